@@ -1,0 +1,270 @@
+#include "dsp/engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <iterator>
+
+#include "dsp/natural_phase_latency.h"
+
+namespace kestin {
+
+static_assert(std::atomic<float>::is_always_lock_free);
+static_assert(std::atomic<int32_t>::is_always_lock_free);
+static_assert(std::atomic<uint8_t>::is_always_lock_free);
+
+namespace {
+
+// x * 0 is 0 for every finite x and NaN for infinities and NaN, so one branch-free pass
+// tells whether the slow path is needed.
+bool AllFinite(const double* x, int n) {
+  double probe = 0.0;
+  for (int i = 0; i < n; ++i) probe += x[i] * 0.0;
+  return probe == 0.0;
+}
+
+float ChunkPeak(const double* x, int n) {
+  double peak = 0.0;
+  for (int i = 0; i < n; ++i) peak = std::max(peak, std::fabs(x[i]));
+  return static_cast<float>(peak);
+}
+
+void MergePeak(std::atomic<float>& meter, float value) {
+  float stored = meter.load(std::memory_order_relaxed);
+  while (value > stored && !meter.compare_exchange_weak(stored, value)) {
+  }
+}
+
+void OfferGainPeak(std::atomic<float>& meter, float value) {
+  float stored = meter.load(std::memory_order_relaxed);
+  while (std::fabs(value) > std::fabs(stored) && !meter.compare_exchange_weak(stored, value)) {
+  }
+}
+
+void ClearSoloDelay(DspEngine& engine) {
+  for (auto& ring : engine.soloDelay) std::fill(std::begin(ring), std::end(ring), 0.0);
+}
+
+void ResetStep(DspEngine& engine) {
+  const int32_t requested = engine.requestedPhaseMode.exchange(-1);
+  engine.activePhaseMode = requested >= 0 ? requested : engine.params.phaseMode;
+  ResetNaturalPhase(engine.naturalPhase);
+  if (engine.soloRequest.load(std::memory_order_relaxed) >= 16 && !engine.params.bypass) {
+    std::fill(std::begin(engine.soloDelay[2]), std::end(engine.soloDelay[2]), 1.0);
+  }
+  engine.fader.faderState = engine.wasSwitching ? kFaderHold : kFaderIdle;
+  engine.fader.faderGain = engine.wasSwitching ? 0.0 : 1.0;
+  engine.fader.faderCounter = 0;
+  engine.resetPending = 0;
+  engine.wasSwitching = 0;
+}
+
+void UpdateSidechainPresence(DspEngine& engine, const double* const* sc, int frames,
+                             bool& passOn) {
+  const bool scan = (engine.sidechainAssigned || engine.bandBank.usesExternalSidechain) && sc;
+  passOn = scan;
+  bool heard = false;
+  if (scan) {
+    for (int c = 0; c < 2 && !heard; ++c) {
+      for (int i = 0; i < frames; ++i) {
+        const double x = sc[c][i];
+        if (std::isfinite(x) && std::fabs(x) > kSidechainSilence) {
+          heard = true;
+          break;
+        }
+      }
+    }
+  }
+  if (heard)
+    engine.sidechainHold = static_cast<int32_t>(0.3 * engine.sampleRate);
+  else
+    engine.sidechainHold = std::max(0, engine.sidechainHold - frames);
+  engine.sidechainPresent.store(engine.sidechainInUse && engine.sidechainHold > 0,
+                                std::memory_order_relaxed);
+}
+
+void UpdateBandPeakMeters(DspEngine& engine) {
+  for (int b = 0; b < kNumBands; ++b) {
+    const BandParams& band = engine.params.bands[b];
+    const uint8_t r = band.rangeDb > 0.0 ? 1 : 0;
+    if (!band.dynamics || r != engine.rangeWasPositive[b]) {
+      engine.bandGainPeakDb[b].store(0.0f, std::memory_order_relaxed);
+      engine.rangeWasPositive[b] = r;
+    }
+    if (band.dynamics) {
+      const float g = static_cast<float>(BandMeterGainDb(engine.bandBank, b));
+      if ((g > 0.0f) == (r != 0)) OfferGainPeak(engine.bandGainPeakDb[b], g);
+    }
+  }
+}
+
+void RunSoloMix(DspEngine& engine, double* left, double* right, int n, int latency) {
+  const SoloListener& listener = engine.soloListener;
+  const int delay = std::max(0, std::min(latency, kSoloDelayLength - 1));
+  for (int i = 0; i < n; ++i) {
+    const int w = engine.soloDelayIndex;
+    engine.soloDelay[0][w] = listener.chunkRings[0][i];
+    engine.soloDelay[1][w] = listener.chunkRings[1][i];
+    engine.soloDelay[2][w] = listener.chunkRings[2][i];
+    const int j = (w - delay + kSoloDelayLength) % kSoloDelayLength;
+    const double g = engine.gainTrace[i];
+    const double keep = 1.0 - engine.soloDelay[2][j];
+    left[i] = engine.soloDelay[0][j] * g + keep * left[i];
+    right[i] = engine.soloDelay[1][j] * g + keep * right[i];
+    engine.soloDelayIndex = (w + 1) % kSoloDelayLength;
+  }
+}
+
+void RecoverFromNonFinite(DspEngine& engine) {
+  ResetBandBank(engine.bandBank);
+  ResetNaturalPhase(engine.naturalPhase);
+  PrepareOutputStage(engine.outputStage, engine.sampleRate);
+  engine.soloListener = SoloListener{};
+  PrepareSoloListener(engine.soloListener, engine.sampleRate);
+  ClearSoloDelay(engine);
+  engine.soloIdleFrames = 0;
+}
+
+}  // namespace
+
+void CopySanitized(const double* source, double* destination, int count) {
+  if (source != destination) std::copy(source, source + count, destination);
+  if (AllFinite(source, count)) return;
+  for (int i = 0; i < count; ++i) {
+    if (!std::isfinite(destination[i])) destination[i] = 0.0;
+  }
+}
+
+void PrepareEngine(DspEngine& engine, double fs) {
+  engine.sampleRate = fs;
+  engine.autoGainCountdown = 0;
+  engine.sidechainHold = 0;
+  engine.sidechainPresent.store(0, std::memory_order_relaxed);
+
+  ResetBandBank(engine.bandBank);
+  PrepareBandBank(engine.bandBank, fs);
+  PrepareNaturalPhase(engine.naturalPhase, fs);
+  PrepareOutputStage(engine.outputStage, fs);
+  PrepareSoloListener(engine.soloListener, fs);
+
+  ClearSoloDelay(engine);
+  engine.soloDelayIndex = 0;
+  engine.soloIdleFrames = 0;
+
+  engine.wasSwitching = (!engine.resetPending && engine.fader.faderState != kFaderIdle) ? 1 : 0;
+  engine.resetPending = 1;
+
+  engine.requestedPhaseMode.exchange(-1);
+  engine.phaseSwitchReady.exchange(0);
+  engine.fader.givenUpMode = -1;
+  engine.fader.pendingMode = -1;
+}
+
+void ProcessEngineBlock(DspEngine& engine, const double* const* in, double* const* out,
+                        int frames, const double* const* sc) {
+  frames = std::max(0, frames);
+  if (engine.resetPending) ResetStep(engine);
+
+  bool passSidechain = false;
+  UpdateSidechainPresence(engine, sc, frames, passSidechain);
+
+  const Params& params = engine.params;
+  float runningPeak[2] = {0.0f, 0.0f};
+
+  for (int p = 0; p < frames; p += kChunkFrames) {
+    const int n = std::min(kChunkFrames, frames - p);
+    double* left = out[0] + p;
+    double* right = out[1] + p;
+
+    if (params.autoGain && engine.autoGainCountdown <= 0) {
+      engine.autoGainDb =
+          EstimateAutoGain(engine.autoGainEstimator, params.bands, engine.sampleRate);
+      engine.autoGainCountdown = 1024;
+    }
+
+    const double* scLeft = nullptr;
+    const double* scRight = nullptr;
+    if (passSidechain) {
+      CopySanitized(sc[0] + p, engine.sidechainScratch[0], n);
+      CopySanitized(sc[1] + p, engine.sidechainScratch[1], n);
+      scLeft = engine.sidechainScratch[0];
+      scRight = engine.sidechainScratch[1];
+    }
+    CopySanitized(in[0] + p, left, n);
+    CopySanitized(in[1] + p, right, n);
+
+    OutputSettings settings;
+    settings.targetWet = params.wetPercent / 100.0;
+    settings.targetGainDb = params.autoGain ? engine.autoGainDb : params.outputGainDb;
+    settings.bypass = params.bypass;
+    settings.latency =
+        engine.activePhaseMode == kNaturalPhase ? NaturalPhaseLatency(engine.sampleRate) : 0;
+
+    FeedDryDelay(engine.outputStage, settings, left, right, n);
+
+    // Truncating signed arithmetic as the editor encodes it; a request that names no valid
+    // mode or band is treated as off so that it can never index anything.
+    const int32_t request = engine.soloRequest.load(std::memory_order_relaxed);
+    int32_t soloMode = request / 16;
+    int32_t soloBand = request % 16;
+    if (request < 0 || soloMode > 2) {
+      soloMode = 0;
+      soloBand = 0;
+    }
+    SoloListener& listener = engine.soloListener;
+    listener.requestedBand = soloBand;
+    listener.requestedMode = params.bypass ? 0 : soloMode;
+    listener.chunkPosition = 0;
+    const bool idleBefore = IsSoloListenerIdle(listener);
+
+    ProcessBandBank(engine.bandBank, params.bands, left, right, n, scLeft, scRight, &listener);
+
+    UpdateBandPeakMeters(engine);
+
+    if (engine.activePhaseMode == kNaturalPhase)
+      ProcessNaturalPhase(engine.naturalPhase, params.bands, left, right, n);
+
+    ProcessOutputStage(engine.outputStage, left, right, n, settings, engine.gainTrace);
+
+    const bool idleAfter = IsSoloListenerIdle(listener);
+    if (!(idleBefore && idleAfter && engine.soloIdleFrames >= kSoloDelayLength)) {
+      RunSoloMix(engine, left, right, n, settings.latency);
+      // Capped: only "at least 129" matters, and a session of days must not overflow it.
+      engine.soloIdleFrames =
+          (idleBefore && idleAfter) ? std::min(engine.soloIdleFrames + n, 1 << 30) : 0;
+    }
+
+    RunPhaseSwitchFader(engine, left, right, n);
+
+    float peak[2] = {ChunkPeak(left, n), ChunkPeak(right, n)};
+    if (!AllFinite(left, n) || !AllFinite(right, n)) {
+      std::fill(left, left + n, 0.0);
+      std::fill(right, right + n, 0.0);
+      peak[0] = peak[1] = 0.0f;
+      RecoverFromNonFinite(engine);
+    }
+    runningPeak[0] = std::max(runningPeak[0], peak[0]);
+    runningPeak[1] = std::max(runningPeak[1], peak[1]);
+
+    if (params.autoGain)
+      engine.autoGainCountdown -= n;
+    else
+      engine.autoGainCountdown = 0;
+  }
+
+  MergePeak(engine.outputPeak[0], runningPeak[0]);
+  MergePeak(engine.outputPeak[1], runningPeak[1]);
+
+  for (int b = 0; b < kNumBands; ++b) {
+    engine.bandGainDb[b].store(static_cast<float>(BandMeterGainDb(engine.bandBank, b)),
+                               std::memory_order_relaxed);
+  }
+}
+
+void SetEngineParams(DspEngine& engine, const Params& unscaled) {
+  engine.params = ApplyGainScale(unscaled);
+  engine.bandBank.bandsSettled = 0;
+  engine.sidechainAssigned = BandsUseExternalSidechain(engine.params, false) ? 1 : 0;
+  engine.sidechainInUse = BandsUseExternalSidechain(engine.params, true) ? 1 : 0;
+}
+
+}  // namespace kestin

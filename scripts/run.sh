@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Builds the project (Linux release) and renders audio through the engine with kestin-render:
+# a sine and a sweep through an equalizer setting, printing what each run did.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/setup.sh
+cmake --preset linux-release >/dev/null
+cmake --build --preset linux-release
+out=build/render
+mkdir -p "$out"
+render=build/linux-release/tools/kestin-render
+echo "== sine 1 kHz through examples/demo.settings"
+"$render" --settings examples/demo.settings --signal sine:1000 --seconds 2 --out "$out/sine.wav"
+echo "== log sweep through examples/demo.settings, output gain -6 dB"
+"$render" --settings examples/demo.settings --set outputGainDb=-6 --signal sweep --seconds 4 \
+  --out "$out/sweep.wav"
+echo "outputs in $out/"

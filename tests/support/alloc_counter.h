@@ -1,0 +1,30 @@
+#pragma once
+// Test-only allocation counter: the global operator new counts while armed.
+// Any thread may arm it; counts are process-wide.
+#include <cstddef>
+
+namespace kestin::test {
+
+void ArmAllocationCounter();
+// Disarms and returns the number of allocations since ArmAllocationCounter.
+std::size_t DisarmAllocationCounter();
+
+// Counts allocations made while alive.
+class AllocationScope {
+public:
+  AllocationScope() { ArmAllocationCounter(); }
+  ~AllocationScope() {
+    if (!taken_) DisarmAllocationCounter();
+  }
+  std::size_t Take() {
+    taken_ = true;
+    return DisarmAllocationCounter();
+  }
+  AllocationScope(const AllocationScope&) = delete;
+  AllocationScope& operator=(const AllocationScope&) = delete;
+
+private:
+  bool taken_ = false;
+};
+
+}  // namespace kestin::test

@@ -1,0 +1,238 @@
+// kestin-render: runs the DSP engine over a WAV file or a generated signal.
+//   kestin-render [--settings FILE] [--set FIELD=VALUE]... (--in IN.wav | --signal KIND
+//                 [--seconds S] [--level DBFS] [--rate HZ]) [--sidechain SC.wav] [--block N]
+//                 --out OUT.wav
+#include <sndfile.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "dsp/engine.h"
+#include "dsp/float_control.h"
+#include "dsp/natural_phase_latency.h"
+#include "tools/render/engine_settings.h"
+#include "tools/render/signals.h"
+
+namespace {
+
+using kestin::tools::SignalSpec;
+
+struct Stereo {
+  std::vector<double> left, right;
+  double sampleRate = 48000.0;
+  size_t Frames() const { return left.size(); }
+};
+
+int Usage(const char* why) {
+  if (why) std::fprintf(stderr, "kestin-render: %s\n", why);
+  std::fprintf(stderr,
+               "usage: kestin-render [--settings FILE] [--set FIELD=VALUE]...\n"
+               "         (--in IN.wav | --signal sine:HZ|sweep|white|pink|impulse [--seconds S]\n"
+               "          [--level DBFS] [--rate HZ]) [--sidechain SC.wav] [--block N] --out OUT.wav\n");
+  return 2;
+}
+
+bool ReadWav(const std::string& path, Stereo& audio, std::string& error) {
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  if (!file) {
+    error = path + ": " + sf_strerror(nullptr);
+    return false;
+  }
+  std::unique_ptr<SNDFILE, int (*)(SNDFILE*)> closer(file, sf_close);
+  if (info.channels < 1 || info.channels > 2) {
+    error = path + ": only mono and stereo files are supported";
+    return false;
+  }
+  std::vector<double> interleaved(static_cast<size_t>(info.frames) * info.channels);
+  const sf_count_t got = sf_readf_double(file, interleaved.data(), info.frames);
+  audio.sampleRate = info.samplerate;
+  audio.left.resize(static_cast<size_t>(got));
+  audio.right.resize(static_cast<size_t>(got));
+  for (sf_count_t i = 0; i < got; ++i) {
+    audio.left[i] = interleaved[i * info.channels];
+    audio.right[i] = interleaved[i * info.channels + info.channels - 1];
+  }
+  return true;
+}
+
+bool WriteWav(const std::string& path, const Stereo& audio, std::string& error) {
+  SF_INFO info{};
+  info.channels = 2;
+  info.samplerate = static_cast<int>(std::lround(audio.sampleRate));
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  if (!file) {
+    error = path + ": " + sf_strerror(nullptr);
+    return false;
+  }
+  std::vector<double> interleaved(audio.Frames() * 2);
+  for (size_t i = 0; i < audio.Frames(); ++i) {
+    interleaved[2 * i] = audio.left[i];
+    interleaved[2 * i + 1] = audio.right[i];
+  }
+  // Floats are written as they are: the engine's output level is what the file holds.
+  sf_command(file, SFC_SET_CLIPPING, nullptr, SF_FALSE);
+  const sf_count_t wrote = sf_writef_double(file, interleaved.data(), static_cast<sf_count_t>(audio.Frames()));
+  sf_close(file);
+  if (wrote != static_cast<sf_count_t>(audio.Frames())) {
+    error = path + ": short write";
+    return false;
+  }
+  return true;
+}
+
+void PrintLevels(const char* label, const Stereo& audio) {
+  for (int c = 0; c < 2; ++c) {
+    const std::vector<double>& x = c == 0 ? audio.left : audio.right;
+    double peak = 0.0, sum = 0.0;
+    for (double v : x) {
+      peak = std::max(peak, std::fabs(v));
+      sum += v * v;
+    }
+    const double rms = x.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(x.size()));
+    auto db = [](double v) { return v > 0 ? 20.0 * std::log10(v) : -INFINITY; };
+    std::printf("%-6s %-5s peak %9.3f dBFS  rms %9.3f dBFS\n", label, c == 0 ? "left" : "right",
+                db(peak), db(rms));
+  }
+}
+
+bool ParseDouble(const char* text, double& value) {
+  char* end = nullptr;
+  value = std::strtod(text, &end);
+  return end && *end == 0 && std::isfinite(value);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string settingsPath, inPath, outPath, sidechainPath, signalText;
+  std::vector<std::string> sets;
+  SignalSpec spec;
+  int block = 512;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    auto next = [&](const char* what) -> const char* {
+      if (i + 1 >= argc) {
+        Usage((std::string(what) + " needs a value").c_str());
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    double v = 0;
+    if (arg == "--settings") settingsPath = next("--settings");
+    else if (arg == "--set") sets.emplace_back(next("--set"));
+    else if (arg == "--in") inPath = next("--in");
+    else if (arg == "--out") outPath = next("--out");
+    else if (arg == "--sidechain") sidechainPath = next("--sidechain");
+    else if (arg == "--signal") signalText = next("--signal");
+    else if (arg == "--seconds") {
+      if (!ParseDouble(next("--seconds"), v) || v <= 0 || v > 3600) return Usage("--seconds takes 0 to 3600");
+      spec.seconds = v;
+    } else if (arg == "--level") {
+      if (!ParseDouble(next("--level"), v) || v > 24) return Usage("--level takes dBFS up to +24");
+      spec.levelDbfs = v;
+    } else if (arg == "--rate") {
+      if (!ParseDouble(next("--rate"), v) || v < 8000 || v > 384000) return Usage("--rate takes 8000 to 384000");
+      spec.sampleRate = v;
+    } else if (arg == "--block") {
+      if (!ParseDouble(next("--block"), v) || v < 1 || v > 65536 || v != std::floor(v))
+        return Usage("--block takes 1 to 65536");
+      block = static_cast<int>(v);
+    } else if (arg == "--help" || arg == "-h") {
+      Usage(nullptr);
+      return 0;
+    } else {
+      return Usage(("unknown option " + arg).c_str());
+    }
+  }
+  if (outPath.empty()) return Usage("--out is required");
+  if (inPath.empty() == signalText.empty()) return Usage("give exactly one of --in and --signal");
+
+  kestin::Params params;
+  std::string error;
+  if (!settingsPath.empty() && !kestin::tools::LoadSettingsFile(params, settingsPath, error)) {
+    std::fprintf(stderr, "kestin-render: %s\n", error.c_str());
+    return 1;
+  }
+  for (const std::string& s : sets) {
+    if (!kestin::tools::ApplySetting(params, s, error)) {
+      std::fprintf(stderr, "kestin-render: --set %s: %s\n", s.c_str(), error.c_str());
+      return 1;
+    }
+  }
+
+  Stereo input;
+  if (!inPath.empty()) {
+    if (!ReadWav(inPath, input, error)) {
+      std::fprintf(stderr, "kestin-render: %s\n", error.c_str());
+      return 1;
+    }
+  } else {
+    if (!kestin::tools::ParseSignalKind(signalText, spec, error)) return Usage(error.c_str());
+    input.left = kestin::tools::GenerateSignal(spec);
+    input.right = input.left;
+    input.sampleRate = spec.sampleRate;
+  }
+  Stereo sidechain;
+  if (!sidechainPath.empty()) {
+    if (!ReadWav(sidechainPath, sidechain, error)) {
+      std::fprintf(stderr, "kestin-render: %s\n", error.c_str());
+      return 1;
+    }
+    sidechain.left.resize(input.Frames(), 0.0);
+    sidechain.right.resize(input.Frames(), 0.0);
+  }
+
+  auto engine = std::make_unique<kestin::DspEngine>();
+  kestin::PrepareEngine(*engine, input.sampleRate);
+  kestin::SetEngineParams(*engine, params);
+  engine->requestedPhaseMode.exchange(params.phaseMode);  // as the reset hook hands it over
+
+  Stereo output;
+  output.sampleRate = input.sampleRate;
+  output.left.resize(input.Frames());
+  output.right.resize(input.Frames());
+
+  const auto start = std::chrono::steady_clock::now();
+  {
+    kestin::RestoreFloatControl floatControl;
+    for (size_t p = 0; p < input.Frames(); p += static_cast<size_t>(block)) {
+      const int n = static_cast<int>(std::min<size_t>(block, input.Frames() - p));
+      const double* in[2] = {input.left.data() + p, input.right.data() + p};
+      double* out[2] = {output.left.data() + p, output.right.data() + p};
+      const double* sc[2] = {nullptr, nullptr};
+      if (!sidechainPath.empty()) {
+        sc[0] = sidechain.left.data() + p;
+        sc[1] = sidechain.right.data() + p;
+      }
+      kestin::ProcessEngineBlock(*engine, in, out, n, sidechainPath.empty() ? nullptr : sc);
+    }
+  }
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+
+  if (!WriteWav(outPath, output, error)) {
+    std::fprintf(stderr, "kestin-render: %s\n", error.c_str());
+    return 1;
+  }
+
+  const int latency = engine->activePhaseMode == kestin::kNaturalPhase
+                          ? kestin::NaturalPhaseLatency(input.sampleRate)
+                          : 0;
+  std::printf("rendered %zu frames at %.0f Hz, block %d -> %s\n", input.Frames(),
+              input.sampleRate, block, outPath.c_str());
+  std::printf("latency %d samples\n", latency);
+  PrintLevels("input", input);
+  PrintLevels("output", output);
+  const double perFrame = input.Frames() ? seconds * 1e9 / static_cast<double>(input.Frames()) : 0.0;
+  std::printf("time %.3f ms, %.1f ns per frame (%.4f%% of real time)\n", seconds * 1e3, perFrame,
+              perFrame * input.sampleRate / 1e9 * 100.0);
+  return 0;
+}
