@@ -11,10 +11,10 @@ inline std::vector<double> ProgramSignal(int frames, double fs) {
   for (int i = 0; i < frames; ++i) {
     const double t = i / fs;
     const double env = 0.5 + 0.5 * std::sin(2.0 * std::numbers::pi * 3.0 * t);
-    x[static_cast<size_t>(i)] =
-        0.25 * env *
-        (std::sin(2.0 * std::numbers::pi * 110.0 * t) + 0.5 * std::sin(2.0 * std::numbers::pi * 1250.0 * t) +
-         0.25 * std::sin(2.0 * std::numbers::pi * 7300.0 * t));
+    x[static_cast<size_t>(i)] = 0.25 * env *
+                                (std::sin(2.0 * std::numbers::pi * 110.0 * t) +
+                                 0.5 * std::sin(2.0 * std::numbers::pi * 1250.0 * t) +
+                                 0.25 * std::sin(2.0 * std::numbers::pi * 7300.0 * t));
   }
   return x;
 }

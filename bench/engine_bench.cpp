@@ -44,9 +44,9 @@ void RunEngine(benchmark::State& state, int motion) {
     ++blocks;
   }
   state.SetItemsProcessed(state.iterations() * block);
-  state.counters["ns_per_frame"] = benchmark::Counter(
-      static_cast<double>(state.iterations() * block),
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_frame"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * block),
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
   state.counters["ns_per_frame"] = state.counters["ns_per_frame"].value * 1e9;
 }
 
@@ -56,10 +56,18 @@ void EngineArgs(benchmark::internal::Benchmark* b) {
   b->ArgNames({"fs", "block"});
 }
 
-void BM_EngineEmpty(benchmark::State& s) { RunEngine(s, kStatic); }
-void BM_EngineWetMoving(benchmark::State& s) { RunEngine(s, kWetMoving); }
-void BM_EngineGainMoving(benchmark::State& s) { RunEngine(s, kGainMoving); }
-void BM_EngineBypassMoving(benchmark::State& s) { RunEngine(s, kBypassMoving); }
+void BM_EngineEmpty(benchmark::State& s) {
+  RunEngine(s, kStatic);
+}
+void BM_EngineWetMoving(benchmark::State& s) {
+  RunEngine(s, kWetMoving);
+}
+void BM_EngineGainMoving(benchmark::State& s) {
+  RunEngine(s, kGainMoving);
+}
+void BM_EngineBypassMoving(benchmark::State& s) {
+  RunEngine(s, kBypassMoving);
+}
 
 BENCHMARK(BM_EngineEmpty)->Apply(EngineArgs);
 BENCHMARK(BM_EngineWetMoving)->Apply(EngineArgs);

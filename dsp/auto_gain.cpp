@@ -3,6 +3,8 @@
 namespace kestin {
 
 // Until the estimator is in, auto gain applies no correction.
-double EstimateAutoGain(AutoGainEstimator&, const BandParams*, double) { return 0.0; }
+double EstimateAutoGain(AutoGainEstimator&, const BandParams*, double) {
+  return 0.0;
+}
 
 }  // namespace kestin

@@ -25,6 +25,8 @@ void ProcessBandBank(BandBank& bank, const BandParams*, double*, double*, int, c
   bank.bandsSettled = 1;
 }
 
-double BandMeterGainDb(const BandBank&, int) { return 0.0; }
+double BandMeterGainDb(const BandBank&, int) {
+  return 0.0;
+}
 
 }  // namespace kestin

@@ -58,8 +58,7 @@ void ResetStep(DspEngine& engine) {
   engine.wasSwitching = 0;
 }
 
-void UpdateSidechainPresence(DspEngine& engine, const double* const* sc, int frames,
-                             bool& passOn) {
+void UpdateSidechainPresence(DspEngine& engine, const double* const* sc, int frames, bool& passOn) {
   const bool scan = (engine.sidechainAssigned || engine.bandBank.usesExternalSidechain) && sc;
   passOn = scan;
   bool heard = false;
@@ -159,8 +158,8 @@ void PrepareEngine(DspEngine& engine, double fs) {
   engine.fader.pendingMode = -1;
 }
 
-void ProcessEngineBlock(DspEngine& engine, const double* const* in, double* const* out,
-                        int frames, const double* const* sc) {
+void ProcessEngineBlock(DspEngine& engine, const double* const* in, double* const* out, int frames,
+                        const double* const* sc) {
   frames = std::max(0, frames);
   if (engine.resetPending) ResetStep(engine);
 

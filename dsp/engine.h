@@ -59,8 +59,8 @@ void PrepareEngine(DspEngine& engine, double sampleRate);
 
 // in/out: two channel pointers each (an output may alias its input). sidechain: two channel
 // pointers (which may alias each other), or null. frames may be 0.
-void ProcessEngineBlock(DspEngine& engine, const double* const* in, double* const* out,
-                        int frames, const double* const* sidechain);
+void ProcessEngineBlock(DspEngine& engine, const double* const* in, double* const* out, int frames,
+                        const double* const* sidechain);
 
 // Copies count samples, replacing non-finite ones by 0; in place when source == destination.
 void CopySanitized(const double* source, double* destination, int count);

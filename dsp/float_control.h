@@ -11,7 +11,7 @@
 namespace kestin {
 
 class RestoreFloatControl {
-public:
+ public:
   // Flush-to-zero (0x8000) and the six exception masks (0x1F80); denormals-are-zero untouched.
   static constexpr uint32_t kAudioBits = 0x9F80u;
 
@@ -29,12 +29,14 @@ public:
     if (changed_) _mm_setcsr(saved_);
 #endif
   }
-  bool Changed() const { return changed_; }
+  bool Changed() const {
+    return changed_;
+  }
 
   RestoreFloatControl(const RestoreFloatControl&) = delete;
   RestoreFloatControl& operator=(const RestoreFloatControl&) = delete;
 
-private:
+ private:
   uint32_t saved_ = 0;
   bool changed_ = false;
 };

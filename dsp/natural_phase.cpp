@@ -2,7 +2,9 @@
 
 namespace kestin {
 
-void PrepareNaturalPhase(NaturalPhaseFir& stage, double fs) { stage.sampleRate = fs; }
+void PrepareNaturalPhase(NaturalPhaseFir& stage, double fs) {
+  stage.sampleRate = fs;
+}
 void ResetNaturalPhase(NaturalPhaseFir&) {}
 void ProcessNaturalPhase(NaturalPhaseFir&, const BandParams*, double*, double*, int) {}
 

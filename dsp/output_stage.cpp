@@ -29,9 +29,9 @@ bool IsOutputStageSettled(const OutputStage& stage, const OutputSettings& settin
 
 void FeedDryDelay(OutputStage& stage, const OutputSettings& settings, const double* left,
                   const double* right, int n) {
-  const int first =
-      (IsOutputStageSettled(stage, settings) && n > kDryFeedSettledFrames) ? n - kDryFeedSettledFrames
-                                                                          : 0;
+  const int first = (IsOutputStageSettled(stage, settings) && n > kDryFeedSettledFrames)
+                        ? n - kDryFeedSettledFrames
+                        : 0;
   for (int k = first; k < n; ++k) {
     const int pos = (stage.writeIndex + k) & kDelayMask;
     stage.dryDelay[0][pos] = left[k];

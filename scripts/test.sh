@@ -6,13 +6,31 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
 
+passed=0
+failed=0
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+
 run_preset() {
   local preset=$1
+  shift
   echo "== $preset: build"
   cmake --preset "$preset" >/dev/null
   cmake --build --preset "$preset" -j "$jobs"
   echo "== $preset: test"
-  ctest --preset "$preset" -j "$jobs"
+  local rc=0
+  ctest --preset "$preset" -j "$jobs" "$@" 2>&1 | tee "$log" || rc=$?
+  # "100% tests passed, 0 tests failed out of 24"
+  local line
+  line=$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$log" | tail -n 1 || true)
+  if [ -n "$line" ]; then
+    local f t
+    f=$(echo "$line" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/')
+    t=$(echo "$line" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/')
+    passed=$((passed + t - f))
+    failed=$((failed + f))
+  fi
+  return "$rc"
 }
 
 run_preset linux-release
@@ -28,6 +46,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot --init >/dev/null 2>&1 || true
   wineserver -w 2>/dev/null || /usr/lib/wine/wineserver -w || true
 fi
-run_preset windows
+# Whole suites under Wine; -V shows each suite's GoogleTest summary (brief output).
+run_preset windows -V
 
 bash scripts/fuzz.sh "${KESTIN_FUZZ_SECONDS:-30}"
+
+echo "tests: ${passed} passed, ${failed} failed"

@@ -13,9 +13,8 @@ TEST(Params, DefaultsMatchTheSnapshotRecord) {
   EXPECT_EQ(p.phaseMode, kZeroLatency);
   EXPECT_EQ(p.wetPercent, 100.0);
   EXPECT_EQ(p.gainScalePercent, 100.0);
-  const double expected[kNumBands] = {30,     45.4,   68.7,   104.0,  157.3,  238.1,
-                                      360.3,  545.3,  825.2,  1248.8, 1889.9, 2860.0,
-                                      4328.1, 6549.8, 9912.0, 15000};
+  const double expected[kNumBands] = {30,    45.4,   68.7,   104.0,  157.3,  238.1,  360.3,  545.3,
+                                      825.2, 1248.8, 1889.9, 2860.0, 4328.1, 6549.8, 9912.0, 15000};
   for (int b = 0; b < kNumBands; ++b) {
     const BandParams& band = p.bands[b];
     EXPECT_NEAR(band.frequencyHz, expected[b], 0.05) << "band " << b;

@@ -11,7 +11,7 @@ std::size_t DisarmAllocationCounter();
 
 // Counts allocations made while alive.
 class AllocationScope {
-public:
+ public:
   AllocationScope() { ArmAllocationCounter(); }
   ~AllocationScope() {
     if (!taken_) DisarmAllocationCounter();
@@ -23,7 +23,7 @@ public:
   AllocationScope(const AllocationScope&) = delete;
   AllocationScope& operator=(const AllocationScope&) = delete;
 
-private:
+ private:
   bool taken_ = false;
 };
 

@@ -19,13 +19,22 @@ struct Field {
   size_t offset;
 };
 
-#define KESTIN_HEADER(f, k, lo, hi) Field{#f, Kind::k, lo, hi, offsetof(Params, f)}
-#define KESTIN_BAND(f, k, lo, hi) Field{#f, Kind::k, lo, hi, offsetof(BandParams, f)}
+#define KESTIN_HEADER(f, k, lo, hi)          \
+  Field {                                    \
+#f, Kind::k, lo, hi, offsetof(Params, f) \
+  }
+#define KESTIN_BAND(f, k, lo, hi)                \
+  Field {                                        \
+#f, Kind::k, lo, hi, offsetof(BandParams, f) \
+  }
 
 const Field kHeaderFields[] = {
-    KESTIN_HEADER(outputGainDb, kDouble, -30, 30), KESTIN_HEADER(autoGain, kFlag, 0, 1),
-    KESTIN_HEADER(bypass, kFlag, 0, 1),           KESTIN_HEADER(phaseMode, kInt, 0, 1),
-    KESTIN_HEADER(wetPercent, kDouble, 0, 100),   KESTIN_HEADER(gainScalePercent, kDouble, 0, 200),
+    KESTIN_HEADER(outputGainDb, kDouble, -30, 30),
+    KESTIN_HEADER(autoGain, kFlag, 0, 1),
+    KESTIN_HEADER(bypass, kFlag, 0, 1),
+    KESTIN_HEADER(phaseMode, kInt, 0, 1),
+    KESTIN_HEADER(wetPercent, kDouble, 0, 100),
+    KESTIN_HEADER(gainScalePercent, kDouble, 0, 200),
 };
 
 const Field kBandFields[] = {
@@ -50,7 +59,8 @@ const Field kBandFields[] = {
 
 std::string_view Trim(std::string_view s) {
   while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+  while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+    s.remove_suffix(1);
   return s;
 }
 
@@ -135,7 +145,8 @@ bool ApplySetting(Params& params, const std::string& assignment, std::string& er
     return false;
   }
   for (const Field& field : kHeaderFields) {
-    if (name == field.name) return Store(field, reinterpret_cast<unsigned char*>(&params), value, error);
+    if (name == field.name)
+      return Store(field, reinterpret_cast<unsigned char*>(&params), value, error);
   }
   error = "unknown field '" + std::string(name) + "'";
   return false;

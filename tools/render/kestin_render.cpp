@@ -31,10 +31,11 @@ struct Stereo {
 
 int Usage(const char* why) {
   if (why) std::fprintf(stderr, "kestin-render: %s\n", why);
-  std::fprintf(stderr,
-               "usage: kestin-render [--settings FILE] [--set FIELD=VALUE]...\n"
-               "         (--in IN.wav | --signal sine:HZ|sweep|white|pink|impulse [--seconds S]\n"
-               "          [--level DBFS] [--rate HZ]) [--sidechain SC.wav] [--block N] --out OUT.wav\n");
+  std::fprintf(
+      stderr,
+      "usage: kestin-render [--settings FILE] [--set FIELD=VALUE]...\n"
+      "         (--in IN.wav | --signal sine:HZ|sweep|white|pink|impulse [--seconds S]\n"
+      "          [--level DBFS] [--rate HZ]) [--sidechain SC.wav] [--block N] --out OUT.wav\n");
   return 2;
 }
 
@@ -79,7 +80,8 @@ bool WriteWav(const std::string& path, const Stereo& audio, std::string& error) 
   }
   // Floats are written as they are: the engine's output level is what the file holds.
   sf_command(file, SFC_SET_CLIPPING, nullptr, SF_FALSE);
-  const sf_count_t wrote = sf_writef_double(file, interleaved.data(), static_cast<sf_count_t>(audio.Frames()));
+  const sf_count_t wrote =
+      sf_writef_double(file, interleaved.data(), static_cast<sf_count_t>(audio.Frames()));
   sf_close(file);
   if (wrote != static_cast<sf_count_t>(audio.Frames())) {
     error = path + ": short write";
@@ -126,20 +128,28 @@ int main(int argc, char** argv) {
       return argv[++i];
     };
     double v = 0;
-    if (arg == "--settings") settingsPath = next("--settings");
-    else if (arg == "--set") sets.emplace_back(next("--set"));
-    else if (arg == "--in") inPath = next("--in");
-    else if (arg == "--out") outPath = next("--out");
-    else if (arg == "--sidechain") sidechainPath = next("--sidechain");
-    else if (arg == "--signal") signalText = next("--signal");
+    if (arg == "--settings")
+      settingsPath = next("--settings");
+    else if (arg == "--set")
+      sets.emplace_back(next("--set"));
+    else if (arg == "--in")
+      inPath = next("--in");
+    else if (arg == "--out")
+      outPath = next("--out");
+    else if (arg == "--sidechain")
+      sidechainPath = next("--sidechain");
+    else if (arg == "--signal")
+      signalText = next("--signal");
     else if (arg == "--seconds") {
-      if (!ParseDouble(next("--seconds"), v) || v <= 0 || v > 3600) return Usage("--seconds takes 0 to 3600");
+      if (!ParseDouble(next("--seconds"), v) || v <= 0 || v > 3600)
+        return Usage("--seconds takes 0 to 3600");
       spec.seconds = v;
     } else if (arg == "--level") {
       if (!ParseDouble(next("--level"), v) || v > 24) return Usage("--level takes dBFS up to +24");
       spec.levelDbfs = v;
     } else if (arg == "--rate") {
-      if (!ParseDouble(next("--rate"), v) || v < 8000 || v > 384000) return Usage("--rate takes 8000 to 384000");
+      if (!ParseDouble(next("--rate"), v) || v < 8000 || v > 384000)
+        return Usage("--rate takes 8000 to 384000");
       spec.sampleRate = v;
     } else if (arg == "--block") {
       if (!ParseDouble(next("--block"), v) || v < 1 || v > 65536 || v != std::floor(v))
@@ -226,12 +236,13 @@ int main(int argc, char** argv) {
   const int latency = engine->activePhaseMode == kestin::kNaturalPhase
                           ? kestin::NaturalPhaseLatency(input.sampleRate)
                           : 0;
-  std::printf("rendered %zu frames at %.0f Hz, block %d -> %s\n", input.Frames(),
-              input.sampleRate, block, outPath.c_str());
+  std::printf("rendered %zu frames at %.0f Hz, block %d -> %s\n", input.Frames(), input.sampleRate,
+              block, outPath.c_str());
   std::printf("latency %d samples\n", latency);
   PrintLevels("input", input);
   PrintLevels("output", output);
-  const double perFrame = input.Frames() ? seconds * 1e9 / static_cast<double>(input.Frames()) : 0.0;
+  const double perFrame =
+      input.Frames() ? seconds * 1e9 / static_cast<double>(input.Frames()) : 0.0;
   std::printf("time %.3f ms, %.1f ns per frame (%.4f%% of real time)\n", seconds * 1e3, perFrame,
               perFrame * input.sampleRate / 1e9 * 100.0);
   return 0;
