@@ -9,9 +9,10 @@ cmake --build --preset linux-release
 out=build/render
 mkdir -p "$out"
 render=build/linux-release/tools/kestin-render
-echo "== sine 1 kHz through examples/demo.settings"
-"$render" --settings examples/demo.settings --signal sine:1000 --seconds 2 --out "$out/sine.wav"
-echo "== log sweep through examples/demo.settings, output gain -6 dB"
-"$render" --settings examples/demo.settings --set outputGainDb=-6 --signal sweep --seconds 4 \
-  --out "$out/sweep.wav"
+echo "== sine 1 kHz through examples/demo.settings; output gain to -6 dB at 1 s"
+"$render" --settings examples/demo.settings --signal sine:1000 --seconds 2 \
+  --automate 1:outputGainDb=-6 --out "$out/sine.wav"
+echo "== log sweep through examples/demo.settings at 96 kHz; output gain to +3 dB at 2 s"
+"$render" --settings examples/demo.settings --signal sweep --seconds 4 --rate 96000 \
+  --automate 2:outputGainDb=3 --out "$out/sweep.wav"
 echo "outputs in $out/"

@@ -1,7 +1,7 @@
 // kestin-render: runs the DSP engine over a WAV file or a generated signal.
 //   kestin-render [--settings FILE] [--set FIELD=VALUE]... (--in IN.wav | --signal KIND
 //                 [--seconds S] [--level DBFS] [--rate HZ]) [--sidechain SC.wav] [--block N]
-//                 --out OUT.wav
+//                 [--automate SECONDS:FIELD=VALUE]... --out OUT.wav
 #include <sndfile.h>
 
 #include <algorithm>
@@ -31,11 +31,11 @@ struct Stereo {
 
 int Usage(const char* why) {
   if (why) std::fprintf(stderr, "kestin-render: %s\n", why);
-  std::fprintf(
-      stderr,
-      "usage: kestin-render [--settings FILE] [--set FIELD=VALUE]...\n"
-      "         (--in IN.wav | --signal sine:HZ|sweep|white|pink|impulse [--seconds S]\n"
-      "          [--level DBFS] [--rate HZ]) [--sidechain SC.wav] [--block N] --out OUT.wav\n");
+  std::fprintf(stderr,
+               "usage: kestin-render [--settings FILE] [--set FIELD=VALUE]...\n"
+               "         (--in IN.wav | --signal sine:HZ|sweep|white|pink|impulse [--seconds S]\n"
+               "          [--level DBFS] [--rate HZ]) [--sidechain SC.wav] [--block N]\n"
+               "         [--automate SECONDS:FIELD=VALUE]... --out OUT.wav\n");
   return 2;
 }
 
@@ -116,6 +116,11 @@ bool ParseDouble(const char* text, double& value) {
 int main(int argc, char** argv) {
   std::string settingsPath, inPath, outPath, sidechainPath, signalText;
   std::vector<std::string> sets;
+  struct Automation {
+    double seconds;
+    std::string assignment;
+  };
+  std::vector<Automation> automations;
   SignalSpec spec;
   int block = 512;
   for (int i = 1; i < argc; ++i) {
@@ -132,7 +137,14 @@ int main(int argc, char** argv) {
       settingsPath = next("--settings");
     else if (arg == "--set")
       sets.emplace_back(next("--set"));
-    else if (arg == "--in")
+    else if (arg == "--automate") {
+      // A settings change at a time into the file, applied at the next block boundary.
+      const std::string text = next("--automate");
+      const size_t colon = text.find(':');
+      if (colon == std::string::npos || !ParseDouble(text.substr(0, colon).c_str(), v) || v < 0)
+        return Usage("--automate takes SECONDS:FIELD=VALUE");
+      automations.push_back({v, text.substr(colon + 1)});
+    } else if (arg == "--in")
       inPath = next("--in");
     else if (arg == "--out")
       outPath = next("--out");
@@ -178,6 +190,15 @@ int main(int argc, char** argv) {
     }
   }
 
+  for (const Automation& a : automations) {
+    kestin::Params probe = params;
+    if (!kestin::tools::ApplySetting(probe, a.assignment, error)) {
+      std::fprintf(stderr, "kestin-render: --automate %s: %s\n", a.assignment.c_str(),
+                   error.c_str());
+      return 1;
+    }
+  }
+
   Stereo input;
   if (!inPath.empty()) {
     if (!ReadWav(inPath, input, error)) {
@@ -215,6 +236,15 @@ int main(int argc, char** argv) {
     kestin::RestoreFloatControl floatControl;
     for (size_t p = 0; p < input.Frames(); p += static_cast<size_t>(block)) {
       const int n = static_cast<int>(std::min<size_t>(block, input.Frames() - p));
+      bool changed = false;
+      for (Automation& a : automations) {
+        if (!a.assignment.empty() && static_cast<double>(p) >= a.seconds * input.sampleRate) {
+          kestin::tools::ApplySetting(params, a.assignment, error);
+          a.assignment.clear();
+          changed = true;
+        }
+      }
+      if (changed) kestin::SetEngineParams(*engine, params);
       const double* in[2] = {input.left.data() + p, input.right.data() + p};
       double* out[2] = {output.left.data() + p, output.right.data() + p};
       const double* sc[2] = {nullptr, nullptr};
