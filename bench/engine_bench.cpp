@@ -44,10 +44,10 @@ void RunEngine(benchmark::State& state, int motion) {
     ++blocks;
   }
   state.SetItemsProcessed(state.iterations() * block);
+  // Elapsed time over (frames x 1e-9): nanoseconds per stereo frame.
   state.counters["ns_per_frame"] =
-      benchmark::Counter(static_cast<double>(state.iterations() * block),
+      benchmark::Counter(static_cast<double>(state.iterations() * block) * 1e-9,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-  state.counters["ns_per_frame"] = state.counters["ns_per_frame"].value * 1e9;
 }
 
 void EngineArgs(benchmark::internal::Benchmark* b) {

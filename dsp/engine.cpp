@@ -22,9 +22,14 @@ bool AllFinite(const double* x, int n) {
   return probe == 0.0;
 }
 
-float ChunkPeak(const double* x, int n) {
-  double peak = 0.0;
-  for (int i = 0; i < n; ++i) peak = std::max(peak, std::fabs(x[i]));
+// The chunk's peak and the non-finite test in one pass.
+float ChunkPeak(const double* x, int n, bool& finite) {
+  double peak = 0.0, probe = 0.0;
+  for (int i = 0; i < n; ++i) {
+    peak = std::max(peak, std::fabs(x[i]));
+    probe += x[i] * 0.0;
+  }
+  finite = probe == 0.0;
   return static_cast<float>(peak);
 }
 
@@ -234,8 +239,9 @@ void ProcessEngineBlock(DspEngine& engine, const double* const* in, double* cons
 
     RunPhaseSwitchFader(engine, left, right, n);
 
-    float peak[2] = {ChunkPeak(left, n), ChunkPeak(right, n)};
-    if (!AllFinite(left, n) || !AllFinite(right, n)) {
+    bool finite[2];
+    float peak[2] = {ChunkPeak(left, n, finite[0]), ChunkPeak(right, n, finite[1])};
+    if (!finite[0] || !finite[1]) {
       std::fill(left, left + n, 0.0);
       std::fill(right, right + n, 0.0);
       peak[0] = peak[1] = 0.0f;
