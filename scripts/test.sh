@@ -23,7 +23,14 @@ run_preset() {
   # "100% tests passed, 0 tests failed out of 24"
   local line
   line=$(grep -E "tests passed, [0-9]+ tests? failed out of [0-9]+" "$log" | tail -n 1 || true)
-  if [ -n "$line" ]; then
+  if grep -qE "\[  PASSED  \] [0-9]+ tests?\." "$log"; then
+    # Whole suites (Windows): count the GoogleTest cases they report.
+    local p f
+    p=$(grep -oE "\[  PASSED  \] [0-9]+ tests?\." "$log" | grep -oE "[0-9]+" | awk '{s+=$1} END {print s+0}')
+    f=$(grep -oE "\[  FAILED  \] [0-9]+ tests?, listed" "$log" | grep -oE "[0-9]+" | awk '{s+=$1} END {print s+0}')
+    passed=$((passed + p))
+    failed=$((failed + ${f:-0}))
+  elif [ -n "$line" ]; then
     local f t
     f=$(echo "$line" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\1/')
     t=$(echo "$line" | sed -E 's/.* ([0-9]+) tests? failed out of ([0-9]+).*/\2/')
