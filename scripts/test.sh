@@ -26,8 +26,8 @@ run_preset() {
   if grep -qE "\[  PASSED  \] [0-9]+ tests?\." "$log"; then
     # Whole suites (Windows): count the GoogleTest cases they report.
     local p f
-    p=$(grep -oE "\[  PASSED  \] [0-9]+ tests?\." "$log" | grep -oE "[0-9]+" | awk '{s+=$1} END {print s+0}')
-    f=$(grep -oE "\[  FAILED  \] [0-9]+ tests?, listed" "$log" | grep -oE "[0-9]+" | awk '{s+=$1} END {print s+0}')
+    p=$(grep -oE "\[  PASSED  \] [0-9]+ tests?\." "$log" | grep -oE "[0-9]+" | awk '{s+=$1} END {print s+0}' || true)
+    f=$(grep -oE "\[  FAILED  \] [0-9]+ tests?, listed" "$log" | grep -oE "[0-9]+" | awk '{s+=$1} END {print s+0}' || true)
     passed=$((passed + p))
     failed=$((failed + ${f:-0}))
   elif [ -n "$line" ]; then
