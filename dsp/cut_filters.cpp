@@ -4,26 +4,18 @@
 #include <cmath>
 
 #include "dsp/analog_prototypes.h"
+#include "dsp/design_math.h"
 #include "dsp/matched_fit.h"
 
 namespace kestin {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using design_math::AnalogPower;
+using design_math::kPi;
+using design_math::PhiOf;
+using design_math::Sq;
+
 constexpr int kMatchMaxPoints = 22;
-
-double Sq(double x) {
-  return x * x;
-}
-double PhiOf(double w) {
-  return Sq(std::sin(0.5 * w));
-}
-
-// |S(jW)|^2.
-double AnalogPower(const AnalogSection& s, double w) {
-  const double w2 = w * w;
-  return (w2 * s.b1 * s.b1 + Sq(s.b0 - w2 * s.b2)) / (Sq(s.a0 - w2 * s.a2) + w2 * s.a1 * s.a1);
-}
 
 struct PhiForm {
   double p0, p1, p2;

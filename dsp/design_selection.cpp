@@ -5,15 +5,13 @@
 
 #include "dsp/analog_prototypes.h"
 #include "dsp/cut_filters.h"
+#include "dsp/design_math.h"
 
 namespace kestin {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-double Sq(double x) {
-  return x * x;
-}
+using design_math::kPi;
+using design_math::Sq;
 
 bool HasFittedDesign(int32_t type) {
   return type == kTypeBell || type == kTypeLowShelf || type == kTypeHighShelf || type == kTypeTilt;

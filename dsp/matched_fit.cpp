@@ -4,29 +4,21 @@
 #include <cmath>
 
 #include "dsp/cut_filters.h"
+#include "dsp/design_math.h"
 
 namespace kestin {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using design_math::AnalogPower;
+using design_math::kPi;
+using design_math::PhiOf;
+using design_math::Sq;
+
 // e of a first-order pole at -0.45: ((1 - 0.45) / (1 + 0.45))^2.
 constexpr double kFirstOrderStartE = 0.14387633769322236;
 constexpr int kFitMaxPoints = 24;
 
 FitGridCache gFitGridCache;
-
-double Sq(double x) {
-  return x * x;
-}
-
-double PhiOf(double w) {
-  return Sq(std::sin(0.5 * w));
-}
-
-double AnalogPower(const AnalogSection& s, double w) {
-  const double w2 = w * w;
-  return (w2 * s.b1 * s.b1 + Sq(s.b0 - w2 * s.b2)) / (Sq(s.a0 - w2 * s.a2) + w2 * s.a1 * s.a1);
-}
 
 // A pass-through first-order section that keeps its pole, so that blends match like with like.
 constexpr BiquadCoefficients kPassFirstOrder{1.0, 0.45, 0.0, 0.45, 0.0};
