@@ -25,4 +25,45 @@ struct GainStepDesignCache {
 void ChooseBandDesign(FilterDesign& result, const BandParams& band, double fs,
                       GainStepDesignCache* cache, bool settled);
 
+// One matched digital section per analog section (first-order ones paired): the cheap design.
+void DesignBandFilterPerSection(FilterDesign& result, const BandParams& band, double fs);
+
+// True when design d stays within 0.07 dB of its analog sections from 1 kHz to 16 kHz and
+// within 0.8 dB above (up to min(0.4999 fs, 20 kHz)).
+bool CheckDesignAccuracy(const BandParams& band, const FilterDesign& design, double fs);
+
+// The fitted design, served from the band's 0.5 dB gain steps while only the gain moves.
+void DesignWithGainStepCache(GainStepDesignCache& cache, FilterDesign& result,
+                             const BandParams& band, double fs);
+
+// The fitted design of gain step s (s x 0.5 dB) of the cache's key band, designed on demand.
+const FittedBandDesign& GainStepDesign(GainStepDesignCache& cache, int32_t step);
+
+// D1's counts, every used coefficient D1 + (D2 - D1) x.
+void BlendFittedDesigns(FittedBandDesign& result, const FittedBandDesign& d1,
+                        const FittedBandDesign& d2, double x);
+
+// Replaces the digital sections of a design that is non-finite or unstable by pass-through
+// sections (section count kept). Every design entry ends with it.
+void GuardBandDesign(FilterDesign& design);
+
+// Power-ratio tolerances of the selection (0.07 dB, 0.8 dB, 0.008 dB, 0.02 dB), compile-time
+// constants so that nothing is initialised lazily on the audio thread.
+namespace design_tolerance {
+constexpr double Pow10(double x) {
+  // exp(x ln 10) by its series; |x ln 10| < 0.2 here, so 30 terms are far past convergence.
+  const double y = x * 2.302585092994045684;
+  double term = 1.0, sum = 1.0;
+  for (int i = 1; i < 30; ++i) {
+    term *= y / i;
+    sum += term;
+  }
+  return sum;
+}
+inline constexpr double kAccuracyLow = Pow10(0.007000000000000001);
+inline constexpr double kAccuracyHigh = Pow10(0.08);
+inline constexpr double kSettledMatch = Pow10(0.0008);
+inline constexpr double kStepBlend = Pow10(0.002);
+}  // namespace design_tolerance
+
 }  // namespace kestin

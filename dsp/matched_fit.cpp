@@ -1,0 +1,497 @@
+#include "dsp/matched_fit.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dsp/cut_filters.h"
+
+namespace kestin {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// e of a first-order pole at -0.45: ((1 - 0.45) / (1 + 0.45))^2.
+constexpr double kFirstOrderStartE = 0.14387633769322236;
+constexpr int kFitMaxPoints = 24;
+
+FitGridCache gFitGridCache;
+
+double Sq(double x) {
+  return x * x;
+}
+
+double PhiOf(double w) {
+  return Sq(std::sin(0.5 * w));
+}
+
+double AnalogPower(const AnalogSection& s, double w) {
+  const double w2 = w * w;
+  return (w2 * s.b1 * s.b1 + Sq(s.b0 - w2 * s.b2)) / (Sq(s.a0 - w2 * s.a2) + w2 * s.a1 * s.a1);
+}
+
+// A pass-through first-order section that keeps its pole, so that blends match like with like.
+constexpr BiquadCoefficients kPassFirstOrder{1.0, 0.45, 0.0, 0.45, 0.0};
+
+}  // namespace
+
+FitGridCache& ProcessFitGridCache() {
+  return gFitGridCache;
+}
+
+void MatchPolePair(double wn, double zeta, double& a1, double& a2) {
+  if (zeta <= 1.0) {
+    a1 = -2.0 * std::exp(-zeta * wn) * std::cos(wn * std::sqrt(1.0 - zeta * zeta));
+  } else {
+    const double r = std::sqrt(zeta * zeta - 1.0);
+    a1 = -(std::exp((-zeta - r) * wn) + std::exp((r - zeta) * wn));
+  }
+  a2 = std::exp(-2.0 * zeta * wn);
+}
+
+void PhiToNumerator(double p0, double p1, double p2, double& b0, double& b1, double& b2) {
+  const double r0 = std::sqrt(std::max(0.0, p0));
+  const double r1 = std::sqrt(std::max(0.0, p1));
+  const double w = 0.5 * (r0 + r1);
+  b0 = 0.5 * (w + std::sqrt(std::max(0.0, w * w + p2)));
+  b1 = 0.5 * (r0 - r1);
+  // b0 = 0 only for the all-zero power; its limit is the zero numerator.
+  b2 = b0 != 0.0 ? -p2 / (4.0 * b0) : 0.0;
+}
+
+double MinPhiPolynomial(double p0, double p1, double p2) {
+  double m = std::min(p0, p1);
+  const double curvature = -4.0 * p2;
+  if (curvature > 0.0) {
+    const double v = std::clamp(-(p1 - p0 + 4.0 * p2) / (2.0 * curvature), 0.0, 1.0);
+    m = std::min(m, p0 * (1.0 - v) + p1 * v + 4.0 * p2 * v * (1.0 - v));
+  }
+  return m;
+}
+
+double BiquadPowerAtPhi(const BiquadCoefficients& c, double phi) {
+  const double q = phi * (1.0 - phi);
+  const double num =
+      Sq(c.b0 - c.b1 + c.b2) * phi + Sq(c.b0 + c.b1 + c.b2) * (1.0 - phi) - 16.0 * c.b0 * c.b2 * q;
+  const double den =
+      Sq(1.0 - c.a1 + c.a2) * phi + Sq(1.0 + c.a1 + c.a2) * (1.0 - phi) - 16.0 * c.a2 * q;
+  return num / den;
+}
+
+double SolveCubicRoot(double c0, double c1, double c2, double c3) {
+  const double a = c2 / c3, b = c1 / c3, c = c0 / c3;
+  const double qc = (a * a - 3.0 * b) / 9.0;
+  const double r = (2.0 * a * a * a - 9.0 * a * b + 27.0 * c) / 54.0;
+  const double qc3 = qc * qc * qc;
+  double x;
+  if (qc3 > r * r) {
+    const double theta = std::acos(std::clamp(r / std::sqrt(qc3), -1.0, 1.0));
+    const double sq = std::sqrt(qc);
+    double bestScore = 0.0;
+    x = 0.0;
+    for (int i = 0; i < 3; ++i) {
+      const double xi = -2.0 * sq * std::cos(theta / 3.0 + i * (2.0 * kPi / 3.0)) - a / 3.0;
+      const double inv = 1.0 / xi;
+      const double score = inv < 1.0 ? -inv : 1e200;
+      if (i == 0 || score < bestScore) {
+        bestScore = score;
+        x = xi;
+      }
+    }
+  } else {
+    const double big = std::cbrt(std::fabs(r) + std::sqrt(r * r - qc3));
+    const double aa = r >= 0.0 ? -big : big;
+    const double bb = aa != 0.0 ? qc / aa : 0.0;
+    x = aa + bb - a / 3.0;
+  }
+  for (int i = 0; i < 2; ++i) {
+    const double f = c0 + x * (c1 + x * (c2 + x * c3));
+    const double df = c1 + x * (2.0 * c2 + x * 3.0 * c3);
+    if (df != 0.0) x -= f / df;
+  }
+  return x;
+}
+
+namespace {
+
+struct LineEval {
+  double f;
+  double slope;
+};
+
+LineEval EvaluateLines(const double* c, const double* d, int count, double x) {
+  LineEval e{-1.0, 0.0};
+  for (int i = 0; i < count; ++i) {
+    const double v = d[i] * x + c[i];
+    const double a = std::fabs(v);
+    if (a > e.f) {
+      e.f = a;
+      e.slope = v > 0.0 ? d[i] : (v < 0.0 ? -d[i] : 0.0);
+    }
+  }
+  return e;
+}
+
+}  // namespace
+
+double MinimaxLineSearch(const double* c, const double* d, int count, double x0) {
+  if (count <= 0) return x0;
+  double maxD = 0.0;
+  for (int i = 0; i < count; ++i) maxD = std::max(maxD, std::fabs(d[i]));
+  if (!(maxD > 0.0)) return x0;
+
+  const LineEval e0 = EvaluateLines(c, d, count, x0);
+  const bool startPositive = e0.slope > 0.0;
+  const double dir = startPositive ? -1.0 : 1.0;
+  double h = 0.01 / maxD;
+  double xPrev = x0, xNew = x0;
+  LineEval ePrev = e0, eNew = e0;
+  for (int step = 0; step < 60; ++step) {
+    ePrev = eNew;
+    xPrev = xNew;
+    xNew = xPrev + dir * h;
+    eNew = EvaluateLines(c, d, count, xNew);
+    h *= 2.0;
+    if ((eNew.slope > 0.0) != startPositive) break;
+  }
+  double xL, xR;
+  LineEval eL, eR;
+  if (xNew < xPrev) {
+    xL = xNew, eL = eNew, xR = xPrev, eR = ePrev;
+  } else {
+    xL = xPrev, eL = ePrev, xR = xNew, eR = eNew;
+  }
+  double best = eL.f < eR.f ? xL : xR;
+  double bestF = std::min(eL.f, eR.f);
+  for (int it = 0; it < 20 && eR.slope > eL.slope; ++it) {
+    const double x = (xL * eL.slope - xR * eR.slope + eR.f - eL.f) / (eL.slope - eR.slope);
+    const LineEval e = EvaluateLines(c, d, count, x);
+    if (e.f < bestF) {
+      bestF = e.f;
+      best = x;
+    }
+    if (e.f <= eL.f + eL.slope * (x - xL) + (e.f + 1.0) * 1e-12 || e.slope == 0.0) break;
+    if (e.slope > 0.0) {
+      xR = x, eR = e;
+    } else {
+      xL = x, eL = e;
+    }
+  }
+  return best;
+}
+
+void FitTwoCoefficients(const FitRows& rows, int reweightedRows, double& p0, double& u, double& v) {
+  const int n = std::min<int>(rows.count, kFitMaxRows);
+  const int nw = std::clamp(reweightedRows, 0, n);
+  double weight[kFitMaxRows];
+  for (int i = 0; i < n; ++i) weight[i] = 1.0;
+  double su = 0.0, sv = 0.0;
+  for (int pass = 0; pass < 3; ++pass) {
+    if (pass > 0) {
+      double mean = 0.0;
+      for (int i = 0; i < nw; ++i) {
+        const double r = rows.u[i] * su + rows.v[i] * sv - rows.rhs[i];
+        weight[i] *= std::fabs(r) + 1e-12;
+        mean += weight[i];
+      }
+      mean = nw > 0 ? mean / nw : 1.0;
+      if (mean > 0.0 && std::isfinite(mean)) {
+        for (int i = 0; i < nw; ++i) weight[i] /= mean;
+      }
+    }
+    double uu = 0.0, uv = 0.0, vv = 0.0, ur = 0.0, vr = 0.0;
+    for (int i = 0; i < n; ++i) {
+      const double w = weight[i];
+      uu += w * rows.u[i] * rows.u[i];
+      uv += w * rows.u[i] * rows.v[i];
+      vv += w * rows.v[i] * rows.v[i];
+      ur += w * rows.u[i] * rows.rhs[i];
+      vr += w * rows.v[i] * rows.rhs[i];
+    }
+    const double det = uu * vv - uv * uv;
+    // A degenerate system keeps the previous solution.
+    if (det != 0.0 && std::isfinite(det)) {
+      su = (ur * vv - uv * vr) / det;
+      sv = (uu * vr - uv * ur) / det;
+    }
+  }
+  p0 = rows.p0;
+  u = su;
+  v = sv;
+}
+
+void FillFitGrid(FitGrid& grid, double fs) {
+  grid.sampleRate = fs;
+  grid.count = 0;
+  const double top = std::min(0.5 * fs, 20000.0);
+  for (int i = 0; i < kFitGridPoints; ++i) {
+    const double f = 20.0 * std::pow(top / 20.0, i / 15.0);
+    if (f <= 15.0 || f >= 0.5 * fs) continue;
+    grid.frequencyHz[grid.count] = f;
+    grid.phi[grid.count] = Sq(std::sin(kPi * f / fs));
+    ++grid.count;
+  }
+}
+
+const FitGrid& FindFitGrid(FitGridCache& cache, double fs, FitGrid& scratch) {
+  for (int i = 0; i < kFitGridSlots; ++i) {
+    int32_t state = cache.state[i].load(std::memory_order_acquire);
+    if (state == kGridSlotReady) {
+      if (cache.grid[i].sampleRate == fs) return cache.grid[i];
+      continue;
+    }
+    if (state == kGridSlotFree) {
+      if (cache.state[i].compare_exchange_strong(state, kGridSlotFilling, std::memory_order_acquire,
+                                                 std::memory_order_acquire)) {
+        FillFitGrid(cache.grid[i], fs);
+        cache.state[i].store(kGridSlotReady, std::memory_order_release);
+        return cache.grid[i];
+      }
+    }
+  }
+  FillFitGrid(scratch, fs);
+  return scratch;
+}
+
+double FitTarget(const FitTargetContext& context, double w, double phi) {
+  const double t = AnalogPower(context.working, w);
+  if (context.reference == nullptr) return t;
+  const double u =
+      std::pow(BiquadPowerAtPhi(*context.reference, phi) / AnalogPower(context.original, w),
+               context.exponent);
+  return context.swapped ? t / u : t * u;
+}
+
+FittedSectionPair FactorFittedNumerator(double c0, double c1, double c2, double c3, double pa1,
+                                        double pa2, double p, bool swapped) {
+  FittedSectionPair pair;
+  pair.valid = 1;
+  double q0 = c0, q1 = c1, q2 = c2, h = 1.0;
+  if (std::fabs(c3) > 1e-12 * (std::fabs(c0) + std::fabs(c1) + std::fabs(c2))) {
+    const double l = SolveCubicRoot(c0, c1, c2, c3);
+    if (l >= 0.0 && l <= 1.0) pair.valid = 0;
+    if (std::fabs(l) > 1.0) {
+      q0 = c0;
+      q1 = c1 + q0 / l;
+      q2 = c2 + q1 / l;
+    } else {
+      const double m = c3 * l + c2;
+      q2 = -l * c3;
+      q1 = -l * m;
+      q0 = -l * (m * l + c1);
+    }
+    h = std::max(0.0, 1.0 - 1.0 / l);
+  }
+  const double p0 = q0, p1 = q0 + q1 + q2, p2 = -q2 / 4.0;
+  if (!(MinPhiPolynomial(p0, p1, p2) > 0.0)) pair.valid = 0;
+  double b0, b1, b2;
+  PhiToNumerator(p0, p1, p2, b0, b1, b2);
+  const double g = 1.0 + p;
+  pair.section = {b0 / g, b1 / g, b2 / g, pa1, pa2};
+  const double w = std::sqrt(h);
+  pair.firstOrder = {(1.0 + w) * g / 2.0, (1.0 - w) * g / 2.0, 0.0, p, 0.0};
+  if (swapped) {
+    const BiquadCoefficients s = pair.section;
+    pair.section = {1.0 / s.b0, s.a1 / s.b0, s.a2 / s.b0, s.b1 / s.b0, s.b2 / s.b0};
+    const BiquadCoefficients f = pair.firstOrder;
+    pair.firstOrder = {1.0 / f.b0, f.a1 / f.b0, 0.0, f.b1 / f.b0, 0.0};
+  }
+  return pair;
+}
+
+FittedSectionPair FitSectionNumerator(const AnalogSection& section, double f0, double fs,
+                                      const BiquadCoefficients* reference, double exponent) {
+  FitTargetContext ctx;
+  ctx.original = section;
+  ctx.working = section;
+  ctx.reference = reference;
+  ctx.exponent = exponent;
+  const AnalogSection& o = section;
+
+  // 1. Orientation: work on the form whose zeros lie at or above its poles (a boost).
+  const double qMean = std::sqrt((std::sqrt(o.a0 * o.a2) / o.a1) * (std::sqrt(o.b0 * o.b2) / o.b1));
+  const double rb = o.b0 / o.b2, ra = o.a0 / o.a2;
+  if (ra * 0.999999999 > rb || (std::fabs(rb - ra) <= 1e-9 * ra &&
+                                o.a1 / std::sqrt(o.a0 * o.a2) > o.b1 / std::sqrt(o.b0 * o.b2))) {
+    ctx.swapped = true;
+    ctx.working = {o.a0, o.a1, o.a2, o.b0, o.b1, o.b2};
+  }
+  const AnalogSection& s = ctx.working;
+
+  // 2. Impulse-invariant poles.
+  const double w0 = 2.0 * kPi * f0 / fs;
+  double pa1, pa2;
+  MatchPolePair(std::min(kPi, std::sqrt(s.a0 / s.a2) * w0), s.a1 / (2.0 * std::sqrt(s.a0 * s.a2)),
+                pa1, pa2);
+  const double A0 = Sq(1.0 + pa1 + pa2), A1 = Sq(1.0 - pa1 + pa2), A2 = -4.0 * pa2;
+  auto apow = [&](double phi) {
+    return A0 * (1.0 - phi) + A1 * phi + 4.0 * A2 * phi * (1.0 - phi);
+  };
+
+  // 3. Points: the rate's grid plus eight around f0.
+  double ptPhi[kFitMaxPoints], ptR[kFitMaxPoints], ptU[kFitMaxPoints];
+  int count = 0;
+  FitGrid scratch;
+  const FitGrid& grid = FindFitGrid(gFitGridCache, fs, scratch);
+  for (int i = 0; i < grid.count; ++i) {
+    ptPhi[count] = grid.phi[i];
+    ptR[count] = FitTarget(ctx, grid.frequencyHz[i] / f0, grid.phi[i]) * apow(grid.phi[i]);
+    ptU[count] = 1.0;
+    ++count;
+  }
+  const double sq = std::sqrt(qMean);
+  const double stepRatio = std::pow(2.0, (3.0 / 7.0) / sq);
+  double f = f0 * std::pow(2.0, -1.5 / sq);
+  for (int m = 0; m < 8; ++m, f *= stepRatio) {
+    double k = (1.0 - f / (0.5 * fs)) / 0.09999999999999998;
+    if (f < 20.0) k = std::min(k, std::log(f / 15.0) / std::log(4.0 / 3.0));
+    if (!(k > 0.0) || count >= kFitMaxPoints) continue;
+    const double phi = Sq(std::sin(kPi * f / fs));
+    ptPhi[count] = phi;
+    ptR[count] = FitTarget(ctx, f / f0, phi) * apow(phi);
+    ptU[count] = std::min(1.0, k);
+    ++count;
+  }
+
+  // 4. Anchors at the centre and at DC.
+  const double wc = std::min(0.9 * kPi, w0);
+  const double phic = PhiOf(wc);
+  const double nc = FitTarget(ctx, wc / w0, phic) * apow(phic);
+  const double n0 = FitTarget(ctx, 0.0, 0.0) * A0;
+
+  // 5-6. Three weighted solves for c2, c3 and the first-order pole's e.
+  double x1[kFitMaxPoints], x2[kFitMaxPoints], x3[kFitMaxPoints], y[kFitMaxPoints];
+  for (int i = 0; i < count; ++i) {
+    const double phi = ptPhi[i];
+    x1[i] = phi * (phi - phic);
+    x2[i] = phi * (phi * phi - phic * phic);
+    x3[i] = phi * (nc - ptR[i]);
+    y[i] = -(n0 + (phi / phic) * ((1.0 - phic) * nc - n0) - (1.0 - phi) * ptR[i]);
+  }
+  double e = kFirstOrderStartE;
+  double c2 = 0.0, c3 = 0.0;
+  for (int pass = 0; pass < 3; ++pass) {
+    double m[3][3] = {}, r[3] = {};
+    for (int i = 0; i < count; ++i) {
+      const double om = ptU[i] / ((e * ptPhi[i] + 1.0 - ptPhi[i]) * ptR[i]);
+      const double row[3] = {om * x1[i], om * x2[i], om * x3[i]};
+      const double yi = om * y[i];
+      for (int a = 0; a < 3; ++a) {
+        for (int b = 0; b < 3; ++b) m[a][b] += row[a] * row[b];
+        r[a] += row[a] * yi;
+      }
+    }
+    const double ridge = 1e-6 * (m[0][0] + m[1][1] + m[2][2]) + 0.001 * m[2][2];
+    m[2][2] += ridge;
+    r[2] += ridge * kFirstOrderStartE;
+    auto det3 = [](const double(&a)[3][3]) {
+      return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+             a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+             a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+    };
+    const double det = det3(m);
+    double sol[3];
+    for (int col = 0; col < 3; ++col) {
+      double mc[3][3];
+      for (int a = 0; a < 3; ++a)
+        for (int b = 0; b < 3; ++b) mc[a][b] = b == col ? r[a] : m[a][b];
+      sol[col] = det3(mc) / det;
+    }
+    c2 = sol[0];
+    c3 = sol[1];
+    const double eWeighted = e;
+    if (pass == 1) {
+      double res[kFitMaxPoints];
+      double d = 0.0;
+      for (int i = 0; i < count; ++i) {
+        res[i] = std::fabs(x1[i] * c2 + x2[i] * c3 + x3[i] * sol[2] - y[i]) /
+                 ((eWeighted * ptPhi[i] + 1.0 - ptPhi[i]) * ptR[i]);
+        d = std::max(d, res[i]);
+      }
+      if (d > 0.0) {
+        for (int i = 0; i < count; ++i) ptU[i] *= std::sqrt(res[i] / d + 1e-12);
+      }
+    }
+    e = std::clamp(sol[2], 0.01, 100.0);
+    if (!std::isfinite(sol[2])) e = kFirstOrderStartE;
+  }
+
+  // 7. Back to coefficients.
+  const double se = std::sqrt(e);
+  const double p = (1.0 - se) / (1.0 + se);
+  const double qs = Sq(1.0 + p);
+  const double cc0 = qs * n0;
+  const double cc1 =
+      qs * ((e * phic + 1.0 - phic) * nc - n0 - c2 * phic * phic - c3 * phic * phic * phic) / phic;
+  return FactorFittedNumerator(cc0, cc1, qs * c2, qs * c3, pa1, pa2, p, ctx.swapped);
+}
+
+bool AcceptFittedSection(const FittedSectionPair& pair, const AnalogSection& section, double w0) {
+  if (!pair.valid) return false;
+  const BiquadCoefficients& s = pair.section;
+  const BiquadCoefficients& f = pair.firstOrder;
+  if (!std::isfinite(s.b0 + s.b1 + s.b2 + s.a1 + s.a2 + f.b0 + f.b1 + f.a1)) return false;
+  const double r = std::exp(-std::min(kPi, std::sqrt(section.a0 / section.a2) * w0) * section.a1 /
+                            (2.0 * std::sqrt(section.a0 * section.a2)));
+  return r >= s.a2 && s.a2 + 1.0 > std::fabs(s.a1) && 1.0 - s.a1 + s.a2 > 1e-6 &&
+         std::fabs(f.a1) <= 0.95;
+}
+
+FittedBandDesign FitBandDesign(const BandParams& band, const AnalogSection* sections, int n,
+                               double gainDb, double fs) {
+  FittedBandDesign out;
+  const double f0 = band.frequencyHz;
+  const double w0 = 2.0 * kPi * f0 / fs;
+  const bool bell = band.type == kTypeBell;
+  for (int i = 0; i < n; ++i) {
+    const AnalogSection& sec = sections[i];
+    if (sec.a2 == 0.0) {
+      if (out.firstOrderCount < 3) {
+        out.firstOrderSections[out.firstOrderCount++] = MatchAnalogSection(sec, f0, fs);
+      }
+      continue;
+    }
+    if (out.fittedCount >= 2 || out.firstOrderCount >= 3) continue;
+    const double m = f0 / (0.5 * fs);
+    FittedSectionPair pair;
+    if (bell && m > 0.9) {
+      const BiquadCoefficients matched = MatchBellSection(f0, gainDb, band.q, fs);
+      pair = {matched, kPassFirstOrder, 1};
+      if (m < 1.0) {
+        const FittedSectionPair fit =
+            FitSectionNumerator(sec, f0, fs, &matched, (m - 0.9) / 0.09999999999999998);
+        if (AcceptFittedSection(fit, sec, w0)) pair = fit;
+      }
+    } else {
+      pair = FitSectionNumerator(sec, f0, fs, nullptr, 0.0);
+      if (!AcceptFittedSection(pair, sec, w0)) {
+        const BiquadCoefficients matched =
+            bell ? MatchBellSection(f0, gainDb, band.q, fs) : MatchAnalogSection(sec, f0, fs);
+        pair = {matched, kPassFirstOrder, 1};
+      }
+    }
+    out.fittedSections[out.fittedCount++] = pair.section;
+    out.firstOrderSections[out.firstOrderCount++] = pair.firstOrder;
+  }
+  return out;
+}
+
+void StoreFittedDesign(const FittedBandDesign& fitted, int n, FilterDesign& design) {
+  int i = 0;
+  for (int j = 0; j < fitted.fittedCount && i < kMaxSections; ++j) {
+    design.biquad[i++] = fitted.fittedSections[j];
+  }
+  for (int j = 0; j < fitted.firstOrderCount && i < kMaxSections; j += 2) {
+    const BiquadCoefficients& x = fitted.firstOrderSections[j];
+    if (j + 1 < fitted.firstOrderCount) {
+      const BiquadCoefficients& y = fitted.firstOrderSections[j + 1];
+      design.biquad[i++] = {x.b0 * y.b0, x.b0 * y.b1 + y.b0 * x.b1, x.b1 * y.b1, x.a1 + y.a1,
+                            x.a1 * y.a1};
+    } else {
+      design.biquad[i++] = x;
+    }
+  }
+  for (int j = 0; j < i; ++j) design.svf[j] = ConvertBiquadToSvf(design.biquad[j]);
+  for (int j = std::max(0, n); j < i; ++j) design.analog[j] = AnalogSection{};
+  design.sectionCount = i;
+}
+
+}  // namespace kestin
