@@ -140,7 +140,9 @@ BiquadLane<typename L::T> Widen(const BiquadCoefficients& c) {
 
 template <typename T>
 inline T DirectTick(const BiquadLane<T>& c, T& x1, T& x2, T& y1, T& y2, T x) {
-  const T y = c.b0 * x + c.b1 * x1 + c.b2 * x2 - c.a1 * y1 - c.a2 * y2;
+  // Older history first, the newest output last: the recursion through y1 is then one
+  // multiply and one subtraction long.
+  const T y = (c.b1 * x1 + c.b2 * x2 - c.a2 * y2 + c.b0 * x) - c.a1 * y1;
   x2 = x1;
   x1 = x;
   y2 = y1;
@@ -286,7 +288,7 @@ void BiquadGroup(const ChainedBiquad* e, double* left, double* right, int from, 
     x1 = x;
     for (int g = 0; g < G; ++g) {
       const Pair y =
-          c[g].b0 * x + c[g].b1 * in1 + c[g].b2 * in2 - c[g].a1 * y1[g] - c[g].a2 * y2[g];
+          (c[g].b1 * in1 + c[g].b2 * in2 - c[g].a2 * y2[g] + c[g].b0 * x) - c[g].a1 * y1[g];
       in1 = y1[g];
       in2 = y2[g];
       y2[g] = y1[g];
