@@ -3,12 +3,397 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/solo_listener.h"
+
 namespace kestin {
+
+namespace {
+
+constexpr double kSmoothingSnap = 1e-6;
+constexpr double kZeros[kSubBlockFrames] = {};
+
+bool IsDirectCapableType(int32_t type) {
+  return type == kTypeBell || type == kTypeLowShelf || type == kTypeHighShelf || type == kTypeTilt;
+}
+
+bool HasDynamicsType(int32_t type) {
+  return type == kTypeBell || type == kTypeLowShelf || type == kTypeHighShelf;
+}
+
+bool IsMidSidePlacement(int32_t placement) {
+  return placement == kPlaceMid || placement == kPlaceSide;
+}
+
+bool IsSvfIdentity(const SvfCoefficients& c) {
+  return c.m0 == 1.0 && c.m1 == 0.0 && c.m2 == 0.0;
+}
+
+bool IsBiquadIdentity(const BiquadCoefficients& c) {
+  return c.b0 == 1.0 && c.b1 == 0.0 && c.b2 == 0.0 && c.a1 == 0.0 && c.a2 == 0.0;
+}
+
+SvfCoefficients Difference(const SvfCoefficients& to, const SvfCoefficients& from, double len) {
+  SvfCoefficients d;
+  d.g = (to.g - from.g) / len;
+  d.k = (to.k - from.k) / len;
+  d.m0 = (to.m0 - from.m0) / len;
+  d.m1 = (to.m1 - from.m1) / len;
+  d.m2 = (to.m2 - from.m2) / len;
+  return d;
+}
+
+BiquadCoefficients Difference(const BiquadCoefficients& to, const BiquadCoefficients& from,
+                              double len) {
+  BiquadCoefficients d;
+  d.b0 = (to.b0 - from.b0) / len;
+  d.b1 = (to.b1 - from.b1) / len;
+  d.b2 = (to.b2 - from.b2) / len;
+  d.a1 = (to.a1 - from.a1) / len;
+  d.a2 = (to.a2 - from.a2) / len;
+  return d;
+}
+
+// The form a band's signal must be in: its running slot's, or the other slot's while the
+// running one is empty (a band fading out).
+bool BandMidSide(const BandProcessor& s) {
+  const SvfCascade& running = s.slots[s.activeSlot];
+  if (running.sections > 0) return running.midSide != 0;
+  return s.slots[1 - s.activeSlot].midSide != 0;
+}
+
+void ToMidSide(double* a, double* b, int n) {
+  for (int i = 0; i < n; ++i) {
+    const double m = (a[i] + b[i]) * 0.5;
+    const double s = (a[i] - b[i]) * 0.5;
+    a[i] = m;
+    b[i] = s;
+  }
+}
+
+void ToLeftRight(double* a, double* b, int n) {
+  for (int i = 0; i < n; ++i) {
+    const double l = a[i] + b[i];
+    const double r = a[i] - b[i];
+    a[i] = l;
+    b[i] = r;
+  }
+}
+
+// A directCapable slot that starts to move: the SVF form takes over with states chosen so that
+// its zero-input output over the next two samples equals the direct form's.
+void SwitchToSvfForm(SvfCascade& r) {
+  const int sections = std::min<int>(r.sections, kMaxDirectSections);
+  for (int i = 0; i < sections; ++i) {
+    const BiquadCoefficients& c = r.biquad[i];
+    const SvfCoefficients v = ConvertBiquadToSvf(c);
+    r.svf[i] = v;
+    const double a1 = 1.0 / (1.0 + v.g * (v.g + v.k));
+    const double a2 = v.g * a1;
+    const double a3 = v.g * a2;
+    const double P = v.m1 * a1 + v.m2 * a2;
+    const double Q = v.m2 - v.m1 * a2 - v.m2 * a3;
+    const double F = (2.0 * a1 - 1.0) * P + 2.0 * a2 * Q;
+    const double C = (1.0 - 2.0 * a3) * Q - 2.0 * a2 * P;
+    const double det = P * C - F * Q;
+    const DirectFormState& h = r.dfState[i];
+    for (int ch = 0; ch < 2; ++ch) {
+      const double t = c.b1 * h.x1[ch] + c.b2 * h.x2[ch] - c.a1 * h.y1[ch] - c.a2 * h.y2[ch];
+      const double u = c.b2 * h.x1[ch] - c.a2 * h.y1[ch] - c.a1 * t;
+      if (std::fabs(det) > 1e-9 * (Q * Q + P * P + F * F + C * C)) {
+        r.svfState[ch][i][0] = (t * C - Q * u) / det;
+        r.svfState[ch][i][1] = (P * u - t * F) / det;
+      } else {
+        r.svfState[ch][i][0] = 0.0;
+        r.svfState[ch][i][1] = h.x1[ch];
+      }
+    }
+  }
+  r.svfActive = 1;
+}
+
+void BuildFreshSlot(SvfCascade& r, const BandProcessor& s, const FilterDesign& design) {
+  r = SvfCascade{};
+  r.directCapable = IsDirectCapableType(s.type) ? 1 : 0;
+  const int limit = r.directCapable ? kMaxDirectSections : kMaxSections;
+  r.sections = std::clamp<int32_t>(design.sectionCount, 0, limit);
+  r.midSide = IsMidSidePlacement(s.placement) ? 1 : 0;
+  r.firstOn = (s.placement != kPlaceRight && s.placement != kPlaceSide) ? 1 : 0;
+  r.secondOn = (s.placement != kPlaceLeft && s.placement != kPlaceMid) ? 1 : 0;
+  for (int i = 0; i < r.sections; ++i) {
+    r.svf[i] = r.svfTarget[i] = design.svf[i];
+    if (r.directCapable) r.biquad[i] = r.biquadTarget[i] = design.biquad[i];
+  }
+}
+
+void RampSlot(SvfCascade& r, const FilterDesign& design, bool moving, int length) {
+  const double len = static_cast<double>(length);
+  if (!r.directCapable) {
+    r.rampLeft = length;
+    for (int i = 0; i < r.sections; ++i) {
+      r.svfTarget[i] = design.svf[i];
+      r.svfStep[i] = Difference(r.svfTarget[i], r.svf[i], len);
+    }
+    return;
+  }
+  if (moving && !r.svfActive) SwitchToSvfForm(r);
+  const bool svfForm = r.svfActive != 0;
+  const int c = std::clamp<int32_t>(design.sectionCount, 0, kMaxDirectSections);
+  const int keep = std::max(1, c);
+  while (r.sections > keep && r.rampLeft == 0) {
+    const int last = r.sections - 1;
+    const bool identity = svfForm ? IsSvfIdentity(r.svf[last]) : IsBiquadIdentity(r.biquad[last]);
+    if (!identity) break;
+    r.sections -= 1;
+  }
+  r.rampLeft = length;
+  r.settledSamples = 0;
+  const int p = std::max<int>(r.sections, c);
+  for (int j = 0; j < p; ++j) {
+    if (j >= r.sections) {
+      // A section joins as an identity that carries on the last section's output history.
+      r.biquad[j] = BiquadCoefficients{};
+      r.svf[j] = SvfCoefficients{};
+      DirectFormState joined;
+      if (r.sections > 0) {
+        const DirectFormState& tail = r.dfState[r.sections - 1];
+        for (int ch = 0; ch < 2; ++ch) {
+          joined.x1[ch] = joined.y1[ch] = tail.y1[ch];
+          joined.x2[ch] = joined.y2[ch] = tail.y2[ch];
+          r.svfState[ch][j][0] = 0.0;
+          r.svfState[ch][j][1] = tail.y1[ch];
+        }
+      } else {
+        for (int ch = 0; ch < 2; ++ch) r.svfState[ch][j][0] = r.svfState[ch][j][1] = 0.0;
+      }
+      r.dfState[j] = joined;
+    }
+    r.biquadTarget[j] = j < c ? design.biquad[j] : BiquadCoefficients{};
+    if (svfForm) {
+      r.svfTarget[j] = j < c ? design.svf[j] : SvfCoefficients{};
+      r.svfStep[j] = Difference(r.svfTarget[j], r.svf[j], len);
+    } else {
+      r.biquadStep[j] = Difference(r.biquadTarget[j], r.biquad[j], len);
+    }
+  }
+  r.sections = p;
+}
+
+// One smoothing step towards the target; true when the value moved.
+bool Smooth(double& value, double target, double coefficient) {
+  if (value == target) return false;
+  value += (target - value) * coefficient;
+  if (std::fabs(target - value) < kSmoothingSnap) value = target;
+  return true;
+}
+
+void UpdateBand(BandBank& bank, BandProcessor& s, int k, const BandParams& p, bool a, bool f) {
+  s.paramsCached = 0;
+  const int32_t e = ComputeEffectiveSlope(p);
+  const bool structural = (a != (s.active != 0)) ||
+                          (a && (p.type != s.type || e != s.slope || p.placement != s.placement));
+  bool fresh = false;
+  if (f || (structural && s.crossfadeLeft == 0)) {
+    s.active = a ? 1 : 0;
+    s.type = p.type;
+    s.slope = e;
+    s.placement = p.placement;
+    if (f) {
+      s.crossfadeLeft = 0;
+    } else {
+      s.activeSlot = 1 - s.activeSlot;
+      s.crossfadeLeft = bank.crossfadeLength;
+    }
+    fresh = true;
+  }
+
+  if (!s.active) {
+    if (fresh) s.slots[s.activeSlot].sections = 0;
+    UpdateDynamics(bank, s, p, false, true);
+    return;
+  }
+  if (!fresh && structural) return;  // retried once the running crossfade ends
+
+  if (p.frequencyHz != s.lastFrequency) {
+    s.lastFrequency = p.frequencyHz;
+    s.lastLogFrequency = std::log(p.frequencyHz);
+  }
+  if (p.q != s.lastQ) {
+    s.lastQ = p.q;
+    s.lastLogQ = std::log(p.q);
+  }
+
+  bool moving = false;
+  if (fresh) {
+    s.logFrequency = s.lastLogFrequency;
+    s.gainDb = p.gainDb;
+    s.logQ = s.lastLogQ;
+    s.gainScale = p.gainScale;
+  } else {
+    moving |= Smooth(s.logFrequency, s.lastLogFrequency, bank.smoothing);
+    moving |= Smooth(s.gainDb, p.gainDb, bank.smoothing);
+    moving |= Smooth(s.logQ, s.lastLogQ, bank.smoothing);
+    Smooth(s.gainScale, p.gainScale, bank.smoothing);  // scales the dynamic gain only
+  }
+
+  UpdateDynamics(bank, s, p, p.dynamics && HasDynamicsType(s.type), f);
+
+  const double dynamicDb = s.dynamics.fade * s.gainScale * s.dynamics.gainDb;
+  SvfCascade& r = s.slots[s.activeSlot];
+  if (!fresh && !moving && r.directCapable && r.svfActive) {
+    if (r.rampLeft == 0 && r.settledSamples >= 2) {
+      const int sections = std::min<int>(r.sections, kMaxDirectSections);
+      for (int i = 0; i < sections; ++i) r.biquad[i] = r.biquadTarget[i];
+      r.svfActive = 0;
+    } else if (!s.wasMoving) {
+      return;
+    }
+  }
+
+  if (dynamicDb != s.dynamics.designGainDb) {
+    // Redesigns for a moving dynamic gain are spread: each band on its own turn.
+    if (!fresh && !moving && (k + bank.roundRobin) % bank.rampBlocks != 0) return;
+    s.dynamics.designGainDb = dynamicDb;
+  } else if (!fresh && !moving && !s.wasMoving) {
+    s.paramsCached = s.dynamics.on ? 0 : 1;
+    s.lastParams = p;
+    return;
+  }
+
+  BandParams target = p;
+  target.frequencyHz =
+      s.logFrequency == s.lastLogFrequency ? p.frequencyHz : std::exp(s.logFrequency);
+  target.gainDb = s.dynamics.designGainDb + s.gainDb;
+  target.q = s.logQ == s.lastLogQ ? p.q : std::exp(s.logQ);
+  FilterDesign design;
+  ChooseBandDesign(design, target, bank.sampleRate, s.dynamics.on ? &s.gainStepCache : nullptr,
+                   !moving);
+  s.wasMoving = moving ? 1 : 0;
+
+  if (fresh) {
+    BuildFreshSlot(r, s, design);
+    return;
+  }
+  RampSlot(r, design, moving, moving ? kSubBlockFrames : bank.rampBlocks * kSubBlockFrames);
+}
+
+// Per-sample path while the band's two slots crossfade, then the running slot's block path.
+void RunBandFilter(const BandBank& bank, BandProcessor& s, double* left, double* right, int n) {
+  const bool form = BandMidSide(s);
+  int i = 0;
+  SvfCascade& running = s.slots[s.activeSlot];
+  SvfCascade& previous = s.slots[1 - s.activeSlot];
+  const double length = static_cast<double>(bank.crossfadeLength);
+  for (; s.crossfadeLeft > 0 && i < n; ++i) {
+    double out[2][2];  // new, old
+    SvfCascade* slots[2] = {&running, &previous};
+    for (int which = 0; which < 2; ++which) {
+      SvfCascade& slot = *slots[which];
+      double a = left[i], b = right[i];
+      if (slot.sections > 0) {
+        const bool convert = (slot.midSide != 0) != form;
+        if (convert) {
+          if (form) {  // band works in M/S, this slot in L/R
+            const double l = a + b, r = a - b;
+            a = l;
+            b = r;
+          } else {
+            const double m = (a + b) / 2.0, sd = (a - b) / 2.0;
+            a = m;
+            b = sd;
+          }
+        }
+        StepCascadeFrame(slot, a, b);
+        if (convert) {
+          if (slot.midSide) {
+            const double l = a + b, r = a - b;
+            a = l;
+            b = r;
+          } else {
+            const double m = (a + b) / 2.0, sd = (a - b) / 2.0;
+            a = m;
+            b = sd;
+          }
+        }
+      }
+      out[which][0] = a;
+      out[which][1] = b;
+    }
+    const double w = 1.0 - (s.crossfadeLeft - 1) / length;
+    left[i] = (out[0][0] - out[1][0]) * w + out[1][0];
+    right[i] = (out[0][1] - out[1][1]) * w + out[1][1];
+    s.crossfadeLeft -= 1;
+  }
+  if (s.active && i < n) ProcessSvfCascade(running, left + i, right + i, n - i);
+}
+
+void FlushQueue(BandBank& bank, double* left, double* right, int n) {
+  if (bank.queueCount > 0) {
+    ProcessChainedBiquads(bank.queue, bank.queueCount, left, right, n);
+    bank.queueCount = 0;
+  }
+}
+
+bool ListenerSoloActive(const SoloListener* listener) {
+  return listener && !IsSoloListenerIdle(*listener);
+}
+
+bool ListenerTaps(const SoloListener& listener, int k) {
+  for (int i = 0; i < 2; ++i) {
+    const ListenSlot& slot = listener.listenSlots[i];
+    if (slot.mode != 0 && slot.band == k &&
+        (i == listener.currentSlot || listener.crossfadeLeft > 0))
+      return true;
+  }
+  return false;
+}
+
+void ParameterCheck(BandBank& bank, const BandParams* bands, SoloListener* listener) {
+  bool updated = false;
+  if (bank.forceUpdate || !bank.bandsSettled) {
+    for (int b = 0; b < kNumBands; ++b) {
+      BandProcessor& s = bank.bands[b];
+      const BandParams& p = bands[b];
+      if (!bank.forceUpdate) {
+        if (!p.active && !s.active && s.crossfadeLeft == 0 && !s.dynamics.on) continue;
+        if (s.paramsCached && SameBandParams(p, s.lastParams)) continue;
+      }
+      UpdateBand(bank, s, b, p, p.active != 0, bank.forceUpdate != 0);
+      updated = true;
+    }
+    bank.bandsSettled = updated ? 0 : 1;
+  }
+  if (updated) {
+    bank.activeCount = 0;
+    bool external = false;
+    for (int b = 0; b < kNumBands; ++b) {
+      const BandProcessor& s = bank.bands[b];
+      if (s.active || s.crossfadeLeft > 0) bank.activeOrder[bank.activeCount++] = b;
+      if (s.dynamics.on && (s.dynamics.sidechainBlend > 0.0 || s.dynamics.sidechainTarget > 0.0))
+        external = true;
+    }
+    bank.usesExternalSidechain = external ? 1 : 0;
+  }
+  // Only the phase modulo rampBlocks is read, so it wraps there and never overflows.
+  bank.roundRobin = (bank.roundRobin + 1) % std::max(1, bank.rampBlocks);
+  bank.forceUpdate = 0;
+  if (listener) SetUpListener(*listener, bands);
+  bank.subBlockLeft = kSubBlockFrames;
+}
+
+}  // namespace
+
+bool SameBandParams(const BandParams& a, const BandParams& b) {
+  return a.active == b.active && a.type == b.type && a.frequencyHz == b.frequencyHz &&
+         a.gainDb == b.gainDb && a.q == b.q && a.slopeDbPerOct == b.slopeDbPerOct &&
+         a.placement == b.placement && a.dynamics == b.dynamics && a.thresholdDb == b.thresholdDb &&
+         a.rangeDb == b.rangeDb && a.ratio == b.ratio && a.attackMs == b.attackMs &&
+         a.releaseMs == b.releaseMs && a.sidechain == b.sidechain && a.gainScale == b.gainScale;
+}
 
 void PrepareBandBank(BandBank& bank, double fs) {
   bank.sampleRate = fs;
   bank.smoothing = 1.0 - std::exp(-32.0 / (0.02 * fs));
-  bank.crossfadeLength = std::max(1L, std::lround(0.005 * fs));
+  bank.crossfadeLength = static_cast<int32_t>(std::max(1L, std::lround(0.005 * fs)));
   bank.rampBlocks = static_cast<int32_t>(std::max(1L, std::lround(fs * 0.00133 / 32.0)));
   bank.subBlockLeft = 0;
   bank.roundRobin = 0;
@@ -16,17 +401,81 @@ void PrepareBandBank(BandBank& bank, double fs) {
 }
 
 void ResetBandBank(BandBank& bank) {
+  for (BandProcessor& s : bank.bands) s = BandProcessor{};
   bank.forceUpdate = 1;
   bank.subBlockLeft = 0;
 }
 
-void ProcessBandBank(BandBank& bank, const BandParams*, double*, double*, int, const double*,
-                     const double*, SoloListener*) {
-  bank.bandsSettled = 1;
+void ProcessBandBank(BandBank& bank, const BandParams* bands, double* left, double* right,
+                     int frames, const double* sidechainLeft, const double* sidechainRight,
+                     SoloListener* listener) {
+  double tap[2][kSubBlockFrames];
+  int o = 0;
+  while (o < frames) {
+    if (bank.subBlockLeft <= 0) ParameterCheck(bank, bands, listener);
+    const int n = std::min<int>(bank.subBlockLeft, frames - o);
+    const bool solo = ListenerSoloActive(listener);
+    const double* scL = sidechainLeft ? sidechainLeft + o : kZeros;
+    const double* scR = sidechainRight ? sidechainRight + o : kZeros;
+    double* l = left + o;
+    double* r = right + o;
+    bool m = false;
+
+    const int visits = solo ? kNumBands : bank.activeCount;
+    for (int v = 0; v < visits; ++v) {
+      const int k = solo ? v : bank.activeOrder[v];
+      BandProcessor& s = bank.bands[k];
+      const bool live = s.active || s.crossfadeLeft > 0;
+      const bool tapped = solo && ListenerTaps(*listener, k);
+      if (live) {
+        const bool form = BandMidSide(s);
+        if (form != m) {
+          FlushQueue(bank, l, r, n);
+          if (form)
+            ToMidSide(l, r, n);
+          else
+            ToLeftRight(l, r, n);
+          m = form;
+        }
+      }
+      if (tapped) {
+        FlushQueue(bank, l, r, n);
+        std::copy(l, l + n, tap[0]);
+        std::copy(r, r + n, tap[1]);
+      }
+      if (live) {
+        if (s.dynamics.on) {
+          FlushQueue(bank, l, r, n);
+          ProcessDynamics(s.dynamics, l, r, scL, scR, n, m);
+        }
+        SvfCascade& slot = s.slots[s.activeSlot];
+        if (s.active && s.crossfadeLeft == 0 && IsDirectForm(slot) && slot.rampLeft == 0 &&
+            slot.firstOn && slot.secondOn) {
+          const int sections = std::min<int>(slot.sections, kMaxDirectSections);
+          for (int i = 0; i < sections && bank.queueCount < kBandQueueCapacity; ++i)
+            bank.queue[bank.queueCount++] = {&slot.biquad[i], &slot.dfState[i]};
+        } else {
+          FlushQueue(bank, l, r, n);
+          RunBandFilter(bank, s, l, r, n);
+        }
+      }
+      if (tapped) {
+        FlushQueue(bank, l, r, n);
+        RenderSolo(*listener, k, tap[0], tap[1], l, r, n, m);
+      }
+    }
+    FlushQueue(bank, l, r, n);
+    if (m) ToLeftRight(l, r, n);
+    if (listener) AdvanceListener(*listener, n);
+    bank.subBlockLeft -= n;
+    o += n;
+  }
 }
 
-double BandMeterGainDb(const BandBank&, int) {
-  return 0.0;
+double BandMeterGainDb(const BandBank& bank, int band) {
+  if (band < 0 || band >= kNumBands) return 0.0;
+  const BandProcessor& s = bank.bands[band];
+  return s.gainScale * s.dynamics.fade * s.dynamics.gainDb;
 }
 
 }  // namespace kestin

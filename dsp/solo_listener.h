@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "dsp/filter_design.h"
+#include "dsp/params.h"
 
 namespace kestin {
 
@@ -36,6 +37,19 @@ struct SoloListener {
 };
 
 void PrepareSoloListener(SoloListener& listener, double fs);
+
+// At every parameter check of the band bank: follows the request, crossfading between slots,
+// and glides the soloed band's region filter.
+void SetUpListener(SoloListener& listener, const BandParams* bands);
+
+// In the band bank, for band k: tap is the band's input, processed its output, both in M/S
+// form when incomingMidSide. Writes the sub-block's listening signal of each slot on band k.
+void RenderSolo(SoloListener& listener, int band, const double* tapLeft, const double* tapRight,
+                const double* processedLeft, const double* processedRight, int n,
+                bool incomingMidSide);
+
+// At the end of every sub-block: mixes the slots into the chunk rings (or clears them).
+void AdvanceListener(SoloListener& listener, int n);
 
 // Idle: the current slot is off and no slot crossfade runs.
 inline bool IsSoloListenerIdle(const SoloListener& listener) {

@@ -1,0 +1,487 @@
+#include "dsp/filter_kernels.h"
+
+#include <algorithm>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KESTIN_TWO_LANES_SSE2 1
+#endif
+
+namespace kestin {
+namespace {
+
+// Two doubles, lane 0 the first channel and lane 1 the second. Every kernel writes its
+// arithmetic once as a template over double or Pair, in the same order, so the one-channel,
+// two-channel and per-sample paths give bit-identical results.
+#ifdef KESTIN_TWO_LANES_SSE2
+struct Pair {
+  __m128d v;
+};
+inline Pair Splat(double a) {
+  return {_mm_set1_pd(a)};
+}
+inline Pair MakePair(double a, double b) {
+  return {_mm_set_pd(b, a)};
+}
+inline Pair LoadPair(const double* p) {
+  return {_mm_loadu_pd(p)};
+}
+inline void StorePair(double* p, Pair x) {
+  _mm_storeu_pd(p, x.v);
+}
+inline Pair LoadSplit(const double* a, const double* b) {
+  return {_mm_loadh_pd(_mm_load_sd(a), b)};
+}
+inline void StoreSplit(double* a, double* b, Pair x) {
+  _mm_storel_pd(a, x.v);
+  _mm_storeh_pd(b, x.v);
+}
+inline Pair operator+(Pair a, Pair b) {
+  return {_mm_add_pd(a.v, b.v)};
+}
+inline Pair operator-(Pair a, Pair b) {
+  return {_mm_sub_pd(a.v, b.v)};
+}
+inline Pair operator*(Pair a, Pair b) {
+  return {_mm_mul_pd(a.v, b.v)};
+}
+#else
+struct Pair {
+  double a, b;
+};
+inline Pair Splat(double a) {
+  return {a, a};
+}
+inline Pair MakePair(double a, double b) {
+  return {a, b};
+}
+inline Pair LoadPair(const double* p) {
+  return {p[0], p[1]};
+}
+inline void StorePair(double* p, Pair x) {
+  p[0] = x.a;
+  p[1] = x.b;
+}
+inline Pair LoadSplit(const double* a, const double* b) {
+  return {*a, *b};
+}
+inline void StoreSplit(double* a, double* b, Pair x) {
+  *a = x.a;
+  *b = x.b;
+}
+inline Pair operator+(Pair x, Pair y) {
+  return {x.a + y.a, x.b + y.b};
+}
+inline Pair operator-(Pair x, Pair y) {
+  return {x.a - y.a, x.b - y.b};
+}
+inline Pair operator*(Pair x, Pair y) {
+  return {x.a * y.a, x.b * y.b};
+}
+#endif
+
+// Lane policies: where a kernel's samples and per-channel states live.
+struct BothLanes {
+  using T = Pair;
+  double* first;
+  double* second;
+  static T Coef(double c) { return Splat(c); }
+  T Get(int i) const { return LoadSplit(first + i, second + i); }
+  void Put(int i, T v) const { StoreSplit(first + i, second + i, v); }
+  static T LoadState(const double* s0, const double* s1) { return MakePair(*s0, *s1); }
+  static void StoreState(double* s0, double* s1, T v) { StoreSplit(s0, s1, v); }
+  static T LoadHistory(const double* pair) { return LoadPair(pair); }
+  static void StoreHistory(double* pair, T v) { StorePair(pair, v); }
+};
+
+struct OneLane {
+  using T = double;
+  double* samples;
+  int channel;
+  static T Coef(double c) { return c; }
+  T Get(int i) const { return samples[i]; }
+  void Put(int i, T v) const { samples[i] = v; }
+  T LoadState(const double* s0, const double* s1) const { return channel == 0 ? *s0 : *s1; }
+  void StoreState(double* s0, double* s1, T v) const { (channel == 0 ? *s0 : *s1) = v; }
+  T LoadHistory(const double* pair) const { return pair[channel]; }
+  void StoreHistory(double* pair, T v) const { pair[channel] = v; }
+};
+
+template <typename T>
+struct SvfLane {
+  T c0, c1, c2, s11, s12, b1, s21, s22, b2;
+};
+
+template <typename L>
+SvfLane<typename L::T> Widen(const SvfDerived& d) {
+  return {L::Coef(d.c0), L::Coef(d.c1),  L::Coef(d.c2),  L::Coef(d.s11), L::Coef(d.s12),
+          L::Coef(d.b1), L::Coef(d.s21), L::Coef(d.s22), L::Coef(d.b2)};
+}
+
+template <typename T>
+inline T SvfTick(const SvfLane<T>& d, T& ic1, T& ic2, T x) {
+  const T y = d.c0 * x + d.c1 * ic1 + d.c2 * ic2;
+  const T n1 = d.s11 * ic1 - d.s12 * ic2 + d.b1 * x;
+  const T n2 = d.s21 * ic1 + d.s22 * ic2 + d.b2 * x;
+  ic1 = n1;
+  ic2 = n2;
+  return y;
+}
+
+template <typename T>
+struct BiquadLane {
+  T b0, b1, b2, a1, a2;
+};
+
+template <typename L>
+BiquadLane<typename L::T> Widen(const BiquadCoefficients& c) {
+  return {L::Coef(c.b0), L::Coef(c.b1), L::Coef(c.b2), L::Coef(c.a1), L::Coef(c.a2)};
+}
+
+template <typename T>
+inline T DirectTick(const BiquadLane<T>& c, T& x1, T& x2, T& y1, T& y2, T x) {
+  // Older history first, the newest output last: the recursion through y1 is then one
+  // multiply and one subtraction long.
+  const T y = (c.b1 * x1 + c.b2 * x2 - c.a2 * y2 + c.b0 * x) - c.a1 * y1;
+  x2 = x1;
+  x1 = x;
+  y2 = y1;
+  y1 = y;
+  return y;
+}
+
+// The ramp's last sample lands on the target, whatever rounding the steps accumulated.
+inline void StepSvf(SvfCoefficients& c, const SvfCoefficients& step, const SvfCoefficients& target,
+                    bool last) {
+  if (last) {
+    c = target;
+    return;
+  }
+  c.g += step.g;
+  c.k += step.k;
+  c.m0 += step.m0;
+  c.m1 += step.m1;
+  c.m2 += step.m2;
+}
+
+inline void StepBiquad(BiquadCoefficients& c, const BiquadCoefficients& step,
+                       const BiquadCoefficients& target, bool last) {
+  if (last) {
+    c = target;
+    return;
+  }
+  c.b0 += step.b0;
+  c.b1 += step.b1;
+  c.b2 += step.b2;
+  c.a1 += step.a1;
+  c.a2 += step.a2;
+}
+
+// Keeps a directCapable slot's direct-form history current while it runs in SVF form, so
+// that it can go back to direct form without a state transfer.
+template <typename L>
+void RecordHistory(const L& lanes, double* h1, double* h2, int n) {
+  if (n <= 0) return;
+  if (n == 1) {
+    lanes.StoreHistory(h2, lanes.LoadHistory(h1));
+    lanes.StoreHistory(h1, lanes.Get(0));
+    return;
+  }
+  lanes.StoreHistory(h1, lanes.Get(n - 1));
+  lanes.StoreHistory(h2, lanes.Get(n - 2));
+}
+
+// One SVF section over n samples; the first r samples step the coefficients.
+template <typename L>
+void SvfSectionKernel(SvfCascade& slot, int s, const L& lanes, int n, int r, bool upkeep) {
+  using T = typename L::T;
+  DirectFormState& h = slot.dfState[s < kMaxDirectSections ? s : 0];
+  if (upkeep) RecordHistory(lanes, h.x1, h.x2, n);
+  T ic1 = lanes.LoadState(&slot.svfState[0][s][0], &slot.svfState[1][s][0]);
+  T ic2 = lanes.LoadState(&slot.svfState[0][s][1], &slot.svfState[1][s][1]);
+  SvfCoefficients& c = slot.svf[s];
+  for (int j = 0; j < r; ++j) {
+    StepSvf(c, slot.svfStep[s], slot.svfTarget[s], slot.rampLeft - j == 1);
+    const SvfLane<T> d = Widen<L>(DeriveSvf(c));
+    lanes.Put(j, SvfTick(d, ic1, ic2, lanes.Get(j)));
+  }
+  if (r < n) {
+    const SvfLane<T> d = Widen<L>(DeriveSvf(c));
+    for (int j = r; j < n; ++j) lanes.Put(j, SvfTick(d, ic1, ic2, lanes.Get(j)));
+  }
+  lanes.StoreState(&slot.svfState[0][s][0], &slot.svfState[1][s][0], ic1);
+  lanes.StoreState(&slot.svfState[0][s][1], &slot.svfState[1][s][1], ic2);
+  if (upkeep) RecordHistory(lanes, h.y1, h.y2, n);
+}
+
+// Two steady SVF sections per pass: each sample through section s, then s + 1.
+template <typename L>
+void SvfPairKernel(SvfCascade& slot, int s, const L& lanes, int from, int n) {
+  using T = typename L::T;
+  T a1 = lanes.LoadState(&slot.svfState[0][s][0], &slot.svfState[1][s][0]);
+  T a2 = lanes.LoadState(&slot.svfState[0][s][1], &slot.svfState[1][s][1]);
+  T b1 = lanes.LoadState(&slot.svfState[0][s + 1][0], &slot.svfState[1][s + 1][0]);
+  T b2 = lanes.LoadState(&slot.svfState[0][s + 1][1], &slot.svfState[1][s + 1][1]);
+  const SvfLane<T> da = Widen<L>(DeriveSvf(slot.svf[s]));
+  const SvfLane<T> db = Widen<L>(DeriveSvf(slot.svf[s + 1]));
+  for (int j = from; j < n; ++j) {
+    const T y = SvfTick(da, a1, a2, lanes.Get(j));
+    lanes.Put(j, SvfTick(db, b1, b2, y));
+  }
+  lanes.StoreState(&slot.svfState[0][s][0], &slot.svfState[1][s][0], a1);
+  lanes.StoreState(&slot.svfState[0][s][1], &slot.svfState[1][s][1], a2);
+  lanes.StoreState(&slot.svfState[0][s + 1][0], &slot.svfState[1][s + 1][0], b1);
+  lanes.StoreState(&slot.svfState[0][s + 1][1], &slot.svfState[1][s + 1][1], b2);
+}
+
+template <typename L>
+void SvfSingleSteady(SvfCascade& slot, int s, const L& lanes, int from, int n) {
+  using T = typename L::T;
+  T ic1 = lanes.LoadState(&slot.svfState[0][s][0], &slot.svfState[1][s][0]);
+  T ic2 = lanes.LoadState(&slot.svfState[0][s][1], &slot.svfState[1][s][1]);
+  const SvfLane<T> d = Widen<L>(DeriveSvf(slot.svf[s]));
+  for (int j = from; j < n; ++j) lanes.Put(j, SvfTick(d, ic1, ic2, lanes.Get(j)));
+  lanes.StoreState(&slot.svfState[0][s][0], &slot.svfState[1][s][0], ic1);
+  lanes.StoreState(&slot.svfState[0][s][1], &slot.svfState[1][s][1], ic2);
+}
+
+// One direct-form section: the first r samples step the coefficients, then steady up to `to`.
+template <typename L>
+void DirectSectionKernel(SvfCascade& slot, int s, const L& lanes, int r, int to) {
+  using T = typename L::T;
+  DirectFormState& h = slot.dfState[s];
+  T x1 = lanes.LoadHistory(h.x1), x2 = lanes.LoadHistory(h.x2);
+  T y1 = lanes.LoadHistory(h.y1), y2 = lanes.LoadHistory(h.y2);
+  BiquadCoefficients& c = slot.biquad[s];
+  for (int j = 0; j < r; ++j) {
+    StepBiquad(c, slot.biquadStep[s], slot.biquadTarget[s], slot.rampLeft - j == 1);
+    const BiquadLane<T> w = Widen<L>(c);
+    lanes.Put(j, DirectTick(w, x1, x2, y1, y2, lanes.Get(j)));
+  }
+  if (r < to) {
+    const BiquadLane<T> w = Widen<L>(c);
+    for (int j = r; j < to; ++j) lanes.Put(j, DirectTick(w, x1, x2, y1, y2, lanes.Get(j)));
+  }
+  lanes.StoreHistory(h.x1, x1);
+  lanes.StoreHistory(h.x2, x2);
+  lanes.StoreHistory(h.y1, y1);
+  lanes.StoreHistory(h.y2, y2);
+}
+
+// G chained direct-form sections per pass, both channels at once. Section g's input history
+// is section g - 1's output history, so only the first section's x1, x2 are read.
+template <int G>
+void BiquadGroup(const ChainedBiquad* e, double* left, double* right, int from, int n) {
+  BiquadLane<Pair> c[G];
+  Pair y1[G], y2[G];
+  for (int g = 0; g < G; ++g) {
+    c[g] = Widen<BothLanes>(*e[g].coefficients);
+    y1[g] = LoadPair(e[g].state->y1);
+    y2[g] = LoadPair(e[g].state->y2);
+  }
+  Pair x1 = LoadPair(e[0].state->x1);
+  Pair x2 = LoadPair(e[0].state->x2);
+  for (int i = from; i < n; ++i) {
+    Pair x = LoadSplit(left + i, right + i);
+    Pair in1 = x1, in2 = x2;
+    x2 = x1;
+    x1 = x;
+    for (int g = 0; g < G; ++g) {
+      const Pair y =
+          (c[g].b1 * in1 + c[g].b2 * in2 - c[g].a2 * y2[g] + c[g].b0 * x) - c[g].a1 * y1[g];
+      in1 = y1[g];
+      in2 = y2[g];
+      y2[g] = y1[g];
+      y1[g] = y;
+      x = y;
+    }
+    StoreSplit(left + i, right + i, x);
+  }
+  StorePair(e[0].state->x1, x1);
+  StorePair(e[0].state->x2, x2);
+  for (int g = 0; g < G; ++g) {
+    if (g > 0) {
+      StorePair(e[g].state->x1, y1[g - 1]);
+      StorePair(e[g].state->x2, y2[g - 1]);
+    }
+    StorePair(e[g].state->y1, y1[g]);
+    StorePair(e[g].state->y2, y2[g]);
+  }
+}
+
+void RunGroup(const ChainedBiquad* e, int size, double* left, double* right, int from, int n) {
+  switch (size) {
+    case 1:
+      BiquadGroup<1>(e, left, right, from, n);
+      break;
+    case 2:
+      BiquadGroup<2>(e, left, right, from, n);
+      break;
+    case 3:
+      BiquadGroup<3>(e, left, right, from, n);
+      break;
+    default:
+      BiquadGroup<4>(e, left, right, from, n);
+      break;
+  }
+}
+
+bool Continues(const DirectFormState& next, const DirectFormState& previous) {
+  return next.x1[0] == previous.y1[0] && next.x1[1] == previous.y1[1] &&
+         next.x2[0] == previous.y2[0] && next.x2[1] == previous.y2[1];
+}
+
+void ChainedFrom(const ChainedBiquad* entries, int count, double* left, double* right, int from,
+                 int n) {
+  int e = 0;
+  while (e < count) {
+    int run = 1;
+    while (e + run < count && Continues(*entries[e + run].state, *entries[e + run - 1].state))
+      ++run;
+    // Near-equal groups of at most four, larger first: 5 = 3 + 2, 10 = 4 + 3 + 3.
+    int remaining = run;
+    while (remaining > 0) {
+      const int groups = (remaining + 3) / 4;
+      const int size = (remaining + groups - 1) / groups;
+      RunGroup(entries + e, size, left, right, from, n);
+      e += size;
+      remaining -= size;
+    }
+  }
+}
+
+template <typename L>
+void SvfFormCascade(SvfCascade& slot, const L& lanes, int n, int r) {
+  // A ramp, or the history upkeep, runs section by section over the whole call; the ramped
+  // samples and the steady rest of each section give the same values as a split pass.
+  if (slot.directCapable || r > 0) {
+    for (int s = 0; s < slot.sections; ++s)
+      SvfSectionKernel(slot, s, lanes, n, r, slot.directCapable != 0);
+    return;
+  }
+  int s = 0;
+  for (; s + 1 < slot.sections; s += 2) SvfPairKernel(slot, s, lanes, 0, n);
+  if (s < slot.sections) SvfSingleSteady(slot, s, lanes, 0, n);
+}
+
+void UpdateSettledCount(SvfCascade& slot, int n, int r) {
+  int32_t settled;
+  if (slot.rampLeft > 0)
+    settled = 0;
+  else if (r == 0)
+    settled = slot.settledSamples + n;
+  else
+    settled = n - r + 1;
+  // Only ">= 2" is ever asked; the cap keeps a slot that stays in SVF form from overflowing.
+  slot.settledSamples = std::min<int32_t>(settled, 1 << 30);
+}
+
+}  // namespace
+
+SvfDerived DeriveSvf(const SvfCoefficients& c) {
+  const double a1 = 1.0 / (1.0 + c.g * (c.g + c.k));
+  const double a2 = c.g * a1;
+  const double a3 = c.g * a2;
+  SvfDerived d;
+  d.c0 = c.m0 + c.m1 * a2 + c.m2 * a3;
+  d.c1 = c.m1 * a1 + c.m2 * a2;
+  d.c2 = c.m2 - c.m1 * a2 - c.m2 * a3;
+  d.s11 = 2.0 * a1 - 1.0;
+  d.s12 = 2.0 * a2;
+  d.b1 = 2.0 * a2;
+  d.s21 = 2.0 * a2;
+  d.s22 = 1.0 - 2.0 * a3;
+  d.b2 = 2.0 * a3;
+  return d;
+}
+
+void StepCascadeFrame(SvfCascade& slot, double& first, double& second) {
+  const int count = slot.sections;
+  const bool on[2] = {slot.firstOn != 0, slot.secondOn != 0};
+  double* io[2] = {&first, &second};
+  if (IsDirectForm(slot)) {
+    const int sections = std::min(count, kMaxDirectSections);
+    if (slot.rampLeft > 0) {
+      slot.rampLeft -= 1;
+      for (int s = 0; s < sections; ++s)
+        StepBiquad(slot.biquad[s], slot.biquadStep[s], slot.biquadTarget[s], slot.rampLeft == 0);
+    }
+    for (int s = 0; s < sections; ++s) {
+      const BiquadLane<double> w = Widen<OneLane>(slot.biquad[s]);
+      DirectFormState& h = slot.dfState[s];
+      for (int c = 0; c < 2; ++c) {
+        if (on[c]) *io[c] = DirectTick(w, h.x1[c], h.x2[c], h.y1[c], h.y2[c], *io[c]);
+      }
+    }
+    return;
+  }
+  if (slot.rampLeft > 0) {
+    slot.rampLeft -= 1;
+    for (int s = 0; s < count; ++s)
+      StepSvf(slot.svf[s], slot.svfStep[s], slot.svfTarget[s], slot.rampLeft == 0);
+  }
+  const bool upkeep = slot.directCapable != 0;
+  for (int s = 0; s < count; ++s) {
+    const SvfLane<double> d = Widen<OneLane>(DeriveSvf(slot.svf[s]));
+    DirectFormState& h = slot.dfState[s < kMaxDirectSections ? s : 0];
+    for (int c = 0; c < 2; ++c) {
+      if (!on[c]) continue;
+      const double x = *io[c];
+      const double y = SvfTick(d, slot.svfState[c][s][0], slot.svfState[c][s][1], x);
+      if (upkeep) {
+        h.x2[c] = h.x1[c];
+        h.x1[c] = x;
+        h.y2[c] = h.y1[c];
+        h.y1[c] = y;
+      }
+      *io[c] = y;
+    }
+  }
+  if (upkeep) {
+    slot.settledSamples =
+        slot.rampLeft > 0 ? 0 : std::min<int32_t>(slot.settledSamples + 1, 1 << 30);
+  }
+}
+
+void ProcessSvfCascade(SvfCascade& slot, double* first, double* second, int n) {
+  if (n <= 0 || slot.sections <= 0) return;
+  const bool on0 = slot.firstOn != 0;
+  const bool on1 = slot.secondOn != 0;
+  if (!on0 && !on1) return;
+  const int r = std::min(n, std::max(0, slot.rampLeft));
+
+  if (IsDirectForm(slot)) {
+    const int sections = std::min<int>(slot.sections, kMaxDirectSections);
+    if (on0 && on1) {
+      if (r > 0) {
+        const BothLanes lanes{first, second};
+        for (int s = 0; s < sections; ++s) DirectSectionKernel(slot, s, lanes, r, r);
+      }
+      if (r < n) {
+        ChainedBiquad entries[kMaxDirectSections];
+        for (int s = 0; s < sections; ++s) entries[s] = {&slot.biquad[s], &slot.dfState[s]};
+        ChainedFrom(entries, sections, first, second, r, n);
+      }
+    } else {
+      const OneLane lanes = on0 ? OneLane{first, 0} : OneLane{second, 1};
+      for (int s = 0; s < sections; ++s) DirectSectionKernel(slot, s, lanes, r, n);
+    }
+    slot.rampLeft -= r;
+    return;
+  }
+
+  if (on0 && on1)
+    SvfFormCascade(slot, BothLanes{first, second}, n, r);
+  else
+    SvfFormCascade(slot, on0 ? OneLane{first, 0} : OneLane{second, 1}, n, r);
+  slot.rampLeft -= r;
+  if (slot.directCapable) UpdateSettledCount(slot, n, r);
+}
+
+void ProcessChainedBiquads(const ChainedBiquad* entries, int count, double* left, double* right,
+                           int n) {
+  if (count <= 0 || n <= 0) return;
+  ChainedFrom(entries, count, left, right, 0, n);
+}
+
+}  // namespace kestin

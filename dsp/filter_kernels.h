@@ -1,0 +1,82 @@
+#pragma once
+// Filter slots of second-order sections and the loops that run them: SVF form (safe to ramp
+// every sample) and direct form I (cheaper, batched across bands while settled).
+// Audio thread only (and tests); nothing here allocates.
+#include <cstdint>
+
+#include "dsp/filter_design.h"
+
+namespace kestin {
+
+inline constexpr int kMaxDirectSections = 4;
+
+// History of one direct-form section, both channels side by side so that they run as one
+// two-lane operation: x1 L, x1 R, x2 L, x2 R, y1 L, y1 R, y2 L, y2 R.
+struct DirectFormState {
+  double x1[2] = {0.0, 0.0};
+  double x2[2] = {0.0, 0.0};
+  double y1[2] = {0.0, 0.0};
+  double y2[2] = {0.0, 0.0};
+};
+
+// One band's filter: up to 9 SVF sections, or up to 4 direct-form sections while a
+// directCapable slot is settled.
+struct SvfCascade {
+  int32_t sections = 0;
+  uint8_t midSide = 0;
+  uint8_t firstOn = 1;
+  uint8_t secondOn = 1;
+  SvfCoefficients svf[kMaxSections];
+  SvfCoefficients svfStep[kMaxSections];
+  SvfCoefficients svfTarget[kMaxSections];
+  double svfState[2][kMaxSections][2] = {};  // channel, section, {ic1, ic2}
+  int32_t rampLeft = 0;
+  uint8_t directCapable = 0;
+  BiquadCoefficients biquad[kMaxDirectSections];
+  BiquadCoefficients biquadStep[kMaxDirectSections];
+  BiquadCoefficients biquadTarget[kMaxDirectSections];
+  DirectFormState dfState[kMaxDirectSections];
+  uint8_t svfActive = 0;
+  int32_t settledSamples = 0;
+};
+
+inline bool IsDirectForm(const SvfCascade& slot) {
+  return slot.directCapable && !slot.svfActive;
+}
+
+// One settled direct-form section waiting in the band bank's queue.
+struct ChainedBiquad {
+  const BiquadCoefficients* coefficients = nullptr;
+  DirectFormState* state = nullptr;
+};
+
+// The SVF section as a two-state linear system, derived once while its coefficients hold:
+// y = c0 x + c1 ic1 + c2 ic2, ic1' = s11 ic1 - s12 ic2 + b1 x, ic2' = s21 ic1 + s22 ic2 + b2 x.
+struct SvfDerived {
+  double c0, c1, c2, s11, s12, b1, s21, s22, b2;
+};
+
+SvfDerived DeriveSvf(const SvfCoefficients& c);
+
+// One sample of one SVF section on one channel; state is {ic1, ic2}.
+inline double SvfSample(const SvfDerived& d, double* state, double x) {
+  const double y = d.c0 * x + d.c1 * state[0] + d.c2 * state[1];
+  const double n1 = d.s11 * state[0] - d.s12 * state[1] + d.b1 * x;
+  const double n2 = d.s21 * state[0] + d.s22 * state[1] + d.b2 * x;
+  state[0] = n1;
+  state[1] = n2;
+  return y;
+}
+
+// One frame through the slot, with the per-sample coefficient step (band crossfades).
+void StepCascadeFrame(SvfCascade& slot, double& first, double& second);
+
+// n samples of both channel buffers in place, by the slot's form, channels and ramp.
+void ProcessSvfCascade(SvfCascade& slot, double* first, double* second, int n);
+
+// Runs the entries in order over n samples of both channels in place, chaining up to four
+// sections per pass where each entry's history continues its predecessor's.
+void ProcessChainedBiquads(const ChainedBiquad* entries, int count, double* left, double* right,
+                           int n);
+
+}  // namespace kestin
