@@ -181,8 +181,9 @@ std::string DumpStateChunk(const uint8_t* data, size_t size, size_t base) {
     const uint32_t length = GetU32(data + pos + 4);
     std::printf("  %s at byte %zu, %u bytes\n", tag.c_str(), base + pos, length);
     if (length > remaining - 8)
-      return tag + " length " + std::to_string(length) + " runs past the body (" +
-             std::to_string(remaining - 8) + " bytes left)";
+      return "sub-chunk \"" + tag + "\" at byte " + std::to_string(base + pos) + ": length " +
+             std::to_string(length) + " runs past the body (" + std::to_string(remaining - 8) +
+             " bytes left)";
     const uint8_t* payload = data + pos + 8;
     if (tag == "PARM") {
       if (parmSeen) return "a second PARM sub-chunk";
