@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Writes each factory preset as a .kestinpreset file and dumps it; a damaged copy must be refused.
+# Usage: check_factory.sh KESTIN_CHUNK WORK_DIR
+set -euo pipefail
+tool=$1
+work=$2
+mkdir -p "$work"
+names=("Default" "Low Cut 80 Hz" "Vocal Presence" "Vocal De-Ess" "Kick Tighten" "Bass Clarity"
+       "Acoustic Guitar" "Mix Bus Air" "Mastering Gentle Tilt" "De-Mud"
+       "Dynamic Low-End Control" "Wider Highs" "Telephone")
+for name in "${names[@]}"; do
+  file="$work/$name.kestinpreset"
+  "$tool" write-factory "$name" "$file" >/dev/null
+  out=$("$tool" dump "$file")
+  grep -q "^accepted: preset \"$name\"" <<<"$out" || { echo "$out"; exit 1; }
+done
+# Only the Part's exact names are factory presets.
+if "$tool" write-factory "telephone" "$work/x.kestinpreset" 2>/dev/null; then exit 1; fi
+# A copy cut short by one byte is refused with a reason and exit status 1.
+head -c -1 "$work/Telephone.kestinpreset" >"$work/cut.kestinpreset"
+set +e
+out=$("$tool" dump "$work/cut.kestinpreset")
+status=$?
+set -e
+[ "$status" -eq 1 ] || { echo "$out"; exit 1; }
+grep -q "^rejected: body length" <<<"$out" || { echo "$out"; exit 1; }
+echo "13 factory presets written and dumped"
