@@ -82,11 +82,36 @@ void SetFrameCounters(benchmark::State& state, long long frames) {
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void SetChunkCounters(benchmark::State& state, double worstSeconds, double fs) {
-  state.counters["worst_chunk_us"] = worstSeconds * 1e6;
+// Worst chunk of a periodic workload. The machine preempts now and then, so one chunk's raw
+// time says little; each position in the workload's cycle keeps its fastest time over many
+// cycles (its real cost), and the worst chunk is the slowest position. The raw maximum is
+// reported beside it.
+struct ChunkTimes {
+  explicit ChunkTimes(long long cycle) : fastest(static_cast<size_t>(cycle), 1e30) {}
+  void Add(long long chunk, double seconds) {
+    double& f = fastest[static_cast<size_t>(chunk % static_cast<long long>(fastest.size()))];
+    f = std::min(f, seconds);
+    rawMax = std::max(rawMax, seconds);
+  }
+  double Worst() const {
+    double w = 0.0;
+    for (double f : fastest)
+      if (f < 1e30) w = std::max(w, f);
+    return w;
+  }
+  std::vector<double> fastest;
+  double rawMax = 0.0;
+};
+
+void SetChunkCounters(benchmark::State& state, const ChunkTimes& times, double fs) {
+  state.counters["worst_chunk_us"] = times.Worst() * 1e6;
+  state.counters["raw_max_us"] = times.rawMax * 1e6;
   state.counters["budget_us"] = kChunk / fs * 1e6;
-  state.counters["worst_of_budget_pct"] = worstSeconds / (kChunk / fs) * 100.0;
+  state.counters["worst_of_budget_pct"] = times.Worst() / (kChunk / fs) * 100.0;
 }
+
+// The change check of the stage repeats every 15 chunks of 256 frames at 48, 96 and 192 kHz.
+constexpr long long kCheckCycleChunks = 15;
 
 // Settled bands: args fs, band set, phase mode.
 void BM_PhaseModeSettled(benchmark::State& state) {
@@ -110,7 +135,7 @@ void BM_PhaseModeRebuilding(benchmark::State& state) {
   for (int i = 0; i < 64; ++i) rig.Run(kChunk);
   const long long period = 2 * static_cast<long long>(std::ceil(0.01 * fs)) / kChunk + 1;
   long long chunks = 0;
-  double worst = 0.0;
+  ChunkTimes times(2 * period * kCheckCycleChunks);
   for (auto _ : state) {
     if (chunks % period == 0) {
       params.bands[2].gainDb = (chunks / period) % 2 ? 3.0 : -2.0;
@@ -118,11 +143,11 @@ void BM_PhaseModeRebuilding(benchmark::State& state) {
     }
     const auto t0 = Clock::now();
     rig.Run(kChunk);
-    worst = std::max(worst, std::chrono::duration<double>(Clock::now() - t0).count());
+    times.Add(chunks, std::chrono::duration<double>(Clock::now() - t0).count());
     ++chunks;
   }
   SetFrameCounters(state, state.iterations() * kChunk);
-  SetChunkCounters(state, worst, fs);
+  SetChunkCounters(state, times, fs);
 }
 
 // The first chunk after a reset builds a whole kernel set in its first frame: args fs, band set.
@@ -131,18 +156,18 @@ void BM_FirstChunkAfterReset(benchmark::State& state) {
   kestin::RestoreFloatControl floatControl;
   Rig rig(fs, MakeParams(static_cast<int>(state.range(1)), kestin::kNaturalPhase), kChunk);
   rig.Run(kChunk);
-  double worst = 0.0;
+  ChunkTimes times(1);  // every iteration is the same chunk
   for (auto _ : state) {
     kestin::PrepareEngine(*rig.engine, fs);  // what a CLAP host's reset does, on this thread
     rig.engine->requestedPhaseMode.exchange(kestin::kNaturalPhase);
     const auto t0 = Clock::now();
     rig.Run(kChunk);
     const double t = std::chrono::duration<double>(Clock::now() - t0).count();
-    worst = std::max(worst, t);
+    times.Add(0, t);
     state.SetIterationTime(t);
   }
   SetFrameCounters(state, state.iterations() * kChunk);
-  SetChunkCounters(state, worst, fs);
+  SetChunkCounters(state, times, fs);
 }
 
 // Auto Gain on while every band's gain moves each chunk: args fs, phase mode, auto gain.
@@ -153,18 +178,18 @@ void BM_AutoGainMoving(benchmark::State& state) {
   params.autoGain = static_cast<uint8_t>(state.range(2));
   Rig rig(fs, params, kChunk);
   long long chunks = 0;
-  double worst = 0.0;
+  ChunkTimes times(40 * kCheckCycleChunks);  // gain pattern x estimate and check cycles
   for (auto _ : state) {
     for (int b = 0; b < 16; ++b)
       params.bands[b].gainDb = 0.1 * static_cast<double>((chunks + b) % 40) - 2.0;
     kestin::SetEngineParams(*rig.engine, params);
     const auto t0 = Clock::now();
     rig.Run(kChunk);
-    worst = std::max(worst, std::chrono::duration<double>(Clock::now() - t0).count());
+    times.Add(chunks, std::chrono::duration<double>(Clock::now() - t0).count());
     ++chunks;
   }
   SetFrameCounters(state, state.iterations() * kChunk);
-  SetChunkCounters(state, worst, fs);
+  SetChunkCounters(state, times, fs);
 }
 
 // The floor: a plain stereo FIR of 2N + 1 taps over a linear history, one kernel per channel.

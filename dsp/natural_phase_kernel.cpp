@@ -6,7 +6,6 @@
 
 #include "dsp/design_selection.h"
 #include "dsp/natural_phase.h"
-#include "dsp/response.h"
 
 namespace kestin {
 
@@ -16,6 +15,19 @@ using Complex = std::complex<double>;
 
 constexpr double kMaxCorrection = 4.0;  // +12 dB
 
+// Plain complex products: the values here are finite, and the library's operator* spends most
+// of its time on the infinity recovery that finite values never need.
+inline Complex Mul(Complex a, Complex b) {
+  return Complex(a.real() * b.real() - a.imag() * b.imag(),
+                 a.real() * b.imag() + a.imag() * b.real());
+}
+
+// a * conj(b)
+inline Complex MulConj(Complex a, Complex b) {
+  return Complex(a.real() * b.real() + a.imag() * b.imag(),
+                 a.imag() * b.real() - a.real() * b.imag());
+}
+
 Complex LimitCorrection(Complex c) {
   const double magnitude = std::abs(c);
   return magnitude > kMaxCorrection ? c * (kMaxCorrection / magnitude) : c;
@@ -23,46 +35,88 @@ Complex LimitCorrection(Complex c) {
 
 // (A conj(D) + e) / (|D|^2 + e): where D vanishes the correction tends to 1 instead of growing.
 Complex ScalarCorrection(Complex a, Complex d, double e) {
-  return (a * std::conj(d) + e) / (std::norm(d) + e);
+  const Complex n = MulConj(a, d) + e;
+  const double m = d.real() * d.real() + d.imag() * d.imag() + e;
+  return Complex(n.real() / m, n.imag() / m);
 }
 
 // (A D^H + e I)(D D^H + e I)^-1, written into c[0..3] as c00, c01, c10, c11.
 void MatrixCorrection(const ChannelMatrix& a, const ChannelMatrix& d, double e, Complex* c) {
-  const Complex d00h = std::conj(d.t00), d01h = std::conj(d.t10);
-  const Complex d10h = std::conj(d.t01), d11h = std::conj(d.t11);
-  // D^H = [[conj d00, conj d10], [conj d01, conj d11]].
-  const Complex n00 = a.t00 * d00h + a.t01 * d10h + e;
-  const Complex n01 = a.t00 * d01h + a.t01 * d11h;
-  const Complex n10 = a.t10 * d00h + a.t11 * d10h;
-  const Complex n11 = a.t10 * d01h + a.t11 * d11h + e;
-  const Complex m00 = d.t00 * d00h + d.t01 * d10h + e;
-  const Complex m01 = d.t00 * d01h + d.t01 * d11h;
-  const Complex m10 = d.t10 * d00h + d.t11 * d10h;
-  const Complex m11 = d.t10 * d01h + d.t11 * d11h + e;
-  const Complex det = m00 * m11 - m01 * m10;
-  const Complex i00 = m11 / det, i01 = -m01 / det, i10 = -m10 / det, i11 = m00 / det;
-  c[0] = n00 * i00 + n01 * i10;
-  c[1] = n00 * i01 + n01 * i11;
-  c[2] = n10 * i00 + n11 * i10;
-  c[3] = n10 * i01 + n11 * i11;
+  // N = A D^H + e I and M = D D^H + e I, with (D^H)_ij = conj(D_ji).
+  const Complex n00 = MulConj(a.t00, d.t00) + MulConj(a.t01, d.t01) + e;
+  const Complex n01 = MulConj(a.t00, d.t10) + MulConj(a.t01, d.t11);
+  const Complex n10 = MulConj(a.t10, d.t00) + MulConj(a.t11, d.t01);
+  const Complex n11 = MulConj(a.t10, d.t10) + MulConj(a.t11, d.t11) + e;
+  const Complex m00 = MulConj(d.t00, d.t00) + MulConj(d.t01, d.t01) + e;
+  const Complex m01 = MulConj(d.t00, d.t10) + MulConj(d.t01, d.t11);
+  const Complex m10 = MulConj(d.t10, d.t00) + MulConj(d.t11, d.t01);
+  const Complex m11 = MulConj(d.t10, d.t10) + MulConj(d.t11, d.t11) + e;
+  // M is Hermitian and positive definite (e > 0), so its determinant is real and positive.
+  const Complex det = Mul(m00, m11) - Mul(m01, m10);
+  const Complex inv = std::conj(det) / std::norm(det);
+  const Complex i00 = Mul(m11, inv), i01 = -Mul(m01, inv), i10 = -Mul(m10, inv),
+                i11 = Mul(m00, inv);
+  c[0] = Mul(n00, i00) + Mul(n01, i10);
+  c[1] = Mul(n00, i01) + Mul(n01, i11);
+  c[2] = Mul(n10, i00) + Mul(n11, i10);
+  c[3] = Mul(n10, i01) + Mul(n11, i11);
 }
 
+// Quotient of finite complex numbers without the library's infinity recovery.
+inline Complex Div(Complex n, Complex d) {
+  const double m = d.real() * d.real() + d.imag() * d.imag();
+  return Complex((n.real() * d.real() + n.imag() * d.imag()) / m,
+                 (n.imag() * d.real() - n.real() * d.imag()) / m);
+}
+
+// The digital and analog responses of a design, by the same section formulas as
+// EvaluateDigitalResponse and EvaluateAnalogResponse, with the bin's prewarped frequency
+// c = tan(pi f / fs) computed once per bin instead of once per band and bin. The kernel
+// construction is the engine's costliest work, and a reset does all of it in one frame.
+int UsedSections(const FilterDesign& design) {
+  return std::clamp<int32_t>(design.sectionCount, 0, kMaxSections);
+}
+
+Complex DigitalAt(const FilterDesign& design, double c) {
+  Complex h(1.0, 0.0);
+  for (int i = 0; i < UsedSections(design); ++i) {
+    const SvfCoefficients& s = design.svf[i];
+    const double w = c / s.g;
+    h = Mul(h, s.m0 + Div(Complex(s.m2, s.m1 * w), Complex(1.0 - w * w, s.k * w)));
+  }
+  return h;
+}
+
+Complex AnalogAt(const FilterDesign& design, double f) {
+  const double w = f / design.referenceHz, w2 = w * w;
+  Complex h(1.0, 0.0);
+  for (int i = 0; i < UsedSections(design); ++i) {
+    const AnalogSection& s = design.analog[i];
+    h = Mul(h, Div(Complex(s.b0 - w2 * s.b2, w * s.b1), Complex(s.a0 - w2 * s.a2, w * s.a1)));
+  }
+  return h;
+}
+
+// The first pass also stores each bin's frequency and prewarped frequency in fftBuffer, which
+// is free until the kernels are transformed at the end of the construction.
 void SetUnitIdentity(NaturalPhaseFir& stage, int first, int last) {
+  const double fs = stage.sampleRate;
   for (int i = first; i < last; ++i) {
     stage.digitalBins[static_cast<size_t>(i)] = ChannelMatrix{};
     stage.analogBins[static_cast<size_t>(i)] = ChannelMatrix{};
+    const double f = i * fs / stage.fftSize;
+    stage.fftBuffer[static_cast<size_t>(i)] = Complex(f, std::tan(std::numbers::pi * f / fs));
   }
 }
 
 void ApplyBandToUnit(NaturalPhaseFir& stage, int band, int first, int last) {
   const FilterDesign& design = stage.snapshotDesigns[band];
   const int32_t placement = stage.snapshotBands[band].placement;
-  const double fs = stage.sampleRate;
   for (int i = first; i < last; ++i) {
-    const double f = i * fs / stage.fftSize;
-    ApplyBandToMatrix(stage.digitalBins[static_cast<size_t>(i)],
-                      EvaluateDigitalResponse(design, f, fs), placement);
-    ApplyBandToMatrix(stage.analogBins[static_cast<size_t>(i)], EvaluateAnalogResponse(design, f),
+    const Complex bin = stage.fftBuffer[static_cast<size_t>(i)];
+    ApplyBandToMatrix(stage.digitalBins[static_cast<size_t>(i)], DigitalAt(design, bin.imag()),
+                      placement);
+    ApplyBandToMatrix(stage.analogBins[static_cast<size_t>(i)], AnalogAt(design, bin.real()),
                       placement);
   }
 }
@@ -123,7 +177,7 @@ void TransformInPlace(Complex* x, int n, const Complex* twiddles) {
     const int stride = n / b;
     for (int start = 0; start < n; start += b) {
       for (int k = 0; k < half; ++k) {
-        const Complex e = x[start + k + half] * twiddles[k * stride];
+        const Complex e = Mul(x[start + k + half], twiddles[k * stride]);
         x[start + k + half] = x[start + k] - e;
         x[start + k] = x[start + k] + e;
       }
@@ -135,25 +189,25 @@ void ApplyBandToMatrix(ChannelMatrix& t, Complex h, int32_t placement) {
   auto column = [&](Complex& x, Complex& y) {
     switch (placement) {
       case kPlaceStereo:
-        x *= h;
-        y *= h;
+        x = Mul(h, x);
+        y = Mul(h, y);
         break;
       case kPlaceLeft:
-        x *= h;
+        x = Mul(h, x);
         break;
       case kPlaceRight:
-        y *= h;
+        y = Mul(h, y);
         break;
       case kPlaceMid: {
         const Complex m = (x + y) * 0.5, s = (x - y) * 0.5;
-        x = h * m + s;
-        y = h * m - s;
+        x = Mul(h, m) + s;
+        y = Mul(h, m) - s;
         break;
       }
       case kPlaceSide: {
         const Complex m = (x + y) * 0.5, s = (x - y) * 0.5;
-        x = m + h * s;
-        y = m - h * s;
+        x = m + Mul(h, s);
+        y = m - Mul(h, s);
         break;
       }
       default:
@@ -172,7 +226,7 @@ void KernelFromSpectrum(NaturalPhaseFir& stage, const Complex* spectrum, double*
   for (int k = 0; k <= half; ++k) {
     // The delay's phase, reduced modulo n so that the angle stays small and exact.
     const int turn = static_cast<int>((static_cast<int64_t>(k) * delay) % n);
-    Complex x = spectrum[k] * std::polar(1.0, -2.0 * std::numbers::pi * turn / n);
+    Complex x = Mul(spectrum[k], std::polar(1.0, -2.0 * std::numbers::pi * turn / n));
     if (k == 0 || k == half) x = Complex(x.real(), 0.0);
     buffer[k] = std::conj(x);
     if (k > 0 && k < half) buffer[n - k] = x;

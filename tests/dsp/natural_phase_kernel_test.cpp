@@ -175,6 +175,48 @@ TEST(NaturalPhaseKernel, CorrectionIsLimitedToMagnitudeFourWithItsPhaseKept) {
   EXPECT_GT(limited, 200);
 }
 
+// The construction's bins hold the bands' combined responses as the response evaluation gives
+// them: a Left band and a Mid band, checked against the closed-form placement products.
+TEST(NaturalPhaseKernel, BinsHoldTheCombinedResponses) {
+  auto stage = std::make_unique<NaturalPhaseFir>();
+  PrepareNaturalPhase(*stage, 96000.0);
+  BandParams bands[kNumBands];
+  bands[1].active = 1;
+  bands[1].type = kTypeHighCut;
+  bands[1].frequencyHz = 9000.0;
+  bands[1].slopeDbPerOct = 48;
+  bands[1].placement = kPlaceLeft;
+  bands[4].active = 1;
+  bands[4].gainDb = -7.0;
+  bands[4].frequencyHz = 3000.0;
+  bands[4].placement = kPlaceMid;
+  TakeBandSnapshot(*stage, bands);
+  ASSERT_EQ(stage->snapshotCount, 2);
+  // Steps up to the correction: identity, two bands, regularisation.
+  const int bandSteps = stage->unitsPerPass * 3;
+  for (int s = 0; s < bandSteps; ++s) BuildKernelStep(*stage);
+  const double fs = stage->sampleRate;
+  double worst = 0.0;
+  for (int k = 0; k <= stage->fftSize / 2; k += 7) {
+    const double f = k * fs / stage->fftSize;
+    for (int digital = 0; digital < 2; ++digital) {
+      const Complex hl = digital ? EvaluateDigitalResponse(stage->snapshotDesigns[0], f, fs)
+                                 : EvaluateAnalogResponse(stage->snapshotDesigns[0], f);
+      const Complex hm = digital ? EvaluateDigitalResponse(stage->snapshotDesigns[1], f, fs)
+                                 : EvaluateAnalogResponse(stage->snapshotDesigns[1], f);
+      // Left band then Mid band: column (1, 0) -> (hl, 0) -> mid hl / 2, side hl / 2.
+      const Complex l0 = hm * hl / 2.0 + hl / 2.0, r0 = hm * hl / 2.0 - hl / 2.0;
+      const Complex l1 = hm / 2.0 - 0.5, r1 = hm / 2.0 + 0.5;
+      const ChannelMatrix& t = digital ? stage->digitalBins[static_cast<size_t>(k)]
+                                       : stage->analogBins[static_cast<size_t>(k)];
+      const double scale = 1.0 + std::abs(hl) + std::abs(hm);
+      worst = std::max({worst, std::abs(t.t00 - l0) / scale, std::abs(t.t10 - r0) / scale,
+                        std::abs(t.t01 - l1) / scale, std::abs(t.t11 - r1) / scale});
+    }
+  }
+  EXPECT_LT(worst, 1e-13);
+}
+
 TEST(NaturalPhaseKernel, PrepareAtTheSameRateAndResetDoNotAllocate) {
   auto stage = std::make_unique<NaturalPhaseFir>();
   PrepareNaturalPhase(*stage, 192000.0);

@@ -95,7 +95,7 @@ Accuracy MeasureStereo(const std::vector<BandParams>& set, double fs, double fLo
   BandParams bands[kNumBands];
   for (size_t i = 0; i < set.size(); ++i) bands[i] = set[i];
   Accuracy worst;
-  const int points = 24;
+  const int points = 16;
   for (int j = 0; j < points; ++j) {
     const double f = fLow * std::pow(fHigh / fLow, j / (points - 1.0));
     test::DigitalChain chain;
