@@ -95,9 +95,11 @@ int Sweep(bool engine) {
   std::printf("%-10s", "type");
   for (double fs : kSweepRates) std::printf(" | %6.1f kHz: dB / deg ", fs / 1000.0);
   std::printf("\n");
+  char where[kestin::kNumBandTypes][4][160] = {};
   for (int type = 0; type < kestin::kNumBandTypes; ++type) {
     std::printf("%-10s", kTypeNames[type]);
-    for (double fs : kSweepRates) {
+    for (int r = 0; r < 4; ++r) {
+      const double fs = kSweepRates[r];
       Errors worst;
       BandParams band;
       band.type = type;
@@ -112,12 +114,24 @@ int Sweep(bool engine) {
               FilterDesign d;
               Design(d, band, fs, engine);
               const Errors e = Measure(d, fs, nullptr);
-              if (e.worstDb > worst.worstDb) worst.worstDb = e.worstDb;
+              if (e.worstDb > worst.worstDb) {
+                worst.worstDb = e.worstDb;
+                std::snprintf(where[type][r], sizeof(where[type][r]),
+                              "f %.0f gain %.0f Q %.3g slope %d: %.4f dB at %.0f Hz", f, g, q, s,
+                              e.worstDb, e.worstDbHz);
+              }
               if (e.worstDeg > worst.worstDeg) worst.worstDeg = e.worstDeg;
             }
       std::printf(" | %9.4f / %7.3f   ", worst.worstDb, worst.worstDeg);
     }
     std::printf("\n");
+  }
+  std::printf("\nworst magnitude cases:\n");
+  for (int type = 0; type < kestin::kNumBandTypes; ++type) {
+    for (int r = 0; r < 4; ++r) {
+      std::printf("  %-10s %6.1f kHz  %s\n", kTypeNames[type], kSweepRates[r] / 1000.0,
+                  where[type][r]);
+    }
   }
   return 0;
 }
