@@ -1,16 +1,33 @@
 #pragma once
-// Auto gain estimator: per-band response cache and the estimate derived from it.
+// Auto gain estimator: per-band response cache and the level correction derived from it.
 // One estimator per owner thread (the engine's on the audio thread, the output knob's on the
-// editor's); no allocation.
+// editor's); no allocation. The owner zero-initialises it and keeps it for its whole life.
+#include <cstdint>
+
 #include "dsp/params.h"
 
 namespace kestin {
 
-struct AutoGainEstimator {
-  int unused = 0;
+inline constexpr int kAutoGainGridPoints = 96;
+
+struct AutoGainBandCache {
+  uint8_t active = 0;
+  int32_t type = 0;
+  double frequencyHz = 0.0;
+  double gainDb = 0.0;
+  double q = 0.0;
+  int32_t effectiveSlope = 0;
+  double power[kAutoGainGridPoints] = {};  // |H|^2 of the band's digital design on the grid
 };
 
-// Returns the output gain in dB that auto gain applies for the given (gain-scaled) bands.
+struct AutoGainEstimator {
+  AutoGainBandCache bands[kNumBands];
+  double lastSampleRate = 0.0;
+  double lastResultDb = 0.0;
+};
+
+// The output gain in dB (-30 to +30) that undoes the mean power response of the (gain-scaled)
+// bands over a log grid from 20 Hz to min(fs / 2, 20 kHz). Redesigns only changed bands.
 double EstimateAutoGain(AutoGainEstimator& estimator, const BandParams* bands, double fs);
 
 }  // namespace kestin

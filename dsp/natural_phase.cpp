@@ -1,11 +1,290 @@
+// Natural Phase stage: preparation, reset, change detection, paced construction, kernel
+// crossfade and the direct convolution.
 #include "dsp/natural_phase.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "dsp/filter_design.h"
+#include "dsp/natural_phase_latency.h"
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace kestin {
 
+namespace {
+
+int FirstPowerOfTwoAtLeast(int value) {
+  int n = 2;
+  while (n < value) n *= 2;
+  return n;
+}
+
+NaturalPhaseBandKey KeyOf(const BandParams& band) {
+  NaturalPhaseBandKey key;
+  key.active = band.active;
+  key.type = band.type;
+  key.effectiveSlope = ComputeEffectiveSlope(band);
+  key.placement = band.placement;
+  key.frequencyHz = band.frequencyHz;
+  key.gainDb = band.gainDb;
+  key.q = band.q;
+  return key;
+}
+
+bool KeyChanged(const NaturalPhaseBandKey& was, const NaturalPhaseBandKey& now) {
+  if (was.active != now.active) return true;
+  if (!now.active) return false;
+  return was.type != now.type || was.effectiveSlope != now.effectiveSlope ||
+         was.placement != now.placement || was.frequencyHz != now.frequencyHz ||
+         was.gainDb != now.gainDb || was.q != now.q;
+}
+
+// Compares the bands with the stored keys and stores them; true when any band changed.
+bool CompareBands(NaturalPhaseFir& stage, const BandParams* bands) {
+  bool changed = false;
+  for (int b = 0; b < kNumBands; ++b) {
+    const NaturalPhaseBandKey key = KeyOf(bands[b]);
+    changed = KeyChanged(stage.bandKeys[b], key) || changed;
+    stage.bandKeys[b] = key;
+  }
+  return changed;
+}
+
+void RotateSlots(NaturalPhaseFir& stage) {
+  const int32_t oldest = stage.previousSlot;
+  stage.previousSlot = stage.currentSlot;
+  stage.currentSlot = stage.nextSlot;
+  stage.nextSlot = oldest;
+}
+
+// Two dot products of an even length over 16-byte aligned data, in pairs of doubles. The
+// sums run in fixed independent lanes (no reassociation that could change with the compiler).
+#if defined(__SSE2__) || defined(_M_X64)
+inline double HorizontalSum(__m128d a, __m128d b, __m128d c, __m128d d) {
+  const __m128d s = _mm_add_pd(_mm_add_pd(a, c), _mm_add_pd(b, d));
+  return _mm_cvtsd_f64(_mm_add_sd(s, _mm_unpackhi_pd(s, s)));
+}
+
+inline void DotPair(const double* ka, const double* ha, const double* kb, const double* hb,
+                    int count, double& ya, double& yb) {
+  __m128d a0 = _mm_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
+  __m128d b0 = a0, b1 = a0, b2 = a0, b3 = a0;
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    a0 = _mm_add_pd(a0, _mm_mul_pd(_mm_load_pd(ka + i), _mm_load_pd(ha + i)));
+    a1 = _mm_add_pd(a1, _mm_mul_pd(_mm_load_pd(ka + i + 2), _mm_load_pd(ha + i + 2)));
+    a2 = _mm_add_pd(a2, _mm_mul_pd(_mm_load_pd(ka + i + 4), _mm_load_pd(ha + i + 4)));
+    a3 = _mm_add_pd(a3, _mm_mul_pd(_mm_load_pd(ka + i + 6), _mm_load_pd(ha + i + 6)));
+    b0 = _mm_add_pd(b0, _mm_mul_pd(_mm_load_pd(kb + i), _mm_load_pd(hb + i)));
+    b1 = _mm_add_pd(b1, _mm_mul_pd(_mm_load_pd(kb + i + 2), _mm_load_pd(hb + i + 2)));
+    b2 = _mm_add_pd(b2, _mm_mul_pd(_mm_load_pd(kb + i + 4), _mm_load_pd(hb + i + 4)));
+    b3 = _mm_add_pd(b3, _mm_mul_pd(_mm_load_pd(kb + i + 6), _mm_load_pd(hb + i + 6)));
+  }
+  for (; i < count; i += 2) {
+    a0 = _mm_add_pd(a0, _mm_mul_pd(_mm_load_pd(ka + i), _mm_load_pd(ha + i)));
+    b0 = _mm_add_pd(b0, _mm_mul_pd(_mm_load_pd(kb + i), _mm_load_pd(hb + i)));
+  }
+  ya = HorizontalSum(a0, a1, a2, a3);
+  yb = HorizontalSum(b0, b1, b2, b3);
+}
+
+// The same with one kernel for both histories: each kernel pair is loaded once.
+inline void DotShared(const double* k, const double* ha, const double* hb, int count, double& ya,
+                      double& yb) {
+  __m128d a0 = _mm_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
+  __m128d b0 = a0, b1 = a0, b2 = a0, b3 = a0;
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m128d k0 = _mm_load_pd(k + i), k1 = _mm_load_pd(k + i + 2);
+    const __m128d k2 = _mm_load_pd(k + i + 4), k3 = _mm_load_pd(k + i + 6);
+    a0 = _mm_add_pd(a0, _mm_mul_pd(k0, _mm_load_pd(ha + i)));
+    a1 = _mm_add_pd(a1, _mm_mul_pd(k1, _mm_load_pd(ha + i + 2)));
+    a2 = _mm_add_pd(a2, _mm_mul_pd(k2, _mm_load_pd(ha + i + 4)));
+    a3 = _mm_add_pd(a3, _mm_mul_pd(k3, _mm_load_pd(ha + i + 6)));
+    b0 = _mm_add_pd(b0, _mm_mul_pd(k0, _mm_load_pd(hb + i)));
+    b1 = _mm_add_pd(b1, _mm_mul_pd(k1, _mm_load_pd(hb + i + 2)));
+    b2 = _mm_add_pd(b2, _mm_mul_pd(k2, _mm_load_pd(hb + i + 4)));
+    b3 = _mm_add_pd(b3, _mm_mul_pd(k3, _mm_load_pd(hb + i + 6)));
+  }
+  for (; i < count; i += 2) {
+    const __m128d k0 = _mm_load_pd(k + i);
+    a0 = _mm_add_pd(a0, _mm_mul_pd(k0, _mm_load_pd(ha + i)));
+    b0 = _mm_add_pd(b0, _mm_mul_pd(k0, _mm_load_pd(hb + i)));
+  }
+  ya = HorizontalSum(a0, a1, a2, a3);
+  yb = HorizontalSum(b0, b1, b2, b3);
+}
+#else
+inline void DotPair(const double* ka, const double* ha, const double* kb, const double* hb,
+                    int count, double& ya, double& yb) {
+  double a[8] = {}, b[8] = {};
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    for (int j = 0; j < 8; ++j) {
+      a[j] += ka[i + j] * ha[i + j];
+      b[j] += kb[i + j] * hb[i + j];
+    }
+  }
+  for (; i < count; i += 2) {
+    a[0] += ka[i] * ha[i];
+    a[1] += ka[i + 1] * ha[i + 1];
+    b[0] += kb[i] * hb[i];
+    b[1] += kb[i + 1] * hb[i + 1];
+  }
+  auto sum = [](const double* v) {
+    const double even = (v[0] + v[4]) + (v[2] + v[6]);
+    const double odd = (v[1] + v[5]) + (v[3] + v[7]);
+    return even + odd;
+  };
+  ya = sum(a);
+  yb = sum(b);
+}
+
+inline void DotShared(const double* k, const double* ha, const double* hb, int count, double& ya,
+                      double& yb) {
+  DotPair(k, ha, k, hb, count, ya, yb);
+}
+#endif
+
+// The slot's output for the newest frame, from history windows starting at hl and hr.
+inline void Convolve(const NaturalPhaseFir& stage, int slot, const double* hl, const double* hr,
+                     double& yl, double& yr) {
+  const KernelSlot& k = stage.kernelSlots[slot];
+  const int count = stage.taps + 1;  // the last kernel entry is 0; keeps the length even
+  switch (stage.slotMode[slot]) {
+    case kKernelLeftRight:
+      DotPair(k.kernels[0], hl, k.kernels[1], hr, count, yl, yr);
+      break;
+    case kKernelMidSide: {
+      double ml = 0.0, mr = 0.0, sl = 0.0, sr = 0.0;
+      DotShared(k.kernels[0], hl, hr, count, ml, mr);
+      DotShared(k.kernels[1], hl, hr, count, sl, sr);
+      const double a = ml + mr, b = sl - sr;
+      yl = (a + b) * 0.5;
+      yr = (a - b) * 0.5;
+      break;
+    }
+    case kKernelMatrix: {
+      double ll = 0.0, lr = 0.0, rl = 0.0, rr = 0.0;
+      DotPair(k.kernels[0], hl, k.kernels[1], hr, count, ll, lr);
+      DotPair(k.kernels[2], hl, k.kernels[3], hr, count, rl, rr);
+      yl = ll + lr;
+      yr = rl + rr;
+      break;
+    }
+    default:
+      DotShared(k.kernels[0], hl, hr, count, yl, yr);
+      break;
+  }
+}
+
+int CrossfadeFrames(double fs) {
+  const double frames = std::ceil(0.01 * fs);
+  if (!(frames >= 1.0)) return 1;
+  return frames > 1e9 ? 1000000000 : static_cast<int>(frames);
+}
+
+}  // namespace
+
 void PrepareNaturalPhase(NaturalPhaseFir& stage, double fs) {
   stage.sampleRate = fs;
+  const int n = NaturalPhaseLatency(fs);
+  stage.halfLength = n;
+  stage.taps = 2 * n + 1;
+  const int size = FirstPowerOfTwoAtLeast(8 * n + 4);
+  stage.fftSize = size;
+  const size_t half = static_cast<size_t>(size / 2);
+  // resize() keeps the storage when the size stays, so a reset at the same rate never
+  // allocates; the twiddles are rewritten in place.
+  stage.twiddles.resize(half);
+  for (size_t k = 0; k < half; ++k)
+    stage.twiddles[k] = std::polar(1.0, static_cast<double>(k) * -6.283185307179586 / size);
+  stage.fftBuffer.resize(static_cast<size_t>(size));
+  stage.digitalBins.resize(half + 1, ChannelMatrix{});
+  stage.analogBins.resize(half + 1, ChannelMatrix{});
+  for (auto& c : stage.correction) c.resize(half + 1);
+  stage.crossfadeLength = CrossfadeFrames(fs);
+  ResetNaturalPhase(stage);
 }
-void ResetNaturalPhase(NaturalPhaseFir&) {}
-void ProcessNaturalPhase(NaturalPhaseFir&, const BandParams*, double*, double*, int) {}
+
+void ResetNaturalPhase(NaturalPhaseFir& stage) {
+  for (auto& ring : stage.historyEven) std::fill(std::begin(ring), std::end(ring), 0.0);
+  for (auto& ring : stage.historyOdd) std::fill(std::begin(ring), std::end(ring), 0.0);
+  stage.position = 0;
+  stage.checkCountdown = 0;
+  stage.building = 0;
+  stage.rebuildAll = 1;
+}
+
+void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double* left,
+                         double* right, int frames) {
+  const int taps = stage.taps;
+  bool compared = false;
+  for (int i = 0; i < frames; ++i) {
+    if (!stage.building && stage.checkCountdown == 0) {
+      bool changed = false;
+      if (!compared) {
+        changed = CompareBands(stage, bands);
+        compared = true;
+      }
+      if (changed || stage.rebuildAll) {
+        TakeBandSnapshot(stage, bands);
+        stage.checkCountdown = stage.crossfadeLength;
+        if (stage.rebuildAll) {
+          while (BuildKernelStep(stage)) {
+          }
+          RotateSlots(stage);
+          stage.crossfadeRemaining = 0;
+          stage.building = 0;
+          stage.rebuildAll = 0;
+        }
+      }
+    }
+    if (stage.checkCountdown > 0) --stage.checkCountdown;
+
+    if (stage.building) {
+      const int64_t k = stage.buildFrame++;
+      const int64_t steps = stage.buildSteps;
+      const int64_t length = stage.crossfadeLength;
+      const int target = static_cast<int>(std::min(steps, (steps * (k + 1) + length - 1) / length));
+      while (stage.buildStep < target) BuildKernelStep(stage);
+      if (stage.buildStep == stage.buildSteps && stage.crossfadeRemaining == 0) {
+        RotateSlots(stage);
+        stage.crossfadeRemaining = stage.crossfadeLength;
+        stage.building = 0;
+      }
+    }
+
+    const int p = stage.position;
+    for (int c = 0; c < 2; ++c) {
+      const double x = c == 0 ? left[i] : right[i];
+      stage.historyEven[c][p] = x;
+      stage.historyEven[c][p + taps] = x;
+      stage.historyOdd[c][p + 1] = x;
+      stage.historyOdd[c][p + taps + 1] = x;
+    }
+    const bool even = (p & 1) == 0;
+    const double* hl = even ? stage.historyEven[0] + p : stage.historyOdd[0] + p + 1;
+    const double* hr = even ? stage.historyEven[1] + p : stage.historyOdd[1] + p + 1;
+
+    double yl = 0.0, yr = 0.0;
+    Convolve(stage, stage.currentSlot, hl, hr, yl, yr);
+    const int d = stage.crossfadeRemaining;
+    if (d > 0) {
+      double ol = 0.0, orr = 0.0;
+      Convolve(stage, stage.previousSlot, hl, hr, ol, orr);
+      stage.crossfadeRemaining = d - 1;
+      const double w = 1.0 - static_cast<double>(d) / stage.crossfadeLength;
+      yl = ol + (yl - ol) * w;
+      yr = orr + (yr - orr) * w;
+    }
+    left[i] = yl;
+    right[i] = yr;
+    stage.position = p == 0 ? taps - 1 : p - 1;
+  }
+}
 
 }  // namespace kestin

@@ -1,10 +1,111 @@
 #include "dsp/phase_switch_fader.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "dsp/engine.h"
 
 namespace kestin {
 
-// Until the fader is in, a phase-mode change takes effect only at a reset.
-void RunPhaseSwitchFader(DspEngine&, double*, double*, int) {}
+namespace {
+
+double FadeStep(double fs) {
+  const double frames = std::round(0.01 * fs);
+  return 1.0 / (frames >= 1.0 ? frames : 1.0);
+}
+
+int32_t FramesOf(double seconds, double fs) {
+  const double frames = seconds * fs;
+  if (!(frames > 0.0)) return 0;
+  return frames >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(frames);
+}
+
+}  // namespace
+
+void RunPhaseSwitchFader(DspEngine& engine, double* left, double* right, int n) {
+  PhaseSwitchFader& f = engine.fader;
+  const int32_t wanted = engine.params.phaseMode;
+  const bool bypass = engine.params.bypass != 0;
+  const int32_t active = engine.activePhaseMode;
+
+  if (wanted != f.givenUpMode) f.givenUpMode = -1;
+  const bool pendingDiffers = f.pendingMode >= 0 && f.pendingMode != active && !bypass;
+  const bool wantSwitch = (wanted != active && !bypass && f.givenUpMode < 0) || pendingDiffers;
+  const double step = FadeStep(engine.sampleRate);
+  const int32_t holdFrames = FramesOf(0.1, engine.sampleRate);
+
+  for (int i = 0; i < n; ++i) {
+    bool stop = false;
+    switch (f.faderState) {
+      case kFaderIdle:
+        if (!wantSwitch)
+          stop = true;
+        else
+          f.faderState = kFaderFadingOut;
+        break;
+      case kFaderFadingOut:
+        if (!wantSwitch) {
+          f.faderState = kFaderFadingIn;
+        } else {
+          f.faderGain = std::max(0.0, f.faderGain - step);
+          if (f.faderGain == 0.0) {
+            f.faderState = kFaderMuted;
+            f.faderCounter = 0;
+            engine.phaseSwitchReady.exchange(1);
+          }
+        }
+        break;
+      case kFaderMuted:
+        f.faderCounter = f.faderCounter < 2147483647 ? f.faderCounter + 1 : f.faderCounter;
+        break;
+      case kFaderHold:
+        ++f.faderCounter;
+        if (f.faderCounter >= holdFrames) f.faderState = kFaderFadingIn;
+        break;
+      case kFaderFadingIn:
+        f.faderGain = std::min(1.0, f.faderGain + step);
+        if (f.faderGain == 1.0) f.faderState = kFaderIdle;
+        break;
+      default:
+        // Not a state the machine enters; fade back in rather than stay stuck.
+        f.faderState = kFaderFadingIn;
+        break;
+    }
+    if (stop) break;
+    if (f.faderGain != 1.0) {
+      left[i] *= f.faderGain;
+      right[i] *= f.faderGain;
+    }
+  }
+
+  const int32_t handed = engine.requestedPhaseMode.exchange(-1);
+  if (handed >= 0) f.pendingMode = handed;
+
+  if (f.pendingMode >= 0) {
+    if (f.pendingMode == engine.activePhaseMode) {
+      f.pendingMode = -1;
+    } else if (f.faderGain == 0.0 || bypass) {
+      engine.activePhaseMode = f.pendingMode;
+      f.pendingMode = -1;
+      ResetNaturalPhase(engine.naturalPhase);
+      f.faderState = kFaderHold;
+      f.faderGain = 0.0;
+      f.faderCounter = 0;
+      engine.phaseSwitchReady.exchange(0);
+      return;
+    }
+  }
+
+  if (f.faderState == kFaderMuted) {
+    if (f.faderCounter >= FramesOf(1.0, engine.sampleRate)) {
+      f.givenUpMode = wanted;
+      f.faderState = kFaderFadingIn;
+      engine.phaseSwitchReady.exchange(0);
+    } else if (!wantSwitch) {
+      f.faderState = kFaderFadingIn;
+      engine.phaseSwitchReady.exchange(0);
+    }
+  }
+}
 
 }  // namespace kestin

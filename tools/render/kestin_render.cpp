@@ -1,7 +1,12 @@
 // kestin-render: runs the DSP engine over a WAV file or a generated signal.
 //   kestin-render [--settings FILE] [--set FIELD=VALUE]... (--in IN.wav | --signal KIND
 //                 [--seconds S] [--level DBFS] [--rate HZ]) [--sidechain SC.wav] [--block N]
+//                 [--phase natural|zero] [--switch-phase-at SECONDS]
 //                 [--automate SECONDS:FIELD=VALUE]... --out OUT.wav
+// --phase sets phaseMode as a reset applies it; --switch-phase-at flips the mode mid-file, and
+// the tool then plays the plug-in core's idle hook: every 20 ms of audio it hands the new mode
+// over once the engine reports that it is silent and waiting. --automate changes a field at a
+// time into the file, at the next block boundary.
 #include <sndfile.h>
 
 #include <algorithm>
@@ -35,6 +40,7 @@ int Usage(const char* why) {
                "usage: kestin-render [--settings FILE] [--set FIELD=VALUE]...\n"
                "         (--in IN.wav | --signal sine:HZ|sweep|white|pink|impulse [--seconds S]\n"
                "          [--level DBFS] [--rate HZ]) [--sidechain SC.wav] [--block N]\n"
+               "         [--phase natural|zero] [--switch-phase-at SECONDS]\n"
                "         [--automate SECONDS:FIELD=VALUE]... --out OUT.wav\n");
   return 2;
 }
@@ -123,6 +129,8 @@ int main(int argc, char** argv) {
   std::vector<Automation> automations;
   SignalSpec spec;
   int block = 512;
+  int phase = -1;
+  double switchAt = -1.0;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto next = [&](const char* what) -> const char* {
@@ -167,6 +175,18 @@ int main(int argc, char** argv) {
       if (!ParseDouble(next("--block"), v) || v < 1 || v > 65536 || v != std::floor(v))
         return Usage("--block takes 1 to 65536");
       block = static_cast<int>(v);
+    } else if (arg == "--phase") {
+      const std::string mode = next("--phase");
+      if (mode == "natural")
+        phase = kestin::kNaturalPhase;
+      else if (mode == "zero")
+        phase = kestin::kZeroLatency;
+      else
+        return Usage("--phase takes natural or zero");
+    } else if (arg == "--switch-phase-at") {
+      if (!ParseDouble(next("--switch-phase-at"), v) || v < 0)
+        return Usage("--switch-phase-at takes seconds >= 0");
+      switchAt = v;
     } else if (arg == "--help" || arg == "-h") {
       Usage(nullptr);
       return 0;
@@ -198,6 +218,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  if (phase >= 0) params.phaseMode = phase;
 
   Stereo input;
   if (!inPath.empty()) {
@@ -225,17 +246,39 @@ int main(int argc, char** argv) {
   kestin::PrepareEngine(*engine, input.sampleRate);
   kestin::SetEngineParams(*engine, params);
   engine->requestedPhaseMode.exchange(params.phaseMode);  // as the reset hook hands it over
+  int32_t appliedPhaseMode = params.phaseMode;
+  const int startLatency = kestin::NaturalPhaseLatency(appliedPhaseMode, input.sampleRate);
+  std::printf("phase mode %s, latency %d samples\n",
+              appliedPhaseMode == kestin::kNaturalPhase ? "natural" : "zero", startLatency);
 
   Stereo output;
   output.sampleRate = input.sampleRate;
   output.left.resize(input.Frames());
   output.right.resize(input.Frames());
 
+  // The switch lands on a block boundary of its own; idle ticks come every 20 ms of audio.
+  const size_t switchFrame =
+      switchAt >= 0 ? static_cast<size_t>(std::llround(switchAt * input.sampleRate)) : SIZE_MAX;
+  const size_t tickFrames =
+      std::max<size_t>(1, static_cast<size_t>(std::lround(0.02 * input.sampleRate)));
+  size_t nextTick = tickFrames;
+  bool switched = false;
+
   const auto start = std::chrono::steady_clock::now();
   {
     kestin::RestoreFloatControl floatControl;
-    for (size_t p = 0; p < input.Frames(); p += static_cast<size_t>(block)) {
-      const int n = static_cast<int>(std::min<size_t>(block, input.Frames() - p));
+    for (size_t p = 0; p < input.Frames();) {
+      if (!switched && p >= switchFrame) {
+        switched = true;
+        params.phaseMode = params.phaseMode == kestin::kNaturalPhase ? kestin::kZeroLatency
+                                                                     : kestin::kNaturalPhase;
+        kestin::SetEngineParams(*engine, params);
+        std::printf("%.3f s: phase mode set to %s\n", static_cast<double>(p) / input.sampleRate,
+                    params.phaseMode == kestin::kNaturalPhase ? "natural" : "zero");
+      }
+      size_t end = std::min(input.Frames(), p + static_cast<size_t>(block));
+      if (!switched && switchFrame > p && switchFrame < end) end = switchFrame;
+      const int n = static_cast<int>(end - p);
       bool changed = false;
       for (Automation& a : automations) {
         if (!a.assignment.empty() && static_cast<double>(p) >= a.seconds * input.sampleRate) {
@@ -253,6 +296,20 @@ int main(int argc, char** argv) {
         sc[1] = sidechain.right.data() + p;
       }
       kestin::ProcessEngineBlock(*engine, in, out, n, sidechainPath.empty() ? nullptr : sc);
+      p = end;
+      // The idle hook's part of the hand-over: never while bypassed, only once the engine is
+      // silent and waiting (audio keeps flowing here, so the no-audio fallback never applies).
+      while (p >= nextTick) {
+        nextTick += tickFrames;
+        if (params.phaseMode == appliedPhaseMode || params.bypass) continue;
+        if (!engine->phaseSwitchReady.load()) continue;
+        appliedPhaseMode = params.phaseMode;
+        engine->requestedPhaseMode.exchange(appliedPhaseMode);
+        std::printf("%.3f s: hand-over to %s, latency %d samples\n",
+                    static_cast<double>(p) / input.sampleRate,
+                    appliedPhaseMode == kestin::kNaturalPhase ? "natural" : "zero",
+                    kestin::NaturalPhaseLatency(appliedPhaseMode, input.sampleRate));
+      }
     }
   }
   const double seconds =
@@ -263,9 +320,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  const int latency = engine->activePhaseMode == kestin::kNaturalPhase
-                          ? kestin::NaturalPhaseLatency(input.sampleRate)
-                          : 0;
+  const int latency = kestin::NaturalPhaseLatency(engine->activePhaseMode, input.sampleRate);
   std::printf("rendered %zu frames at %.0f Hz, block %d -> %s\n", input.Frames(), input.sampleRate,
               block, outPath.c_str());
   std::printf("latency %d samples\n", latency);
