@@ -102,6 +102,13 @@ void SwitchToSvfForm(SvfCascade& r) {
       if (std::fabs(det) > 1e-9 * (Q * Q + P * P + F * F + C * C)) {
         r.svfState[ch][i][0] = (t * C - Q * u) / det;
         r.svfState[ch][i][1] = (P * u - t * F) / det;
+      } else if (P * P + Q * Q > 0.0) {
+        // A first-order section makes the two conditions dependent: only the first sample's
+        // can be met, and its minimum-norm solution continues the direct form's output. The
+        // plain fallback below would restart the state and click by up to the stored level.
+        const double norm = t / (P * P + Q * Q);
+        r.svfState[ch][i][0] = P * norm;
+        r.svfState[ch][i][1] = Q * norm;
       } else {
         r.svfState[ch][i][0] = 0.0;
         r.svfState[ch][i][1] = h.x1[ch];

@@ -45,6 +45,22 @@ void OfferGainPeak(std::atomic<float>& meter, float value) {
   }
 }
 
+struct SoloRequest {
+  int32_t mode = 0;
+  int32_t band = 0;
+};
+
+// mode x 16 + band, as the editor encodes it. A request that names no valid mode or band is
+// off, so that no value can ever index anything.
+SoloRequest DecodeSoloRequest(int32_t request) {
+  SoloRequest decoded;
+  if (request >= 0 && request / 16 <= 2) {
+    decoded.mode = request / 16;
+    decoded.band = request % 16;
+  }
+  return decoded;
+}
+
 void ClearSoloDelay(DspEngine& engine) {
   for (auto& ring : engine.soloDelay) std::fill(std::begin(ring), std::end(ring), 0.0);
 }
@@ -53,7 +69,8 @@ void ResetStep(DspEngine& engine) {
   const int32_t requested = engine.requestedPhaseMode.exchange(-1);
   engine.activePhaseMode = requested >= 0 ? requested : engine.params.phaseMode;
   ResetNaturalPhase(engine.naturalPhase);
-  if (engine.soloRequest.load(std::memory_order_relaxed) >= 16 && !engine.params.bypass) {
+  if (DecodeSoloRequest(engine.soloRequest.load(std::memory_order_relaxed)).mode != 0 &&
+      !engine.params.bypass) {
     std::fill(std::begin(engine.soloDelay[2]), std::end(engine.soloDelay[2]), 1.0);
   }
   engine.fader.faderState = engine.wasSwitching ? kFaderHold : kFaderIdle;
@@ -205,18 +222,10 @@ void ProcessEngineBlock(DspEngine& engine, const double* const* in, double* cons
 
     FeedDryDelay(engine.outputStage, settings, left, right, n);
 
-    // Truncating signed arithmetic as the editor encodes it; a request that names no valid
-    // mode or band is treated as off so that it can never index anything.
-    const int32_t request = engine.soloRequest.load(std::memory_order_relaxed);
-    int32_t soloMode = request / 16;
-    int32_t soloBand = request % 16;
-    if (request < 0 || soloMode > 2) {
-      soloMode = 0;
-      soloBand = 0;
-    }
+    const SoloRequest solo = DecodeSoloRequest(engine.soloRequest.load(std::memory_order_relaxed));
     SoloListener& listener = engine.soloListener;
-    listener.requestedBand = soloBand;
-    listener.requestedMode = params.bypass ? 0 : soloMode;
+    listener.requestedBand = solo.band;
+    listener.requestedMode = params.bypass ? 0 : solo.mode;
     listener.chunkPosition = 0;
     const bool idleBefore = IsSoloListenerIdle(listener);
 

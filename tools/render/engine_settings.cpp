@@ -65,6 +65,7 @@ std::string_view Trim(std::string_view s) {
 }
 
 bool ParseNumber(std::string_view text, double& value) {
+  if (text.size() > 1 && text.front() == '+' && text[1] != '-') text.remove_prefix(1);
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, value);
   return ec == std::errc() && ptr == end && std::isfinite(value);
@@ -128,16 +129,19 @@ bool ApplySetting(Params& params, const std::string& assignment, std::string& er
 
   if (name.rfind("bands[", 0) == 0) {
     const size_t close = name.find("].");
-    double index = -1;
-    if (close == std::string_view::npos || !ParseNumber(name.substr(6, close - 6), index) ||
-        index != std::floor(index) || index < 0 || index >= kNumBands) {
+    int index = -1;
+    const std::string_view digits =
+        close == std::string_view::npos ? std::string_view() : name.substr(6, close - 6);
+    const auto parsed = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+    if (digits.empty() || parsed.ec != std::errc() || parsed.ptr != digits.data() + digits.size() ||
+        index < 0 || index >= kNumBands) {
       error = "band index must be 0 to 15 in '" + std::string(name) + "'";
       return false;
     }
     const std::string_view fieldName = name.substr(close + 2);
     for (const Field& field : kBandFields) {
       if (fieldName == field.name) {
-        auto* base = reinterpret_cast<unsigned char*>(&params.bands[static_cast<int>(index)]);
+        auto* base = reinterpret_cast<unsigned char*>(&params.bands[index]);
         return Store(field, base, value, error);
       }
     }

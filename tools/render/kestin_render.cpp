@@ -129,6 +129,7 @@ int main(int argc, char** argv) {
   std::vector<Automation> automations;
   SignalSpec spec;
   int block = 512;
+  bool generatorOptionGiven = false;
   int phase = -1;
   double switchAt = -1.0;
   for (int i = 1; i < argc; ++i) {
@@ -161,13 +162,16 @@ int main(int argc, char** argv) {
     else if (arg == "--signal")
       signalText = next("--signal");
     else if (arg == "--seconds") {
+      generatorOptionGiven = true;
       if (!ParseDouble(next("--seconds"), v) || v <= 0 || v > 3600)
         return Usage("--seconds takes 0 to 3600");
       spec.seconds = v;
     } else if (arg == "--level") {
+      generatorOptionGiven = true;
       if (!ParseDouble(next("--level"), v) || v > 24) return Usage("--level takes dBFS up to +24");
       spec.levelDbfs = v;
     } else if (arg == "--rate") {
+      generatorOptionGiven = true;
       if (!ParseDouble(next("--rate"), v) || v < 8000 || v > 384000)
         return Usage("--rate takes 8000 to 384000");
       spec.sampleRate = v;
@@ -196,6 +200,8 @@ int main(int argc, char** argv) {
   }
   if (outPath.empty()) return Usage("--out is required");
   if (inPath.empty() == signalText.empty()) return Usage("give exactly one of --in and --signal");
+  if (!inPath.empty() && generatorOptionGiven)
+    return Usage("--seconds, --level and --rate describe a generated --signal, not an --in file");
 
   kestin::Params params;
   std::string error;
@@ -236,6 +242,11 @@ int main(int argc, char** argv) {
   if (!sidechainPath.empty()) {
     if (!ReadWav(sidechainPath, sidechain, error)) {
       std::fprintf(stderr, "kestin-render: %s\n", error.c_str());
+      return 1;
+    }
+    if (sidechain.sampleRate != input.sampleRate) {
+      std::fprintf(stderr, "kestin-render: %s: side-chain at %.0f Hz, input at %.0f Hz\n",
+                   sidechainPath.c_str(), sidechain.sampleRate, input.sampleRate);
       return 1;
     }
     sidechain.left.resize(input.Frames(), 0.0);
