@@ -198,3 +198,41 @@ TEST(EngineReset, SidechainScanSkipsNonFiniteSamplesAndReadsBothChannels) {
 
 }  // namespace
 }  // namespace kestin
+
+namespace kestin {
+namespace {
+
+// In Natural Phase the listening signal is delayed with the corrected output and the dry
+// signal: the whole solo mix is the Zero Latency one, N frames later.
+TEST(EngineReset, SoloListeningSignalIsAlignedWithTheLatency) {
+  for (double fs : {48000.0, 96000.0}) {
+    const int n = NaturalPhaseLatency(fs);
+    std::unique_ptr<DspEngine> zero = std::make_unique<DspEngine>();
+    std::unique_ptr<DspEngine> natural = std::make_unique<DspEngine>();
+    Params params;
+    params.bands[4].frequencyHz = 500.0;  // inactive: soloing it still works
+    for (DspEngine* e : {zero.get(), natural.get()}) {
+      PrepareEngine(*e, fs);
+      params.phaseMode = e == natural.get() ? kNaturalPhase : kZeroLatency;
+      SetEngineParams(*e, params);
+      e->requestedPhaseMode.exchange(params.phaseMode);
+      e->soloRequest.store(16 + 4);
+    }
+    std::vector<double> x(4096);
+    uint32_t seed = 7;
+    for (double& v : x) {
+      seed = seed * 1664525u + 1013904223u;
+      v = static_cast<double>(seed >> 8) / 16777216.0 - 0.5;
+    }
+    std::vector<double> a, ar, b, br;
+    RenderBlocks(*zero, x, x, a, ar, 256);
+    RenderBlocks(*natural, x, x, b, br, 256);
+    double moved = 0.0;
+    for (int i = 1024; i < 4096; ++i) moved = std::max(moved, std::fabs(a[i] - x[i]));
+    EXPECT_GT(moved, 0.05) << "the solo replaces the mix with the band's region";
+    for (int i = n; i < 4096; ++i) ASSERT_NEAR(b[i], a[i - n], 1e-12) << fs << " frame " << i;
+  }
+}
+
+}  // namespace
+}  // namespace kestin
