@@ -39,36 +39,36 @@ struct Conversion {
 };
 
 // One %f conversion, done with std::to_chars so the decimal point is always '.'.
-void AppendFixed(std::string& out, const Conversion& spec, double x) {
+void AppendFixed(std::string& out, const Conversion& conversion, double x) {
   std::string body;
   const bool negative = std::signbit(x);
   if (std::isnan(x) || std::isinf(x)) {
-    body = std::isnan(x) ? (spec.upper ? "NAN" : "nan") : (spec.upper ? "INF" : "inf");
+    body = std::isnan(x) ? (conversion.upper ? "NAN" : "nan") : (conversion.upper ? "INF" : "inf");
   } else {
     char digits[512];
     const auto result = std::to_chars(digits, digits + sizeof(digits), std::fabs(x),
-                                      std::chars_format::fixed, spec.precision);
+                                      std::chars_format::fixed, conversion.precision);
     if (result.ec != std::errc()) return;
     body.assign(digits, result.ptr);
-    if (spec.alternate && spec.precision == 0) body += '.';
+    if (conversion.alternate && conversion.precision == 0) body += '.';
   }
   std::string sign;
   if (negative)
     sign = "-";
-  else if (spec.plus)
+  else if (conversion.plus)
     sign = "+";
-  else if (spec.space)
+  else if (conversion.space)
     sign = " ";
   const size_t length = sign.size() + body.size();
-  const size_t width = static_cast<size_t>(spec.width);
+  const size_t width = static_cast<size_t>(conversion.width);
   if (length >= width) {
     out += sign;
     out += body;
-  } else if (spec.leftAlign) {
+  } else if (conversion.leftAlign) {
     out += sign;
     out += body;
     out.append(width - length, ' ');
-  } else if (spec.zeroPad && std::isfinite(x)) {
+  } else if (conversion.zeroPad && std::isfinite(x)) {
     out += sign;
     out.append(width - length, '0');
     out += body;
@@ -231,35 +231,35 @@ std::string FormatNumber(std::string_view format, double x) {
       continue;
     }
     size_t j = i + 1;
-    Conversion spec;
+    Conversion conversion;
     for (; j < format.size(); ++j) {
       const char c = format[j];
       if (c == '-')
-        spec.leftAlign = true;
+        conversion.leftAlign = true;
       else if (c == '+')
-        spec.plus = true;
+        conversion.plus = true;
       else if (c == ' ')
-        spec.space = true;
+        conversion.space = true;
       else if (c == '#')
-        spec.alternate = true;
+        conversion.alternate = true;
       else if (c == '0')
-        spec.zeroPad = true;
+        conversion.zeroPad = true;
       else
         break;
     }
     int width = 0;
     for (; j < format.size() && IsDigit(format[j]); ++j)
       width = std::min(width * 10 + (format[j] - '0'), 64);
-    spec.width = width;
+    conversion.width = width;
     if (j < format.size() && format[j] == '.') {
       int precision = 0;
       for (++j; j < format.size() && IsDigit(format[j]); ++j)
         precision = std::min(precision * 10 + (format[j] - '0'), kMaxPrecision);
-      spec.precision = precision;
+      conversion.precision = precision;
     }
     if (!converted && j < format.size() && (format[j] == 'f' || format[j] == 'F')) {
-      spec.upper = format[j] == 'F';
-      AppendFixed(out, spec, x);
+      conversion.upper = format[j] == 'F';
+      AppendFixed(out, conversion, x);
       converted = true;
       i = j + 1;
     } else {

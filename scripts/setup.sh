@@ -9,7 +9,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   libsndfile1-dev libstb-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-  wine64 xvfb
+  wine64 xvfb python3
 )
 
 missing=()

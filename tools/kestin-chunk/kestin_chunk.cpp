@@ -54,6 +54,7 @@ std::string Printable(const uint8_t* p, size_t n) {
 std::string ValueText(uint32_t index, double value) {
   if (index >= static_cast<uint32_t>(kestin::kNumParams)) return "(no such parameter: ignored)";
   const kestin::ParamDef& def = kestin::ParamDefs()[index];
+  if (!std::isfinite(value)) return std::string(def.name) + " = (not a finite number)";
   const bool stepped = def.kind != kestin::ParamKind::kContinuous;
   double applied = stepped ? std::round(value) : value;
   applied = std::min(std::max(applied, def.minimum), def.maximum);

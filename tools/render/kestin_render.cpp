@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
     std::string assignment;
   };
   std::vector<Automation> automations;
-  SignalSpec spec;
+  SignalSpec signal;
   int block = 512;
   bool generatorOptionGiven = false;
   int phase = -1;
@@ -165,16 +165,16 @@ int main(int argc, char** argv) {
       generatorOptionGiven = true;
       if (!ParseDouble(next("--seconds"), v) || v <= 0 || v > 3600)
         return Usage("--seconds takes 0 to 3600");
-      spec.seconds = v;
+      signal.seconds = v;
     } else if (arg == "--level") {
       generatorOptionGiven = true;
       if (!ParseDouble(next("--level"), v) || v > 24) return Usage("--level takes dBFS up to +24");
-      spec.levelDbfs = v;
+      signal.levelDbfs = v;
     } else if (arg == "--rate") {
       generatorOptionGiven = true;
       if (!ParseDouble(next("--rate"), v) || v < 8000 || v > 384000)
         return Usage("--rate takes 8000 to 384000");
-      spec.sampleRate = v;
+      signal.sampleRate = v;
     } else if (arg == "--block") {
       if (!ParseDouble(next("--block"), v) || v < 1 || v > 65536 || v != std::floor(v))
         return Usage("--block takes 1 to 65536");
@@ -233,10 +233,10 @@ int main(int argc, char** argv) {
       return 1;
     }
   } else {
-    if (!kestin::tools::ParseSignalKind(signalText, spec, error)) return Usage(error.c_str());
-    input.left = kestin::tools::GenerateSignal(spec);
+    if (!kestin::tools::ParseSignalKind(signalText, signal, error)) return Usage(error.c_str());
+    input.left = kestin::tools::GenerateSignal(signal);
     input.right = input.left;
-    input.sampleRate = spec.sampleRate;
+    input.sampleRate = signal.sampleRate;
   }
   Stereo sidechain;
   if (!sidechainPath.empty()) {

@@ -6,21 +6,21 @@
 
 namespace kestin::tools {
 
-bool ParseSignalKind(const std::string& text, SignalSpec& spec, std::string& error) {
+bool ParseSignalKind(const std::string& text, SignalSpec& signal, std::string& error) {
   if (text.rfind("sine:", 0) == 0) {
     try {
       size_t used = 0;
-      spec.frequencyHz = std::stod(text.substr(5), &used);
-      if (used != text.size() - 5 || !(spec.frequencyHz > 0)) throw 0;
+      signal.frequencyHz = std::stod(text.substr(5), &used);
+      if (used != text.size() - 5 || !(signal.frequencyHz > 0)) throw 0;
     } catch (...) {
       error = "sine needs a positive frequency, as in sine:1000";
       return false;
     }
-    spec.kind = "sine";
+    signal.kind = "sine";
     return true;
   }
   if (text == "sweep" || text == "white" || text == "pink" || text == "impulse") {
-    spec.kind = text;
+    signal.kind = text;
     return true;
   }
   error = "unknown signal '" + text + "' (sine:HZ, sweep, white, pink, impulse)";
@@ -41,26 +41,26 @@ struct Noise {
 };
 }  // namespace
 
-std::vector<double> GenerateSignal(const SignalSpec& spec) {
-  const auto n = static_cast<size_t>(std::llround(spec.seconds * spec.sampleRate));
+std::vector<double> GenerateSignal(const SignalSpec& signal) {
+  const auto n = static_cast<size_t>(std::llround(signal.seconds * signal.sampleRate));
   std::vector<double> x(n, 0.0);
-  const double amp = std::pow(10.0, spec.levelDbfs / 20.0);
-  const double fs = spec.sampleRate;
+  const double amp = std::pow(10.0, signal.levelDbfs / 20.0);
+  const double fs = signal.sampleRate;
   constexpr double kTwoPi = 2.0 * std::numbers::pi;
   Noise noise;
-  if (spec.kind == "sine") {
-    for (size_t i = 0; i < n; ++i) x[i] = amp * std::sin(kTwoPi * spec.frequencyHz * i / fs);
-  } else if (spec.kind == "sweep") {
+  if (signal.kind == "sine") {
+    for (size_t i = 0; i < n; ++i) x[i] = amp * std::sin(kTwoPi * signal.frequencyHz * i / fs);
+  } else if (signal.kind == "sweep") {
     // Exponential sweep from 20 Hz to min(20 kHz, 0.45 fs).
     const double f0 = 20.0, f1 = std::min(20000.0, 0.45 * fs);
-    const double t = std::max(spec.seconds, 1e-3), k = std::log(f1 / f0);
+    const double t = std::max(signal.seconds, 1e-3), k = std::log(f1 / f0);
     for (size_t i = 0; i < n; ++i) {
       const double ti = i / fs;
       x[i] = amp * std::sin(kTwoPi * f0 * t / k * (std::exp(ti * k / t) - 1.0));
     }
-  } else if (spec.kind == "white") {
+  } else if (signal.kind == "white") {
     for (size_t i = 0; i < n; ++i) x[i] = amp * noise.Next();
-  } else if (spec.kind == "pink") {
+  } else if (signal.kind == "pink") {
     // Paul Kellett's economy pink filter over white noise.
     double b0 = 0, b1 = 0, b2 = 0;
     for (size_t i = 0; i < n; ++i) {
@@ -70,7 +70,7 @@ std::vector<double> GenerateSignal(const SignalSpec& spec) {
       b2 = 0.57000 * b2 + w * 1.0526913;
       x[i] = amp * 0.25 * (b0 + b1 + b2 + w * 0.1848);
     }
-  } else if (spec.kind == "impulse") {
+  } else if (signal.kind == "impulse") {
     if (n > 0) x[0] = amp;
   }
   return x;

@@ -13,10 +13,10 @@ struct SignalSpec {
   double sampleRate = 48000.0;
 };
 
-// Parses "sine:HZ", "sweep", "white", "pink" or "impulse" into spec.kind/frequencyHz.
-bool ParseSignalKind(const std::string& text, SignalSpec& spec, std::string& error);
+// Parses "sine:HZ", "sweep", "white", "pink" or "impulse" into signal.kind/frequencyHz.
+bool ParseSignalKind(const std::string& text, SignalSpec& signal, std::string& error);
 
 // One channel of the signal (a generated signal is stereo with identical channels).
-std::vector<double> GenerateSignal(const SignalSpec& spec);
+std::vector<double> GenerateSignal(const SignalSpec& signal);
 
 }  // namespace kestin::tools
