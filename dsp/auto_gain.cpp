@@ -62,7 +62,8 @@ double EstimateAutoGain(AutoGainEstimator& estimator, const BandParams* bands, d
   double result = -10.0 * std::log10(std::max(mean, 1e-12));
   // A non-finite power (NaN) would otherwise pass both limits; it gets no correction.
   if (std::isnan(result)) result = 0.0;
-  result = std::clamp(result, -30.0, 30.0);
+  // + 0.0 turns the -0 of a flat response into 0, so nothing shows "-0.0 dB".
+  result = std::clamp(result, -30.0, 30.0) + 0.0;
   estimator.lastResultDb = result;
   return result;
 }

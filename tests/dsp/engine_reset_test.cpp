@@ -9,6 +9,7 @@
 
 #include "dsp/engine.h"
 #include "dsp/natural_phase_latency.h"
+#include "tests/support/alloc_counter.h"
 
 namespace kestin {
 namespace {
@@ -232,6 +233,40 @@ TEST(EngineReset, SoloListeningSignalIsAlignedWithTheLatency) {
     EXPECT_GT(moved, 0.05) << "the solo replaces the mix with the band's region";
     for (int i = n; i < 4096; ++i) ASSERT_NEAR(b[i], a[i - n], 1e-12) << fs << " frame " << i;
   }
+}
+
+}  // namespace
+}  // namespace kestin
+
+namespace kestin {
+namespace {
+
+// A CLAP host resets on its audio thread: preparing again at the same rate, and the blocks
+// after it (the whole Natural Phase set is rebuilt at once), must not allocate.
+TEST(EngineReset, PreparingAgainAtTheSameRateAllocatesNothing) {
+  auto engine = std::make_unique<DspEngine>();
+  PrepareEngine(*engine, 96000.0);
+  Params params;
+  params.phaseMode = kNaturalPhase;
+  params.autoGain = 1;
+  for (int b = 0; b < kNumBands; ++b) {
+    params.bands[b].active = 1;
+    params.bands[b].gainDb = b % 2 ? 4.0 : -3.0;
+    params.bands[b].placement = b % 5;
+  }
+  SetEngineParams(*engine, params);
+  engine->requestedPhaseMode.exchange(kNaturalPhase);
+  std::vector<double> x = Ramp(4096), ol, orr;
+  RenderBlocks(*engine, x, x, ol, orr, 512);
+  test::AllocationScope scope;
+  PrepareEngine(*engine, 96000.0);
+  engine->requestedPhaseMode.exchange(kNaturalPhase);
+  params.bands[3].gainDb = 7.0;
+  SetEngineParams(*engine, params);
+  double* out[2] = {ol.data(), orr.data()};
+  const double* in[2] = {x.data(), x.data()};
+  for (int k = 0; k < 8; ++k) ProcessEngineBlock(*engine, in, out, 512, nullptr);
+  EXPECT_EQ(scope.Take(), 0u);
 }
 
 }  // namespace
