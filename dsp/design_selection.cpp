@@ -45,14 +45,26 @@ int SlotOf(int32_t step) {
 }
 
 // The per-section design agrees with the fitted one to 0.008 dB over the audio band.
-bool DesignsAgree(const FilterDesign& s, const FilterDesign& r, double fs) {
-  const double top = std::min(0.4999 * fs, 20000.0);
-  for (int i = 0; i < 48; ++i) {
-    const double f = 20.0 * std::pow(top / 20.0, i / 47.0);
-    const double phi = Sq(std::sin(kPi * f / fs));
+bool DesignsAgree(const FilterDesign& s, const FilterDesign& r, const DesignPoints& points) {
+  for (int i = 0; i < kAgreementPoints; ++i) {
+    const double phi = points.agreementPhi[i];
     const double ps = DigitalPower(s, phi), pr = DigitalPower(r, phi);
     if (!(ps <= pr * design_tolerance::kSettledMatch && pr <= ps * design_tolerance::kSettledMatch))
       return false;
+  }
+  return true;
+}
+
+bool AccuracyHolds(const BandParams& band, const FilterDesign& design, double fs,
+                   const DesignPoints& points) {
+  if (band.type == kTypeBell && band.frequencyHz >= 0.5 * fs) return true;
+  for (int i = 0; i < kAccuracyPoints; ++i) {
+    const double f = points.accuracyHz[i];
+    const double pd = DigitalPower(design, points.accuracyPhi[i]);
+    const double pa = AnalogPower(design, f);
+    const double m =
+        f <= 16000.0 ? design_tolerance::kAccuracyLow : design_tolerance::kAccuracyHigh;
+    if (!(pd <= m * pa && pa <= m * pd)) return false;
   }
   return true;
 }
@@ -86,11 +98,13 @@ void ChooseBandDesign(FilterDesign& result, const BandParams& band, double fs,
   if (zeroGain || band.type == kTypeBell || ComputeEffectiveSlope(band) == 6) {
     DesignBandFilterPerSection(result, band, fs);
     if (zeroGain) return;
-    if (CheckDesignAccuracy(band, result, fs)) {
+    DesignPoints scratch;
+    const DesignPoints& points = FindDesignPoints(ProcessDesignPointCache(), fs, scratch);
+    if (AccuracyHolds(band, result, fs, points)) {
       if (!settled) return;
       FilterDesign fitted;
       FittedDesign(fitted, band, fs, cache);
-      if (!DesignsAgree(result, fitted, fs)) result = fitted;
+      if (!DesignsAgree(result, fitted, points)) result = fitted;
       return;
     }
   }
@@ -134,17 +148,8 @@ void DesignBandFilterPerSection(FilterDesign& result, const BandParams& band, do
 }
 
 bool CheckDesignAccuracy(const BandParams& band, const FilterDesign& design, double fs) {
-  if (band.type == kTypeBell && band.frequencyHz >= 0.5 * fs) return true;
-  const double top = std::min(0.4999 * fs, 20000.0);
-  for (int i = 0; i < 24; ++i) {
-    const double f = 1000.0 * std::pow(top / 1000.0, i * 0.043478260869565216);
-    const double pd = DigitalPower(design, Sq(std::sin(kPi * f / fs)));
-    const double pa = AnalogPower(design, f);
-    const double m =
-        f <= 16000.0 ? design_tolerance::kAccuracyLow : design_tolerance::kAccuracyHigh;
-    if (!(pd <= m * pa && pa <= m * pd)) return false;
-  }
-  return true;
+  DesignPoints scratch;
+  return AccuracyHolds(band, design, fs, FindDesignPoints(ProcessDesignPointCache(), fs, scratch));
 }
 
 void BlendFittedDesigns(FittedBandDesign& result, const FittedBandDesign& d1,
@@ -213,11 +218,11 @@ void DesignWithGainStepCache(GainStepDesignCache& cache, FilterDesign& result,
           FitBandDesign(cache.key, sections, n, midGain, cache.keySampleRate);
       FittedBandDesign di;
       BlendFittedDesigns(di, d1, d2, 0.5);
-      const double top = std::min(0.5 * fs, 20000.0);
+      DesignPoints scratch;
+      const DesignPoints& points = FindDesignPoints(ProcessDesignPointCache(), fs, scratch);
       uint8_t verdict = 1;
-      for (int i = 0; i < 32; ++i) {
-        const double f = 20.0 * std::pow(top / 20.0, i / 31.0);
-        const double phi = Sq(std::sin(kPi * f / fs));
+      for (int i = 0; i < kBlendCheckPoints; ++i) {
+        const double phi = points.blendPhi[i];
         const double ratio = FittedPower(di, phi) / FittedPower(dm, phi);
         if (!(ratio <= design_tolerance::kStepBlend &&
               ratio * design_tolerance::kStepBlend >= 1.0)) {
