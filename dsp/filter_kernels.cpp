@@ -191,6 +191,36 @@ void RecordHistory(const L& lanes, double* h1, double* h2, int n) {
   lanes.StoreHistory(h2, lanes.Get(n - 2));
 }
 
+SvfDerived DeriveSvfValues(const SvfCoefficients& c) {
+  const double a1 = 1.0 / (1.0 + c.g * (c.g + c.k));
+  const double a2 = c.g * a1;
+  const double a3 = c.g * a2;
+  SvfDerived d;
+  d.c0 = c.m0 + c.m1 * a2 + c.m2 * a3;
+  d.c1 = c.m1 * a1 + c.m2 * a2;
+  d.c2 = c.m2 - c.m1 * a2 - c.m2 * a3;
+  d.s11 = 2.0 * a1 - 1.0;
+  d.s12 = 2.0 * a2;
+  d.b1 = 2.0 * a2;
+  d.s21 = 2.0 * a2;
+  d.s22 = 1.0 - 2.0 * a3;
+  d.b2 = 2.0 * a3;
+  return d;
+}
+
+// The derived values of section s at its current coefficients, from the slot's cache while
+// they hold.
+const SvfDerived& SteadyDerived(SvfCascade& slot, int s) {
+  const SvfCoefficients& c = slot.svf[s];
+  SvfDerivedCache& e = slot.steady[s];
+  if (!(e.from.g == c.g && e.from.k == c.k && e.from.m0 == c.m0 && e.from.m1 == c.m1 &&
+        e.from.m2 == c.m2)) {
+    e.derived = DeriveSvfValues(c);
+    e.from = c;
+  }
+  return e.derived;
+}
+
 // One SVF section over n samples; the first r samples step the coefficients.
 template <typename L>
 void SvfSectionKernel(SvfCascade& slot, int s, const L& lanes, int n, int r, bool upkeep) {
@@ -202,11 +232,11 @@ void SvfSectionKernel(SvfCascade& slot, int s, const L& lanes, int n, int r, boo
   SvfCoefficients& c = slot.svf[s];
   for (int j = 0; j < r; ++j) {
     StepSvf(c, slot.svfStep[s], slot.svfTarget[s], slot.rampLeft - j == 1);
-    const SvfLane<T> d = Widen<L>(DeriveSvf(c));
+    const SvfLane<T> d = Widen<L>(DeriveSvfValues(c));
     lanes.Put(j, SvfTick(d, ic1, ic2, lanes.Get(j)));
   }
   if (r < n) {
-    const SvfLane<T> d = Widen<L>(DeriveSvf(c));
+    const SvfLane<T> d = Widen<L>(SteadyDerived(slot, s));
     for (int j = r; j < n; ++j) lanes.Put(j, SvfTick(d, ic1, ic2, lanes.Get(j)));
   }
   lanes.StoreState(&slot.svfState[0][s][0], &slot.svfState[1][s][0], ic1);
@@ -222,8 +252,8 @@ void SvfPairKernel(SvfCascade& slot, int s, const L& lanes, int from, int n) {
   T a2 = lanes.LoadState(&slot.svfState[0][s][1], &slot.svfState[1][s][1]);
   T b1 = lanes.LoadState(&slot.svfState[0][s + 1][0], &slot.svfState[1][s + 1][0]);
   T b2 = lanes.LoadState(&slot.svfState[0][s + 1][1], &slot.svfState[1][s + 1][1]);
-  const SvfLane<T> da = Widen<L>(DeriveSvf(slot.svf[s]));
-  const SvfLane<T> db = Widen<L>(DeriveSvf(slot.svf[s + 1]));
+  const SvfLane<T> da = Widen<L>(SteadyDerived(slot, s));
+  const SvfLane<T> db = Widen<L>(SteadyDerived(slot, s + 1));
   for (int j = from; j < n; ++j) {
     const T y = SvfTick(da, a1, a2, lanes.Get(j));
     lanes.Put(j, SvfTick(db, b1, b2, y));
@@ -239,7 +269,7 @@ void SvfSingleSteady(SvfCascade& slot, int s, const L& lanes, int from, int n) {
   using T = typename L::T;
   T ic1 = lanes.LoadState(&slot.svfState[0][s][0], &slot.svfState[1][s][0]);
   T ic2 = lanes.LoadState(&slot.svfState[0][s][1], &slot.svfState[1][s][1]);
-  const SvfLane<T> d = Widen<L>(DeriveSvf(slot.svf[s]));
+  const SvfLane<T> d = Widen<L>(SteadyDerived(slot, s));
   for (int j = from; j < n; ++j) lanes.Put(j, SvfTick(d, ic1, ic2, lanes.Get(j)));
   lanes.StoreState(&slot.svfState[0][s][0], &slot.svfState[1][s][0], ic1);
   lanes.StoreState(&slot.svfState[0][s][1], &slot.svfState[1][s][1], ic2);
@@ -379,20 +409,7 @@ void UpdateSettledCount(SvfCascade& slot, int n, int r) {
 }  // namespace
 
 SvfDerived DeriveSvf(const SvfCoefficients& c) {
-  const double a1 = 1.0 / (1.0 + c.g * (c.g + c.k));
-  const double a2 = c.g * a1;
-  const double a3 = c.g * a2;
-  SvfDerived d;
-  d.c0 = c.m0 + c.m1 * a2 + c.m2 * a3;
-  d.c1 = c.m1 * a1 + c.m2 * a2;
-  d.c2 = c.m2 - c.m1 * a2 - c.m2 * a3;
-  d.s11 = 2.0 * a1 - 1.0;
-  d.s12 = 2.0 * a2;
-  d.b1 = 2.0 * a2;
-  d.s21 = 2.0 * a2;
-  d.s22 = 1.0 - 2.0 * a3;
-  d.b2 = 2.0 * a3;
-  return d;
+  return DeriveSvfValues(c);
 }
 
 void StepCascadeFrame(SvfCascade& slot, double& first, double& second) {
@@ -422,7 +439,7 @@ void StepCascadeFrame(SvfCascade& slot, double& first, double& second) {
   }
   const bool upkeep = slot.directCapable != 0;
   for (int s = 0; s < count; ++s) {
-    const SvfLane<double> d = Widen<OneLane>(DeriveSvf(slot.svf[s]));
+    const SvfLane<double> d = Widen<OneLane>(DeriveSvfValues(slot.svf[s]));
     DirectFormState& h = slot.dfState[s < kMaxDirectSections ? s : 0];
     for (int c = 0; c < 2; ++c) {
       if (!on[c]) continue;
