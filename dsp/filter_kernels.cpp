@@ -1,10 +1,24 @@
 #include "dsp/filter_kernels.h"
 
 #include <algorithm>
+#include <atomic>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define KESTIN_TWO_LANES_SSE2 1
+#endif
+
+// GCC and Clang on x86 also build the block kernels for AVX and pick them at run time.
+#if defined(KESTIN_TWO_LANES_SSE2) && (defined(__GNUC__) || defined(__clang__)) && \
+    (defined(__x86_64__) || defined(__i386__)) && !defined(__AVX__)
+#define KESTIN_VEX_KERNELS 1
+#endif
+
+// The kernels are inlined into each entry so that each entry's build covers all of them.
+#if defined(__GNUC__) || defined(__clang__)
+#define KESTIN_KERNEL [[gnu::always_inline]] inline
+#else
+#define KESTIN_KERNEL inline
 #endif
 
 namespace kestin {
@@ -180,7 +194,7 @@ inline void StepBiquad(BiquadCoefficients& c, const BiquadCoefficients& step,
 // Keeps a directCapable slot's direct-form history current while it runs in SVF form, so
 // that it can go back to direct form without a state transfer.
 template <typename L>
-void RecordHistory(const L& lanes, double* h1, double* h2, int n) {
+KESTIN_KERNEL void RecordHistory(const L& lanes, double* h1, double* h2, int n) {
   if (n <= 0) return;
   if (n == 1) {
     lanes.StoreHistory(h2, lanes.LoadHistory(h1));
@@ -191,7 +205,7 @@ void RecordHistory(const L& lanes, double* h1, double* h2, int n) {
   lanes.StoreHistory(h2, lanes.Get(n - 2));
 }
 
-SvfDerived DeriveSvfValues(const SvfCoefficients& c) {
+KESTIN_KERNEL SvfDerived DeriveSvfValues(const SvfCoefficients& c) {
   const double a1 = 1.0 / (1.0 + c.g * (c.g + c.k));
   const double a2 = c.g * a1;
   const double a3 = c.g * a2;
@@ -210,7 +224,7 @@ SvfDerived DeriveSvfValues(const SvfCoefficients& c) {
 
 // The derived values of section s at its current coefficients, from the slot's cache while
 // they hold.
-const SvfDerived& SteadyDerived(SvfCascade& slot, int s) {
+KESTIN_KERNEL const SvfDerived& SteadyDerived(SvfCascade& slot, int s) {
   const SvfCoefficients& c = slot.svf[s];
   SvfDerivedCache& e = slot.steady[s];
   if (!(e.from.g == c.g && e.from.k == c.k && e.from.m0 == c.m0 && e.from.m1 == c.m1 &&
@@ -223,7 +237,8 @@ const SvfDerived& SteadyDerived(SvfCascade& slot, int s) {
 
 // One SVF section over n samples; the first r samples step the coefficients.
 template <typename L>
-void SvfSectionKernel(SvfCascade& slot, int s, const L& lanes, int n, int r, bool upkeep) {
+KESTIN_KERNEL void SvfSectionKernel(SvfCascade& slot, int s, const L& lanes, int n, int r,
+                                    bool upkeep) {
   using T = typename L::T;
   DirectFormState& h = slot.dfState[s < kMaxDirectSections ? s : 0];
   if (upkeep) RecordHistory(lanes, h.x1, h.x2, n);
@@ -246,7 +261,7 @@ void SvfSectionKernel(SvfCascade& slot, int s, const L& lanes, int n, int r, boo
 
 // Two steady SVF sections per pass: each sample through section s, then s + 1.
 template <typename L>
-void SvfPairKernel(SvfCascade& slot, int s, const L& lanes, int from, int n) {
+KESTIN_KERNEL void SvfPairKernel(SvfCascade& slot, int s, const L& lanes, int from, int n) {
   using T = typename L::T;
   T a1 = lanes.LoadState(&slot.svfState[0][s][0], &slot.svfState[1][s][0]);
   T a2 = lanes.LoadState(&slot.svfState[0][s][1], &slot.svfState[1][s][1]);
@@ -265,7 +280,7 @@ void SvfPairKernel(SvfCascade& slot, int s, const L& lanes, int from, int n) {
 }
 
 template <typename L>
-void SvfSingleSteady(SvfCascade& slot, int s, const L& lanes, int from, int n) {
+KESTIN_KERNEL void SvfSingleSteady(SvfCascade& slot, int s, const L& lanes, int from, int n) {
   using T = typename L::T;
   T ic1 = lanes.LoadState(&slot.svfState[0][s][0], &slot.svfState[1][s][0]);
   T ic2 = lanes.LoadState(&slot.svfState[0][s][1], &slot.svfState[1][s][1]);
@@ -277,7 +292,7 @@ void SvfSingleSteady(SvfCascade& slot, int s, const L& lanes, int from, int n) {
 
 // One direct-form section: the first r samples step the coefficients, then steady up to `to`.
 template <typename L>
-void DirectSectionKernel(SvfCascade& slot, int s, const L& lanes, int r, int to) {
+KESTIN_KERNEL void DirectSectionKernel(SvfCascade& slot, int s, const L& lanes, int r, int to) {
   using T = typename L::T;
   DirectFormState& h = slot.dfState[s];
   T x1 = lanes.LoadHistory(h.x1), x2 = lanes.LoadHistory(h.x2);
@@ -301,7 +316,8 @@ void DirectSectionKernel(SvfCascade& slot, int s, const L& lanes, int r, int to)
 // G chained direct-form sections per pass, both channels at once. Section g's input history
 // is section g - 1's output history, so only the first section's x1, x2 are read.
 template <int G>
-void BiquadGroup(const ChainedBiquad* e, double* left, double* right, int from, int n) {
+KESTIN_KERNEL void BiquadGroup(const ChainedBiquad* e, double* left, double* right, int from,
+                               int n) {
   BiquadLane<Pair> c[G];
   Pair y1[G], y2[G];
   for (int g = 0; g < G; ++g) {
@@ -339,7 +355,8 @@ void BiquadGroup(const ChainedBiquad* e, double* left, double* right, int from, 
   }
 }
 
-void RunGroup(const ChainedBiquad* e, int size, double* left, double* right, int from, int n) {
+KESTIN_KERNEL void RunGroup(const ChainedBiquad* e, int size, double* left, double* right, int from,
+                            int n) {
   switch (size) {
     case 1:
       BiquadGroup<1>(e, left, right, from, n);
@@ -356,13 +373,13 @@ void RunGroup(const ChainedBiquad* e, int size, double* left, double* right, int
   }
 }
 
-bool Continues(const DirectFormState& next, const DirectFormState& previous) {
+KESTIN_KERNEL bool Continues(const DirectFormState& next, const DirectFormState& previous) {
   return next.x1[0] == previous.y1[0] && next.x1[1] == previous.y1[1] &&
          next.x2[0] == previous.y2[0] && next.x2[1] == previous.y2[1];
 }
 
-void ChainedFrom(const ChainedBiquad* entries, int count, double* left, double* right, int from,
-                 int n) {
+KESTIN_KERNEL void ChainedFrom(const ChainedBiquad* entries, int count, double* left, double* right,
+                               int from, int n) {
   int e = 0;
   while (e < count) {
     int run = 1;
@@ -381,7 +398,7 @@ void ChainedFrom(const ChainedBiquad* entries, int count, double* left, double* 
 }
 
 template <typename L>
-void SvfFormCascade(SvfCascade& slot, const L& lanes, int n, int r) {
+KESTIN_KERNEL void SvfFormCascade(SvfCascade& slot, const L& lanes, int n, int r) {
   // A ramp, or the history upkeep, runs section by section over the whole call; the ramped
   // samples and the steady rest of each section give the same values as a split pass.
   if (slot.directCapable || r > 0) {
@@ -394,7 +411,7 @@ void SvfFormCascade(SvfCascade& slot, const L& lanes, int n, int r) {
   if (s < slot.sections) SvfSingleSteady(slot, s, lanes, 0, n);
 }
 
-void UpdateSettledCount(SvfCascade& slot, int n, int r) {
+KESTIN_KERNEL void UpdateSettledCount(SvfCascade& slot, int n, int r) {
   int32_t settled;
   if (slot.rampLeft > 0)
     settled = 0;
@@ -460,7 +477,9 @@ void StepCascadeFrame(SvfCascade& slot, double& first, double& second) {
   }
 }
 
-void ProcessSvfCascade(SvfCascade& slot, double* first, double* second, int n) {
+namespace {
+
+KESTIN_KERNEL void CascadeBody(SvfCascade& slot, double* first, double* second, int n) {
   if (n <= 0 || slot.sections <= 0) return;
   const bool on0 = slot.firstOn != 0;
   const bool on1 = slot.secondOn != 0;
@@ -495,10 +514,72 @@ void ProcessSvfCascade(SvfCascade& slot, double* first, double* second, int n) {
   if (slot.directCapable) UpdateSettledCount(slot, n, r);
 }
 
-void ProcessChainedBiquads(const ChainedBiquad* entries, int count, double* left, double* right,
-                           int n) {
+KESTIN_KERNEL void ChainedBody(const ChainedBiquad* entries, int count, double* left, double* right,
+                               int n) {
   if (count <= 0 || n <= 0) return;
   ChainedFrom(entries, count, left, right, 0, n);
+}
+
+#ifdef KESTIN_VEX_KERNELS
+// The same kernels compiled for the three-operand VEX encoding: the same IEEE operations in the
+// same order (AVX brings no fused multiply-add), so the results are bit-identical; the kernels
+// only lose the register copies that the two-operand SSE2 forms need, which bound their speed.
+#if defined(__clang__)
+#define KESTIN_VEX_TARGET __attribute__((target("avx")))
+#else
+// 128-bit vectors only: no wider stack slots (whose alignment Win64 GCC does not ensure).
+#define KESTIN_VEX_TARGET __attribute__((target("avx,prefer-vector-width=128")))
+#endif
+KESTIN_VEX_TARGET void CascadeVex(SvfCascade& slot, double* first, double* second, int n) {
+  CascadeBody(slot, first, second, n);
+}
+
+KESTIN_VEX_TARGET void ChainedVex(const ChainedBiquad* entries, int count, double* left,
+                                  double* right, int n) {
+  ChainedBody(entries, count, left, right, n);
+}
+
+bool DetectVex() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx");
+}
+
+// Set during static initialisation; any call before that takes the SSE2 path, also exact.
+const bool gHasVex = DetectVex();
+std::atomic<bool> gUseVex{gHasVex};
+#endif
+
+}  // namespace
+
+bool SelectVexKernels(bool on) {
+#ifdef KESTIN_VEX_KERNELS
+  gUseVex.store(on && gHasVex, std::memory_order_relaxed);
+  return on && gHasVex;
+#else
+  (void)on;
+  return false;
+#endif
+}
+
+void ProcessSvfCascade(SvfCascade& slot, double* first, double* second, int n) {
+#ifdef KESTIN_VEX_KERNELS
+  if (gUseVex.load(std::memory_order_relaxed)) {
+    CascadeVex(slot, first, second, n);
+    return;
+  }
+#endif
+  CascadeBody(slot, first, second, n);
+}
+
+void ProcessChainedBiquads(const ChainedBiquad* entries, int count, double* left, double* right,
+                           int n) {
+#ifdef KESTIN_VEX_KERNELS
+  if (gUseVex.load(std::memory_order_relaxed)) {
+    ChainedVex(entries, count, left, right, n);
+    return;
+  }
+#endif
+  ChainedBody(entries, count, left, right, n);
 }
 
 }  // namespace kestin
