@@ -17,22 +17,6 @@ bool HasFittedDesign(int32_t type) {
   return type == kTypeBell || type == kTypeLowShelf || type == kTypeHighShelf || type == kTypeTilt;
 }
 
-double DigitalPower(const FilterDesign& d, double phi) {
-  double p = 1.0;
-  for (int i = 0; i < d.sectionCount; ++i) p *= BiquadPowerAtPhi(d.biquad[i], phi);
-  return p;
-}
-
-double AnalogPower(const FilterDesign& d, double f) {
-  const double w = f / d.referenceHz, w2 = w * w;
-  double p = 1.0;
-  for (int i = 0; i < d.sectionCount; ++i) {
-    const AnalogSection& s = d.analog[i];
-    p *= (w2 * s.b1 * s.b1 + Sq(s.b0 - w2 * s.b2)) / (Sq(s.a0 - w2 * s.a2) + w2 * s.a1 * s.a1);
-  }
-  return p;
-}
-
 double FittedPower(const FittedBandDesign& d, double phi) {
   double p = 1.0;
   for (int i = 0; i < d.fittedCount; ++i) p *= BiquadPowerAtPhi(d.fittedSections[i], phi);
@@ -44,13 +28,46 @@ int SlotOf(int32_t step) {
   return ((step % kGainStepSlots) + kGainStepSlots) % kGainStepSlots;
 }
 
+// Points are taken eight at a time, section by section, so that the compiler runs them as vector
+// lanes; each point's product is formed in the same order as one point at a time.
+constexpr int kPointChunk = 8;
+static_assert(kAgreementPoints % kPointChunk == 0 && kAccuracyPoints % kPointChunk == 0);
+
+void DigitalPowers(const FilterDesign& d, const double* phi, double* p) {
+  for (int j = 0; j < kPointChunk; ++j) p[j] = 1.0;
+  for (int i = 0; i < d.sectionCount; ++i) {
+    const BiquadCoefficients c = d.biquad[i];
+    for (int j = 0; j < kPointChunk; ++j) p[j] *= BiquadPowerAtPhi(c, phi[j]);
+  }
+}
+
+void AnalogPowers(const FilterDesign& d, const double* f, double* p) {
+  double w2[kPointChunk];
+  for (int j = 0; j < kPointChunk; ++j) {
+    const double w = f[j] / d.referenceHz;
+    w2[j] = w * w;
+    p[j] = 1.0;
+  }
+  for (int i = 0; i < d.sectionCount; ++i) {
+    const AnalogSection s = d.analog[i];
+    for (int j = 0; j < kPointChunk; ++j) {
+      p[j] *= (w2[j] * s.b1 * s.b1 + Sq(s.b0 - w2[j] * s.b2)) /
+              (Sq(s.a0 - w2[j] * s.a2) + w2[j] * s.a1 * s.a1);
+    }
+  }
+}
+
 // The per-section design agrees with the fitted one to 0.008 dB over the audio band.
 bool DesignsAgree(const FilterDesign& s, const FilterDesign& r, const DesignPoints& points) {
-  for (int i = 0; i < kAgreementPoints; ++i) {
-    const double phi = points.agreementPhi[i];
-    const double ps = DigitalPower(s, phi), pr = DigitalPower(r, phi);
-    if (!(ps <= pr * design_tolerance::kSettledMatch && pr <= ps * design_tolerance::kSettledMatch))
-      return false;
+  for (int base = 0; base < kAgreementPoints; base += kPointChunk) {
+    double ps[kPointChunk], pr[kPointChunk];
+    DigitalPowers(s, points.agreementPhi + base, ps);
+    DigitalPowers(r, points.agreementPhi + base, pr);
+    for (int j = 0; j < kPointChunk; ++j) {
+      if (!(ps[j] <= pr[j] * design_tolerance::kSettledMatch &&
+            pr[j] <= ps[j] * design_tolerance::kSettledMatch))
+        return false;
+    }
   }
   return true;
 }
@@ -58,13 +75,15 @@ bool DesignsAgree(const FilterDesign& s, const FilterDesign& r, const DesignPoin
 bool AccuracyHolds(const BandParams& band, const FilterDesign& design, double fs,
                    const DesignPoints& points) {
   if (band.type == kTypeBell && band.frequencyHz >= 0.5 * fs) return true;
-  for (int i = 0; i < kAccuracyPoints; ++i) {
-    const double f = points.accuracyHz[i];
-    const double pd = DigitalPower(design, points.accuracyPhi[i]);
-    const double pa = AnalogPower(design, f);
-    const double m =
-        f <= 16000.0 ? design_tolerance::kAccuracyLow : design_tolerance::kAccuracyHigh;
-    if (!(pd <= m * pa && pa <= m * pd)) return false;
+  for (int base = 0; base < kAccuracyPoints; base += kPointChunk) {
+    double pd[kPointChunk], pa[kPointChunk];
+    DigitalPowers(design, points.accuracyPhi + base, pd);
+    AnalogPowers(design, points.accuracyHz + base, pa);
+    for (int j = 0; j < kPointChunk; ++j) {
+      const double m = points.accuracyHz[base + j] <= 16000.0 ? design_tolerance::kAccuracyLow
+                                                              : design_tolerance::kAccuracyHigh;
+      if (!(pd[j] <= m * pa[j] && pa[j] <= m * pd[j])) return false;
+    }
   }
   return true;
 }
