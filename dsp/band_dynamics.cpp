@@ -7,6 +7,11 @@
 #include "dsp/filter_kernels.h"
 #include "dsp/response.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KESTIN_DETECTOR_SSE2 1
+#endif
+
 namespace kestin {
 
 namespace {
@@ -25,19 +30,85 @@ inline double TargetGainDb(double levelDb, double thresholdDb, double ratioSlope
 
 constexpr int kDetectorChunk = 64;
 
+// Both channels' detector filters in one two-lane step where SSE2 is there: the same
+// operations as SvfSample, lane by lane.
+#ifdef KESTIN_DETECTOR_SSE2
+struct DetectorPair {
+  explicit DetectorPair(const SvfDerived& d)
+      : c0(_mm_set1_pd(d.c0)),
+        c1(_mm_set1_pd(d.c1)),
+        c2(_mm_set1_pd(d.c2)),
+        s11(_mm_set1_pd(d.s11)),
+        s12(_mm_set1_pd(d.s12)),
+        b1(_mm_set1_pd(d.b1)),
+        s21(_mm_set1_pd(d.s21)),
+        s22(_mm_set1_pd(d.s22)),
+        b2(_mm_set1_pd(d.b2)) {}
+  void Load(const double* state0, const double* state1) {
+    i1 = _mm_set_pd(state1[0], state0[0]);
+    i2 = _mm_set_pd(state1[1], state0[1]);
+  }
+  void Store(double* state0, double* state1) const {
+    _mm_storel_pd(&state0[0], i1);
+    _mm_storeh_pd(&state1[0], i1);
+    _mm_storel_pd(&state0[1], i2);
+    _mm_storeh_pd(&state1[1], i2);
+  }
+  void Step(double x0, double x1, double& y0, double& y1) {
+    const __m128d x = _mm_set_pd(x1, x0);
+    const __m128d y =
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(c0, x), _mm_mul_pd(c1, i1)), _mm_mul_pd(c2, i2));
+    const __m128d n1 =
+        _mm_add_pd(_mm_sub_pd(_mm_mul_pd(s11, i1), _mm_mul_pd(s12, i2)), _mm_mul_pd(b1, x));
+    const __m128d n2 =
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(s21, i1), _mm_mul_pd(s22, i2)), _mm_mul_pd(b2, x));
+    i1 = n1;
+    i2 = n2;
+    _mm_storel_pd(&y0, y);
+    _mm_storeh_pd(&y1, y);
+  }
+  __m128d c0, c1, c2, s11, s12, b1, s21, s22, b2;
+  __m128d i1 = _mm_setzero_pd(), i2 = _mm_setzero_pd();
+};
+#else
+struct DetectorPair {
+  explicit DetectorPair(const SvfDerived& d) : derived(d) {}
+  void Load(const double* state0, const double* state1) {
+    for (int i = 0; i < 2; ++i) {
+      s0[i] = state0[i];
+      s1[i] = state1[i];
+    }
+  }
+  void Store(double* state0, double* state1) const {
+    for (int i = 0; i < 2; ++i) {
+      state0[i] = s0[i];
+      state1[i] = s1[i];
+    }
+  }
+  void Step(double x0, double x1, double& y0, double& y1) {
+    y0 = SvfSample(derived, s0, x0);
+    y1 = SvfSample(derived, s1, x1);
+  }
+  SvfDerived derived;
+  double s0[2] = {}, s1[2] = {};
+};
+#endif
+
 // The detector over n samples (n <= kDetectorChunk): source blend, band-region filter and peak
 // hold per channel; w receives the louder channel's held level of each sample. The input
 // conversion is a template argument so that the loop carries no per-sample branch on it.
-template <int Convert>
+template <int Convert, bool Both>
 void RunDetector(DynamicsState& d, const SvfDerived& detector, const double* left,
                  const double* right, const double* sidechainLeft, const double* sidechainRight,
                  int n, double* w) {
+  DetectorPair pair(detector);
   const bool on0 = d.firstOn != 0, on1 = d.secondOn != 0;
   const bool scMidSide = d.midSide != 0;
   double blend = d.sidechainBlend;
   const double blendTarget = d.sidechainTarget, blendStep = d.blendStep;
   double s0[2] = {d.detectorState[0][0], d.detectorState[0][1]};
   double s1[2] = {d.detectorState[1][0], d.detectorState[1][1]};
+  if (Both) pair.Load(s0, s1);
   double peak0 = d.peak[0], peak1 = d.peak[1];
   int32_t hold0 = d.holdLeft[0], hold1 = d.holdLeft[1];
   const int32_t holdSamples = d.holdSamples;
@@ -81,11 +152,21 @@ void RunDetector(DynamicsState& d, const SvfDerived& detector, const double* lef
       in1 += (sc1 - in1) * blend;
     }
     double level = 0.0;
-    if (on0) level = std::max(level, track(std::fabs(SvfSample(detector, s0, in0)), peak0, hold0));
-    if (on1) level = std::max(level, track(std::fabs(SvfSample(detector, s1, in1)), peak1, hold1));
+    if (Both) {
+      double y0, y1;
+      pair.Step(in0, in1, y0, y1);
+      level = std::max(level, track(std::fabs(y0), peak0, hold0));
+      level = std::max(level, track(std::fabs(y1), peak1, hold1));
+    } else {
+      if (on0)
+        level = std::max(level, track(std::fabs(SvfSample(detector, s0, in0)), peak0, hold0));
+      if (on1)
+        level = std::max(level, track(std::fabs(SvfSample(detector, s1, in1)), peak1, hold1));
+    }
     w[i] = level;
   }
   d.sidechainBlend = blend;
+  if (Both) pair.Store(s0, s1);
   d.detectorState[0][0] = s0[0];
   d.detectorState[0][1] = s0[1];
   d.detectorState[1][0] = s1[0];
@@ -94,6 +175,16 @@ void RunDetector(DynamicsState& d, const SvfDerived& detector, const double* lef
   d.peak[1] = peak1;
   d.holdLeft[0] = hold0;
   d.holdLeft[1] = hold1;
+}
+
+template <int Convert>
+void RunDetectorOn(bool both, DynamicsState& d, const SvfDerived& detector, const double* left,
+                   const double* right, const double* sidechainLeft, const double* sidechainRight,
+                   int n, double* w) {
+  if (both)
+    RunDetector<Convert, true>(d, detector, left, right, sidechainLeft, sidechainRight, n, w);
+  else
+    RunDetector<Convert, false>(d, detector, left, right, sidechainLeft, sidechainRight, n, w);
 }
 
 // The gain computer over the detector's levels.
@@ -198,12 +289,13 @@ void ProcessDynamics(DynamicsState& d, const double* left, const double* right,
     const int m = std::min(kDetectorChunk, n - o);
     const double* scL = sidechainLeft ? sidechainLeft + o : nullptr;
     const double* scR = sidechainRight ? sidechainRight + o : nullptr;
+    const bool both = d.firstOn && d.secondOn;
     if (toMidSide)
-      RunDetector<1>(d, detector, left + o, right + o, scL, scR, m, w);
+      RunDetectorOn<1>(both, d, detector, left + o, right + o, scL, scR, m, w);
     else if (toLeftRight)
-      RunDetector<2>(d, detector, left + o, right + o, scL, scR, m, w);
+      RunDetectorOn<2>(both, d, detector, left + o, right + o, scL, scR, m, w);
     else
-      RunDetector<0>(d, detector, left + o, right + o, scL, scR, m, w);
+      RunDetectorOn<0>(both, d, detector, left + o, right + o, scL, scR, m, w);
     RunGainComputer(d, w, m);
   }
 }
