@@ -17,7 +17,8 @@ namespace kestin {
 namespace {
 
 // The static curve, inline for the per-sample gain computer.
-inline double TargetGainDb(double levelDb, double thresholdDb, double ratioSlope, double rangeDb) {
+KESTIN_KERNEL double TargetGainDb(double levelDb, double thresholdDb, double ratioSlope,
+                                  double rangeDb) {
   const double x = levelDb - thresholdDb;
   double c = 0.0;
   if (x >= 3.0)
@@ -98,9 +99,9 @@ struct DetectorPair {
 // hold per channel; w receives the louder channel's held level of each sample. The input
 // conversion is a template argument so that the loop carries no per-sample branch on it.
 template <int Convert, bool Both>
-void RunDetector(DynamicsState& d, const SvfDerived& detector, const double* left,
-                 const double* right, const double* sidechainLeft, const double* sidechainRight,
-                 int n, double* w) {
+KESTIN_KERNEL void RunDetector(DynamicsState& d, const SvfDerived& detector, const double* left,
+                               const double* right, const double* sidechainLeft,
+                               const double* sidechainRight, int n, double* w) {
   DetectorPair pair(detector);
   const bool on0 = d.firstOn != 0, on1 = d.secondOn != 0;
   const bool scMidSide = d.midSide != 0;
@@ -178,9 +179,10 @@ void RunDetector(DynamicsState& d, const SvfDerived& detector, const double* lef
 }
 
 template <int Convert>
-void RunDetectorOn(bool both, DynamicsState& d, const SvfDerived& detector, const double* left,
-                   const double* right, const double* sidechainLeft, const double* sidechainRight,
-                   int n, double* w) {
+KESTIN_KERNEL void RunDetectorOn(bool both, DynamicsState& d, const SvfDerived& detector,
+                                 const double* left, const double* right,
+                                 const double* sidechainLeft, const double* sidechainRight, int n,
+                                 double* w) {
   if (both)
     RunDetector<Convert, true>(d, detector, left, right, sidechainLeft, sidechainRight, n, w);
   else
@@ -188,7 +190,7 @@ void RunDetectorOn(bool both, DynamicsState& d, const SvfDerived& detector, cons
 }
 
 // The gain computer over the detector's levels.
-void RunGainComputer(DynamicsState& d, const double* w, int n) {
+KESTIN_KERNEL void RunGainComputer(DynamicsState& d, const double* w, int n) {
   double gain = d.gainDb, lastLevel = d.lastLevel, lastLevelDb = d.lastLevelDb;
   const double gate = d.gateLevel, threshold = d.thresholdDb, slope = d.ratioSlope;
   const double range = d.rangeDb, attack = d.attackCoef, release = d.releaseCoef;
@@ -277,9 +279,11 @@ void UpdateDynamics(const BandBank& bank, BandProcessor& processor, const BandPa
   d.cacheValid = 1;
 }
 
-void ProcessDynamics(DynamicsState& d, const double* left, const double* right,
-                     const double* sidechainLeft, const double* sidechainRight, int n,
-                     bool inputMidSide) {
+namespace {
+
+KESTIN_KERNEL void DynamicsBody(DynamicsState& d, const double* left, const double* right,
+                                const double* sidechainLeft, const double* sidechainRight, int n,
+                                bool inputMidSide) {
   const SvfDerived detector = DeriveSvf(d.detector);
   const bool toMidSide = d.midSide && !inputMidSide;
   const bool toLeftRight = !d.midSide && inputMidSide;
@@ -298,6 +302,29 @@ void ProcessDynamics(DynamicsState& d, const double* left, const double* right,
       RunDetectorOn<0>(both, d, detector, left + o, right + o, scL, scR, m, w);
     RunGainComputer(d, w, m);
   }
+}
+
+#ifdef KESTIN_VEX_KERNELS
+// The same loops in the VEX encoding (bit-identical; see filter_kernels.h).
+KESTIN_VEX_TARGET void DynamicsVex(DynamicsState& d, const double* left, const double* right,
+                                   const double* sidechainLeft, const double* sidechainRight, int n,
+                                   bool inputMidSide) {
+  DynamicsBody(d, left, right, sidechainLeft, sidechainRight, n, inputMidSide);
+}
+#endif
+
+}  // namespace
+
+void ProcessDynamics(DynamicsState& d, const double* left, const double* right,
+                     const double* sidechainLeft, const double* sidechainRight, int n,
+                     bool inputMidSide) {
+#ifdef KESTIN_VEX_KERNELS
+  if (VexKernelsSelected()) {
+    DynamicsVex(d, left, right, sidechainLeft, sidechainRight, n, inputMidSide);
+    return;
+  }
+#endif
+  DynamicsBody(d, left, right, sidechainLeft, sidechainRight, n, inputMidSide);
 }
 
 }  // namespace kestin
