@@ -17,8 +17,7 @@ namespace kestin {
 namespace {
 
 // The static curve, inline for the per-sample gain computer.
-KESTIN_KERNEL double TargetGainDb(double levelDb, double thresholdDb, double ratioSlope,
-                                  double rangeDb) {
+inline double TargetGainDb(double levelDb, double thresholdDb, double ratioSlope, double rangeDb) {
   const double x = levelDb - thresholdDb;
   double c = 0.0;
   if (x >= 3.0)
@@ -99,9 +98,9 @@ struct DetectorPair {
 // hold per channel; w receives the louder channel's held level of each sample. The input
 // conversion is a template argument so that the loop carries no per-sample branch on it.
 template <int Convert, bool Both>
-KESTIN_KERNEL void RunDetector(DynamicsState& d, const SvfDerived& detector, const double* left,
-                               const double* right, const double* sidechainLeft,
-                               const double* sidechainRight, int n, double* w) {
+void RunDetector(DynamicsState& d, const SvfDerived& detector, const double* left,
+                 const double* right, const double* sidechainLeft, const double* sidechainRight,
+                 int n, double* w) {
   DetectorPair pair(detector);
   const bool on0 = d.firstOn != 0, on1 = d.secondOn != 0;
   const bool scMidSide = d.midSide != 0;
@@ -179,10 +178,9 @@ KESTIN_KERNEL void RunDetector(DynamicsState& d, const SvfDerived& detector, con
 }
 
 template <int Convert>
-KESTIN_KERNEL void RunDetectorOn(bool both, DynamicsState& d, const SvfDerived& detector,
-                                 const double* left, const double* right,
-                                 const double* sidechainLeft, const double* sidechainRight, int n,
-                                 double* w) {
+void RunDetectorOn(bool both, DynamicsState& d, const SvfDerived& detector, const double* left,
+                   const double* right, const double* sidechainLeft, const double* sidechainRight,
+                   int n, double* w) {
   if (both)
     RunDetector<Convert, true>(d, detector, left, right, sidechainLeft, sidechainRight, n, w);
   else
@@ -190,7 +188,7 @@ KESTIN_KERNEL void RunDetectorOn(bool both, DynamicsState& d, const SvfDerived& 
 }
 
 // The gain computer over the detector's levels.
-KESTIN_KERNEL void RunGainComputer(DynamicsState& d, const double* w, int n) {
+void RunGainComputer(DynamicsState& d, const double* w, int n) {
   double gain = d.gainDb, lastLevel = d.lastLevel, lastLevelDb = d.lastLevelDb;
   const double gate = d.gateLevel, threshold = d.thresholdDb, slope = d.ratioSlope;
   const double range = d.rangeDb, attack = d.attackCoef, release = d.releaseCoef;
@@ -279,11 +277,9 @@ void UpdateDynamics(const BandBank& bank, BandProcessor& processor, const BandPa
   d.cacheValid = 1;
 }
 
-namespace {
-
-KESTIN_KERNEL void DynamicsBody(DynamicsState& d, const double* left, const double* right,
-                                const double* sidechainLeft, const double* sidechainRight, int n,
-                                bool inputMidSide) {
+void ProcessDynamics(DynamicsState& d, const double* left, const double* right,
+                     const double* sidechainLeft, const double* sidechainRight, int n,
+                     bool inputMidSide) {
   const SvfDerived detector = DeriveSvf(d.detector);
   const bool toMidSide = d.midSide && !inputMidSide;
   const bool toLeftRight = !d.midSide && inputMidSide;
@@ -302,29 +298,6 @@ KESTIN_KERNEL void DynamicsBody(DynamicsState& d, const double* left, const doub
       RunDetectorOn<0>(both, d, detector, left + o, right + o, scL, scR, m, w);
     RunGainComputer(d, w, m);
   }
-}
-
-#ifdef KESTIN_VEX_KERNELS
-// The same loops in the VEX encoding (bit-identical; see filter_kernels.h).
-KESTIN_VEX_TARGET void DynamicsVex(DynamicsState& d, const double* left, const double* right,
-                                   const double* sidechainLeft, const double* sidechainRight, int n,
-                                   bool inputMidSide) {
-  DynamicsBody(d, left, right, sidechainLeft, sidechainRight, n, inputMidSide);
-}
-#endif
-
-}  // namespace
-
-void ProcessDynamics(DynamicsState& d, const double* left, const double* right,
-                     const double* sidechainLeft, const double* sidechainRight, int n,
-                     bool inputMidSide) {
-#ifdef KESTIN_VEX_KERNELS
-  if (VexKernelsSelected()) {
-    DynamicsVex(d, left, right, sidechainLeft, sidechainRight, n, inputMidSide);
-    return;
-  }
-#endif
-  DynamicsBody(d, left, right, sidechainLeft, sidechainRight, n, inputMidSide);
 }
 
 }  // namespace kestin

@@ -8,6 +8,19 @@
 #define KESTIN_TWO_LANES_SSE2 1
 #endif
 
+// GCC and Clang on x86 also build the block kernels for AVX and pick them at run time.
+#if defined(KESTIN_TWO_LANES_SSE2) && (defined(__GNUC__) || defined(__clang__)) && \
+    (defined(__x86_64__) || defined(__i386__)) && !defined(__AVX__)
+#define KESTIN_VEX_KERNELS 1
+#endif
+
+// The kernels are inlined into each entry so that each entry's build covers all of them.
+#if defined(__GNUC__) || defined(__clang__)
+#define KESTIN_KERNEL [[gnu::always_inline]] inline
+#else
+#define KESTIN_KERNEL inline
+#endif
+
 namespace kestin {
 namespace {
 
@@ -509,8 +522,14 @@ KESTIN_KERNEL void ChainedBody(const ChainedBiquad* entries, int count, double* 
 
 #ifdef KESTIN_VEX_KERNELS
 // The same kernels compiled for the three-operand VEX encoding: the same IEEE operations in the
-// same order, so the results are bit-identical; the kernels only lose the register copies that
-// the two-operand SSE2 forms need, which bound their speed.
+// same order (AVX brings no fused multiply-add), so the results are bit-identical; the kernels
+// only lose the register copies that the two-operand SSE2 forms need, which bound their speed.
+#if defined(__clang__)
+#define KESTIN_VEX_TARGET __attribute__((target("avx")))
+#else
+// 128-bit vectors only: no wider stack slots (whose alignment Win64 GCC does not ensure).
+#define KESTIN_VEX_TARGET __attribute__((target("avx,prefer-vector-width=128")))
+#endif
 KESTIN_VEX_TARGET void CascadeVex(SvfCascade& slot, double* first, double* second, int n) {
   CascadeBody(slot, first, second, n);
 }
@@ -531,14 +550,6 @@ std::atomic<bool> gUseVex{gHasVex};
 #endif
 
 }  // namespace
-
-bool VexKernelsSelected() {
-#ifdef KESTIN_VEX_KERNELS
-  return gUseVex.load(std::memory_order_relaxed);
-#else
-  return false;
-#endif
-}
 
 bool SelectVexKernels(bool on) {
 #ifdef KESTIN_VEX_KERNELS

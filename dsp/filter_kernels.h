@@ -7,25 +7,6 @@
 
 #include "dsp/filter_design.h"
 
-// GCC and Clang on x86 also build the block loops (these kernels, the dynamics detector) for
-// AVX and pick that build at run time. KESTIN_VEX_TARGET marks such a build: AVX brings no fused
-// multiply-add, and vectors stay 128 bits wide (no wider stack slots, whose alignment Win64 GCC
-// does not ensure). KESTIN_KERNEL inlines a loop into each build that uses it.
-#if (defined(__SSE2__) || defined(_M_X64)) && (defined(__GNUC__) || defined(__clang__)) && \
-    (defined(__x86_64__) || defined(__i386__)) && !defined(__AVX__)
-#define KESTIN_VEX_KERNELS 1
-#if defined(__clang__)
-#define KESTIN_VEX_TARGET __attribute__((target("avx")))
-#else
-#define KESTIN_VEX_TARGET __attribute__((target("avx,prefer-vector-width=128")))
-#endif
-#endif
-#if defined(__GNUC__) || defined(__clang__)
-#define KESTIN_KERNEL [[gnu::always_inline]] inline
-#else
-#define KESTIN_KERNEL inline
-#endif
-
 namespace kestin {
 
 inline constexpr int kMaxDirectSections = 4;
@@ -116,7 +97,5 @@ void ProcessChainedBiquads(const ChainedBiquad* entries, int count, double* left
 // benchmarks only, never while a block runs: selects the VEX build (when available) or SSE2;
 // returns whether the VEX build is now in use.
 bool SelectVexKernels(bool on);
-// Whether the VEX builds are in use (read by every block loop that has both builds).
-bool VexKernelsSelected();
 
 }  // namespace kestin

@@ -1,12 +1,11 @@
-// The block loops' two builds (SSE2, and the VEX encoding picked at run time where the
-// processor has AVX) give bit-identical samples and states in every path.
+// The block kernels' two builds (SSE2, and the VEX encoding picked at run time where the
+// processor has AVX) give bit-identical samples and states in every kernel path.
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <random>
 #include <vector>
 
-#include "dsp/band_dynamics.h"
 #include "dsp/filter_design.h"
 #include "dsp/filter_kernels.h"
 
@@ -118,59 +117,6 @@ TEST(KernelBuilds, BitIdenticalInEveryPath) {
   EXPECT_EQ(out[0][0], out[1][0]);
   EXPECT_EQ(out[0][1], out[1][1]);
   EXPECT_EQ(std::memcmp(states[0], states[1], sizeof(states[0])), 0);
-}
-
-// The dynamics detector and gain computer, over placements, input forms and a side-chain blend
-// in motion.
-TEST(KernelBuilds, DynamicsBitIdentical) {
-  KernelBuildScope restore;
-  if (!SelectVexKernels(true)) GTEST_SKIP() << "no AVX on this processor: one build only";
-  for (int variant = 0; variant < 6; ++variant) {
-    DynamicsState st[2];
-    std::vector<double> gains[2];
-    for (int build = 0; build < 2; ++build) {
-      SelectVexKernels(build == 1);
-      DynamicsState& d = st[build];
-      d.on = 1;
-      d.fade = 1.0;
-      d.detector = ConvertBiquadToSvf(Biquad(0.05, 0.0, -0.05, -1.85, 0.9));
-      d.holdSamples = 12;
-      d.releaseFactor = 0.995;
-      d.thresholdDb = -24.0;
-      d.rangeDb = variant % 2 ? 9.0 : -12.0;
-      d.ratioSlope = 0.75;
-      d.attackCoef = 0.9;
-      d.releaseCoef = 0.999;
-      d.gateLevel = 0.02;
-      d.midSide = variant >= 2 && variant < 4;
-      d.firstOn = variant != 3;
-      d.secondOn = variant != 4;
-      d.sidechainBlend = 0.0;
-      d.sidechainTarget = variant == 5 ? 1.0 : 0.0;
-      d.blendStep = 1.0 / 90.0;
-      std::mt19937 rng(11u + static_cast<unsigned>(variant));
-      std::uniform_real_distribution<double> u(-1.0, 1.0);
-      std::vector<double> l(200), r(200), sl(200), sr(200);
-      for (int i = 0; i < 200; ++i) {
-        const double env = i < 100 ? 0.5 : 0.01;
-        l[i] = env * u(rng);
-        r[i] = env * u(rng);
-        sl[i] = u(rng);
-        sr[i] = u(rng);
-      }
-      const bool inputMidSide = variant == 4;
-      for (int o = 0; o < 200; o += 25) {
-        ProcessDynamics(d, l.data() + o, r.data() + o, sl.data() + o, sr.data() + o, 25,
-                        inputMidSide);
-        gains[build].push_back(d.gainDb);
-      }
-    }
-    EXPECT_EQ(gains[0], gains[1]) << "variant " << variant;
-    EXPECT_EQ(std::memcmp(st[0].detectorState, st[1].detectorState, sizeof(st[0].detectorState)),
-              0);
-    EXPECT_EQ(std::memcmp(st[0].peak, st[1].peak, sizeof(st[0].peak)), 0);
-    EXPECT_NE(gains[0].back(), 0.0);
-  }
 }
 
 }  // namespace
