@@ -563,7 +563,9 @@ bool SelectVexKernels(bool on) {
 
 void ProcessSvfCascade(SvfCascade& slot, double* first, double* second, int n) {
 #ifdef KESTIN_VEX_KERNELS
-  if (gUseVex.load(std::memory_order_relaxed)) {
+  // One-channel slots keep SSE2: in AVX mode GCC copies scalar doubles with a merging vmovsd,
+  // which lengthens the scalar kernels' chains.
+  if (slot.firstOn && slot.secondOn && gUseVex.load(std::memory_order_relaxed)) {
     CascadeVex(slot, first, second, n);
     return;
   }
