@@ -102,4 +102,22 @@ BENCHMARK(BM_ChooseDynamic)
     ->Args({kestin::kTypeLowShelf, 0})
     ->Args({kestin::kTypeLowShelf, 1});
 
+// What the engine asks for a dynamic band: the gain-step cache with the settled flag (per-section
+// design, accuracy check, cached fitted design and the settled comparison), gains within cached
+// steps, at a low and a high centre frequency.
+void BM_ChooseDynamicSettled(benchmark::State& state) {
+  BandParams band = Band(kestin::kTypeBell, static_cast<double>(state.range(0)), 6.0, 1.0, 12);
+  auto cache = std::make_unique<kestin::GainStepDesignCache>();
+  FilterDesign d;
+  kestin::ChooseBandDesign(d, band, kFs, cache.get(), true);
+  int i = 0;
+  for (auto _ : state) {
+    ++i;
+    band.gainDb = 6.0 + 2.0 * std::sin(i * 0.37);
+    kestin::ChooseBandDesign(d, band, kFs, cache.get(), true);
+    benchmark::DoNotOptimize(d);
+  }
+}
+BENCHMARK(BM_ChooseDynamicSettled)->Arg(200)->Arg(5000);
+
 }  // namespace

@@ -7,9 +7,17 @@
 #include "dsp/filter_kernels.h"
 #include "dsp/response.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#define KESTIN_DETECTOR_SSE2 1
+#endif
+
 namespace kestin {
 
-double DynamicsTargetGainDb(double levelDb, double thresholdDb, double ratioSlope, double rangeDb) {
+namespace {
+
+// The static curve, inline for the per-sample gain computer.
+inline double TargetGainDb(double levelDb, double thresholdDb, double ratioSlope, double rangeDb) {
   const double x = levelDb - thresholdDb;
   double c = 0.0;
   if (x >= 3.0)
@@ -18,6 +26,198 @@ double DynamicsTargetGainDb(double levelDb, double thresholdDb, double ratioSlop
     c = (x + 3.0) * (x + 3.0) / 12.0 * ratioSlope;
   const double magnitude = std::min(std::fabs(rangeDb), c);
   return rangeDb < 0.0 ? -magnitude : magnitude;
+}
+
+constexpr int kDetectorChunk = 64;
+
+// Both channels' detector filters in one two-lane step where SSE2 is there: the same
+// operations as SvfSample, lane by lane.
+#ifdef KESTIN_DETECTOR_SSE2
+struct DetectorPair {
+  explicit DetectorPair(const SvfDerived& d)
+      : c0(_mm_set1_pd(d.c0)),
+        c1(_mm_set1_pd(d.c1)),
+        c2(_mm_set1_pd(d.c2)),
+        s11(_mm_set1_pd(d.s11)),
+        s12(_mm_set1_pd(d.s12)),
+        b1(_mm_set1_pd(d.b1)),
+        s21(_mm_set1_pd(d.s21)),
+        s22(_mm_set1_pd(d.s22)),
+        b2(_mm_set1_pd(d.b2)) {}
+  void Load(const double* state0, const double* state1) {
+    i1 = _mm_set_pd(state1[0], state0[0]);
+    i2 = _mm_set_pd(state1[1], state0[1]);
+  }
+  void Store(double* state0, double* state1) const {
+    _mm_storel_pd(&state0[0], i1);
+    _mm_storeh_pd(&state1[0], i1);
+    _mm_storel_pd(&state0[1], i2);
+    _mm_storeh_pd(&state1[1], i2);
+  }
+  void Step(double x0, double x1, double& y0, double& y1) {
+    const __m128d x = _mm_set_pd(x1, x0);
+    const __m128d y =
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(c0, x), _mm_mul_pd(c1, i1)), _mm_mul_pd(c2, i2));
+    const __m128d n1 =
+        _mm_add_pd(_mm_sub_pd(_mm_mul_pd(s11, i1), _mm_mul_pd(s12, i2)), _mm_mul_pd(b1, x));
+    const __m128d n2 =
+        _mm_add_pd(_mm_add_pd(_mm_mul_pd(s21, i1), _mm_mul_pd(s22, i2)), _mm_mul_pd(b2, x));
+    i1 = n1;
+    i2 = n2;
+    _mm_storel_pd(&y0, y);
+    _mm_storeh_pd(&y1, y);
+  }
+  __m128d c0, c1, c2, s11, s12, b1, s21, s22, b2;
+  __m128d i1 = _mm_setzero_pd(), i2 = _mm_setzero_pd();
+};
+#else
+struct DetectorPair {
+  explicit DetectorPair(const SvfDerived& d) : derived(d) {}
+  void Load(const double* state0, const double* state1) {
+    for (int i = 0; i < 2; ++i) {
+      s0[i] = state0[i];
+      s1[i] = state1[i];
+    }
+  }
+  void Store(double* state0, double* state1) const {
+    for (int i = 0; i < 2; ++i) {
+      state0[i] = s0[i];
+      state1[i] = s1[i];
+    }
+  }
+  void Step(double x0, double x1, double& y0, double& y1) {
+    y0 = SvfSample(derived, s0, x0);
+    y1 = SvfSample(derived, s1, x1);
+  }
+  SvfDerived derived;
+  double s0[2] = {}, s1[2] = {};
+};
+#endif
+
+// The detector over n samples (n <= kDetectorChunk): source blend, band-region filter and peak
+// hold per channel; w receives the louder channel's held level of each sample. The input
+// conversion is a template argument so that the loop carries no per-sample branch on it.
+template <int Convert, bool Both>
+void RunDetector(DynamicsState& d, const SvfDerived& detector, const double* left,
+                 const double* right, const double* sidechainLeft, const double* sidechainRight,
+                 int n, double* w) {
+  DetectorPair pair(detector);
+  const bool on0 = d.firstOn != 0, on1 = d.secondOn != 0;
+  const bool scMidSide = d.midSide != 0;
+  double blend = d.sidechainBlend;
+  const double blendTarget = d.sidechainTarget, blendStep = d.blendStep;
+  double s0[2] = {d.detectorState[0][0], d.detectorState[0][1]};
+  double s1[2] = {d.detectorState[1][0], d.detectorState[1][1]};
+  if (Both) pair.Load(s0, s1);
+  double peak0 = d.peak[0], peak1 = d.peak[1];
+  int32_t hold0 = d.holdLeft[0], hold1 = d.holdLeft[1];
+  const int32_t holdSamples = d.holdSamples;
+  const double releaseFactor = d.releaseFactor;
+  auto track = [&](double v, double& peak, int32_t& hold) {
+    if (v >= peak) {
+      peak = v;
+      hold = holdSamples;
+    } else if (hold > 0) {
+      hold -= 1;
+      v = peak;
+    } else {
+      peak = std::max(peak * releaseFactor, v);
+      v = peak;
+    }
+    return v;
+  };
+  for (int i = 0; i < n; ++i) {
+    double in0 = left[i], in1 = right[i];
+    if (Convert == 1) {
+      const double m = (in0 + in1) * 0.5, sd = (in0 - in1) * 0.5;
+      in0 = m;
+      in1 = sd;
+    } else if (Convert == 2) {
+      const double l = in0 + in1, r = in0 - in1;
+      in0 = l;
+      in1 = r;
+    }
+    if (blend < blendTarget)
+      blend = std::min(blendTarget, blend + blendStep);
+    else if (blend > blendTarget)
+      blend = std::max(blendTarget, blend - blendStep);
+    if (blend > 0.0) {
+      double sc0 = sidechainLeft[i], sc1 = sidechainRight[i];
+      if (scMidSide) {
+        const double m = (sc0 + sc1) * 0.5, sd = (sc0 - sc1) * 0.5;
+        sc0 = m;
+        sc1 = sd;
+      }
+      in0 += (sc0 - in0) * blend;
+      in1 += (sc1 - in1) * blend;
+    }
+    double level = 0.0;
+    if (Both) {
+      double y0, y1;
+      pair.Step(in0, in1, y0, y1);
+      level = std::max(level, track(std::fabs(y0), peak0, hold0));
+      level = std::max(level, track(std::fabs(y1), peak1, hold1));
+    } else {
+      if (on0)
+        level = std::max(level, track(std::fabs(SvfSample(detector, s0, in0)), peak0, hold0));
+      if (on1)
+        level = std::max(level, track(std::fabs(SvfSample(detector, s1, in1)), peak1, hold1));
+    }
+    w[i] = level;
+  }
+  d.sidechainBlend = blend;
+  if (Both) pair.Store(s0, s1);
+  d.detectorState[0][0] = s0[0];
+  d.detectorState[0][1] = s0[1];
+  d.detectorState[1][0] = s1[0];
+  d.detectorState[1][1] = s1[1];
+  d.peak[0] = peak0;
+  d.peak[1] = peak1;
+  d.holdLeft[0] = hold0;
+  d.holdLeft[1] = hold1;
+}
+
+template <int Convert>
+void RunDetectorOn(bool both, DynamicsState& d, const SvfDerived& detector, const double* left,
+                   const double* right, const double* sidechainLeft, const double* sidechainRight,
+                   int n, double* w) {
+  if (both)
+    RunDetector<Convert, true>(d, detector, left, right, sidechainLeft, sidechainRight, n, w);
+  else
+    RunDetector<Convert, false>(d, detector, left, right, sidechainLeft, sidechainRight, n, w);
+}
+
+// The gain computer over the detector's levels.
+void RunGainComputer(DynamicsState& d, const double* w, int n) {
+  double gain = d.gainDb, lastLevel = d.lastLevel, lastLevelDb = d.lastLevelDb;
+  const double gate = d.gateLevel, threshold = d.thresholdDb, slope = d.ratioSlope;
+  const double range = d.rangeDb, attack = d.attackCoef, release = d.releaseCoef;
+  for (int i = 0; i < n; ++i) {
+    const double level = w[i];
+    // An idle detector below the knee costs no logarithm.
+    if (level < gate && gain == 0.0) continue;
+    double levelDb = -200.0;
+    if (level >= gate) {
+      if (level != lastLevel) {
+        lastLevel = level;
+        lastLevelDb = level > 0.0 ? 20.0 * std::log10(level) : -200.0;
+      }
+      levelDb = lastLevelDb;
+    }
+    const double target = TargetGainDb(levelDb, threshold, slope, range);
+    const double coef = std::fabs(target) > std::fabs(gain) ? attack : release;
+    gain = (gain - target) * coef + target;
+    if (std::fabs(gain - target) < 1e-6) gain = target;
+  }
+  d.gainDb = gain;
+  d.lastLevel = lastLevel;
+  d.lastLevelDb = lastLevelDb;
+}
+
+}  // namespace
+
+double DynamicsTargetGainDb(double levelDb, double thresholdDb, double ratioSlope, double rangeDb) {
+  return TargetGainDb(levelDb, thresholdDb, ratioSlope, rangeDb);
 }
 
 void UpdateDynamics(const BandBank& bank, BandProcessor& processor, const BandParams& band,
@@ -83,66 +283,20 @@ void ProcessDynamics(DynamicsState& d, const double* left, const double* right,
   const SvfDerived detector = DeriveSvf(d.detector);
   const bool toMidSide = d.midSide && !inputMidSide;
   const bool toLeftRight = !d.midSide && inputMidSide;
-  const bool on[2] = {d.firstOn != 0, d.secondOn != 0};
-  for (int i = 0; i < n; ++i) {
-    double in[2] = {left[i], right[i]};
-    if (toMidSide) {
-      const double m = (in[0] + in[1]) * 0.5, s = (in[0] - in[1]) * 0.5;
-      in[0] = m;
-      in[1] = s;
-    } else if (toLeftRight) {
-      const double l = in[0] + in[1], r = in[0] - in[1];
-      in[0] = l;
-      in[1] = r;
-    }
-
-    if (d.sidechainBlend < d.sidechainTarget)
-      d.sidechainBlend = std::min(d.sidechainTarget, d.sidechainBlend + d.blendStep);
-    else if (d.sidechainBlend > d.sidechainTarget)
-      d.sidechainBlend = std::max(d.sidechainTarget, d.sidechainBlend - d.blendStep);
-    if (d.sidechainBlend > 0.0) {
-      double sc[2] = {sidechainLeft[i], sidechainRight[i]};
-      if (d.midSide) {
-        const double m = (sc[0] + sc[1]) * 0.5, s = (sc[0] - sc[1]) * 0.5;
-        sc[0] = m;
-        sc[1] = s;
-      }
-      in[0] += (sc[0] - in[0]) * d.sidechainBlend;
-      in[1] += (sc[1] - in[1]) * d.sidechainBlend;
-    }
-
-    double w = 0.0;
-    for (int c = 0; c < 2; ++c) {
-      if (!on[c]) continue;
-      double v = std::fabs(SvfSample(detector, d.detectorState[c], in[c]));
-      if (v >= d.peak[c]) {
-        d.peak[c] = v;
-        d.holdLeft[c] = d.holdSamples;
-      } else if (d.holdLeft[c] > 0) {
-        d.holdLeft[c] -= 1;
-        v = d.peak[c];
-      } else {
-        d.peak[c] = std::max(d.peak[c] * d.releaseFactor, v);
-        v = d.peak[c];
-      }
-      w = std::max(w, v);
-    }
-
-    // An idle detector below the knee costs no logarithm.
-    if (w < d.gateLevel && d.gainDb == 0.0) continue;
-
-    double levelDb = -200.0;
-    if (w >= d.gateLevel) {
-      if (w != d.lastLevel) {
-        d.lastLevel = w;
-        d.lastLevelDb = w > 0.0 ? 20.0 * std::log10(w) : -200.0;
-      }
-      levelDb = d.lastLevelDb;
-    }
-    const double target = DynamicsTargetGainDb(levelDb, d.thresholdDb, d.ratioSlope, d.rangeDb);
-    const double coef = std::fabs(target) > std::fabs(d.gainDb) ? d.attackCoef : d.releaseCoef;
-    d.gainDb = (d.gainDb - target) * coef + target;
-    if (std::fabs(d.gainDb - target) < 1e-6) d.gainDb = target;
+  // The detector never depends on the gain computer, so each chunk runs as two passes.
+  double w[kDetectorChunk];
+  for (int o = 0; o < n; o += kDetectorChunk) {
+    const int m = std::min(kDetectorChunk, n - o);
+    const double* scL = sidechainLeft ? sidechainLeft + o : nullptr;
+    const double* scR = sidechainRight ? sidechainRight + o : nullptr;
+    const bool both = d.firstOn && d.secondOn;
+    if (toMidSide)
+      RunDetectorOn<1>(both, d, detector, left + o, right + o, scL, scR, m, w);
+    else if (toLeftRight)
+      RunDetectorOn<2>(both, d, detector, left + o, right + o, scL, scR, m, w);
+    else
+      RunDetectorOn<0>(both, d, detector, left + o, right + o, scL, scR, m, w);
+    RunGainComputer(d, w, m);
   }
 }
 

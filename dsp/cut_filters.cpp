@@ -69,19 +69,25 @@ void AddNumeratorRow(FitRows& rows, double phi, double e, double p0) {
   rows.rhs[i] = 1.0 - (1.0 - phi) * p0 * e;
 }
 
-PhiForm FitBellNumerator(const PhiForm& den, double w0, double a, double q, double wtop) {
+PhiForm FitBellNumerator(const PhiForm& den, double w0, double a, double q, double wtop,
+                         const DesignPoints& points) {
   const AnalogSection target{1.0, a / q, 1.0, 1.0, 1.0 / (a * q), 1.0};
   auto power = [&](double w) { return AnalogPower(target, w / w0); };
   FitRows rows;
   rows.p0 = den.p0;
   const double wm = std::min(kPi, w0);
   const double t0 = std::min(wtop / 64.0, wm / 8.0);
-  auto add = [&](double w) {
+  auto addAt = [&](double w, double phi) {
     if (rows.count >= kFitMaxRows) return;
-    const double phi = PhiOf(w);
     AddNumeratorRow(rows, phi, 1.0 / (power(w) * den.At(phi)), rows.p0);
   };
-  for (int k = 0; k < 16; ++k) add(std::min(wtop, t0 * std::pow(wtop / t0, k / 15.0)));
+  auto add = [&](double w) { addAt(w, PhiOf(w)); };
+  if (t0 == wtop / 64.0) {
+    // The grid then depends on the sample rate alone.
+    for (int k = 0; k < kBellGridPoints; ++k) addAt(points.bellW[k], points.bellPhi[k]);
+  } else {
+    for (int k = 0; k < 16; ++k) add(std::min(wtop, t0 * std::pow(wtop / t0, k / 15.0)));
+  }
   const double h = std::pow(2.0, 0.5 / q);
   double hj = 1.0;
   for (int j = 1; j <= 4; ++j) {
@@ -291,7 +297,10 @@ BiquadCoefficients MatchBellSection(double f0, double gainDb, double q, double f
   double pa1, pa2;
   MatchPolePair(std::min(kPi, w0), 1.0 / (2.0 * q * a), pa1, pa2);
   const PhiForm den = DenominatorPhiForm(pa1, pa2);
-  const PhiForm num = FitBellNumerator(den, w0, a, q, std::min(kPi, 125663.70614359173 / fs));
+  DesignPoints scratch;
+  const DesignPoints& points = FindDesignPoints(ProcessDesignPointCache(), fs, scratch);
+  const PhiForm num =
+      FitBellNumerator(den, w0, a, q, std::min(kPi, 125663.70614359173 / fs), points);
   double b0, b1, b2;
   PhiToNumerator(num.p0, num.p1, num.p2, b0, b1, b2);
   if (gainDb >= 0.0) return {b0, b1, b2, pa1, pa2};

@@ -17,22 +17,6 @@ bool HasFittedDesign(int32_t type) {
   return type == kTypeBell || type == kTypeLowShelf || type == kTypeHighShelf || type == kTypeTilt;
 }
 
-double DigitalPower(const FilterDesign& d, double phi) {
-  double p = 1.0;
-  for (int i = 0; i < d.sectionCount; ++i) p *= BiquadPowerAtPhi(d.biquad[i], phi);
-  return p;
-}
-
-double AnalogPower(const FilterDesign& d, double f) {
-  const double w = f / d.referenceHz, w2 = w * w;
-  double p = 1.0;
-  for (int i = 0; i < d.sectionCount; ++i) {
-    const AnalogSection& s = d.analog[i];
-    p *= (w2 * s.b1 * s.b1 + Sq(s.b0 - w2 * s.b2)) / (Sq(s.a0 - w2 * s.a2) + w2 * s.a1 * s.a1);
-  }
-  return p;
-}
-
 double FittedPower(const FittedBandDesign& d, double phi) {
   double p = 1.0;
   for (int i = 0; i < d.fittedCount; ++i) p *= BiquadPowerAtPhi(d.fittedSections[i], phi);
@@ -44,15 +28,62 @@ int SlotOf(int32_t step) {
   return ((step % kGainStepSlots) + kGainStepSlots) % kGainStepSlots;
 }
 
+// Points are taken eight at a time, section by section, so that the compiler runs them as vector
+// lanes; each point's product is formed in the same order as one point at a time.
+constexpr int kPointChunk = 8;
+static_assert(kAgreementPoints % kPointChunk == 0 && kAccuracyPoints % kPointChunk == 0);
+
+void DigitalPowers(const FilterDesign& d, const double* phi, double* p) {
+  for (int j = 0; j < kPointChunk; ++j) p[j] = 1.0;
+  for (int i = 0; i < d.sectionCount; ++i) {
+    const BiquadCoefficients c = d.biquad[i];
+    for (int j = 0; j < kPointChunk; ++j) p[j] *= BiquadPowerAtPhi(c, phi[j]);
+  }
+}
+
+void AnalogPowers(const FilterDesign& d, const double* f, double* p) {
+  double w2[kPointChunk];
+  for (int j = 0; j < kPointChunk; ++j) {
+    const double w = f[j] / d.referenceHz;
+    w2[j] = w * w;
+    p[j] = 1.0;
+  }
+  for (int i = 0; i < d.sectionCount; ++i) {
+    const AnalogSection s = d.analog[i];
+    for (int j = 0; j < kPointChunk; ++j) {
+      p[j] *= (w2[j] * s.b1 * s.b1 + Sq(s.b0 - w2[j] * s.b2)) /
+              (Sq(s.a0 - w2[j] * s.a2) + w2[j] * s.a1 * s.a1);
+    }
+  }
+}
+
 // The per-section design agrees with the fitted one to 0.008 dB over the audio band.
-bool DesignsAgree(const FilterDesign& s, const FilterDesign& r, double fs) {
-  const double top = std::min(0.4999 * fs, 20000.0);
-  for (int i = 0; i < 48; ++i) {
-    const double f = 20.0 * std::pow(top / 20.0, i / 47.0);
-    const double phi = Sq(std::sin(kPi * f / fs));
-    const double ps = DigitalPower(s, phi), pr = DigitalPower(r, phi);
-    if (!(ps <= pr * design_tolerance::kSettledMatch && pr <= ps * design_tolerance::kSettledMatch))
-      return false;
+bool DesignsAgree(const FilterDesign& s, const FilterDesign& r, const DesignPoints& points) {
+  for (int base = 0; base < kAgreementPoints; base += kPointChunk) {
+    double ps[kPointChunk], pr[kPointChunk];
+    DigitalPowers(s, points.agreementPhi + base, ps);
+    DigitalPowers(r, points.agreementPhi + base, pr);
+    for (int j = 0; j < kPointChunk; ++j) {
+      if (!(ps[j] <= pr[j] * design_tolerance::kSettledMatch &&
+            pr[j] <= ps[j] * design_tolerance::kSettledMatch))
+        return false;
+    }
+  }
+  return true;
+}
+
+bool AccuracyHolds(const BandParams& band, const FilterDesign& design, double fs,
+                   const DesignPoints& points) {
+  if (band.type == kTypeBell && band.frequencyHz >= 0.5 * fs) return true;
+  for (int base = 0; base < kAccuracyPoints; base += kPointChunk) {
+    double pd[kPointChunk], pa[kPointChunk];
+    DigitalPowers(design, points.accuracyPhi + base, pd);
+    AnalogPowers(design, points.accuracyHz + base, pa);
+    for (int j = 0; j < kPointChunk; ++j) {
+      const double m = points.accuracyHz[base + j] <= 16000.0 ? design_tolerance::kAccuracyLow
+                                                              : design_tolerance::kAccuracyHigh;
+      if (!(pd[j] <= m * pa[j] && pa[j] <= m * pd[j])) return false;
+    }
   }
   return true;
 }
@@ -86,11 +117,13 @@ void ChooseBandDesign(FilterDesign& result, const BandParams& band, double fs,
   if (zeroGain || band.type == kTypeBell || ComputeEffectiveSlope(band) == 6) {
     DesignBandFilterPerSection(result, band, fs);
     if (zeroGain) return;
-    if (CheckDesignAccuracy(band, result, fs)) {
+    DesignPoints scratch;
+    const DesignPoints& points = FindDesignPoints(ProcessDesignPointCache(), fs, scratch);
+    if (AccuracyHolds(band, result, fs, points)) {
       if (!settled) return;
       FilterDesign fitted;
       FittedDesign(fitted, band, fs, cache);
-      if (!DesignsAgree(result, fitted, fs)) result = fitted;
+      if (!DesignsAgree(result, fitted, points)) result = fitted;
       return;
     }
   }
@@ -134,17 +167,8 @@ void DesignBandFilterPerSection(FilterDesign& result, const BandParams& band, do
 }
 
 bool CheckDesignAccuracy(const BandParams& band, const FilterDesign& design, double fs) {
-  if (band.type == kTypeBell && band.frequencyHz >= 0.5 * fs) return true;
-  const double top = std::min(0.4999 * fs, 20000.0);
-  for (int i = 0; i < 24; ++i) {
-    const double f = 1000.0 * std::pow(top / 1000.0, i * 0.043478260869565216);
-    const double pd = DigitalPower(design, Sq(std::sin(kPi * f / fs)));
-    const double pa = AnalogPower(design, f);
-    const double m =
-        f <= 16000.0 ? design_tolerance::kAccuracyLow : design_tolerance::kAccuracyHigh;
-    if (!(pd <= m * pa && pa <= m * pd)) return false;
-  }
-  return true;
+  DesignPoints scratch;
+  return AccuracyHolds(band, design, fs, FindDesignPoints(ProcessDesignPointCache(), fs, scratch));
 }
 
 void BlendFittedDesigns(FittedBandDesign& result, const FittedBandDesign& d1,
@@ -213,11 +237,11 @@ void DesignWithGainStepCache(GainStepDesignCache& cache, FilterDesign& result,
           FitBandDesign(cache.key, sections, n, midGain, cache.keySampleRate);
       FittedBandDesign di;
       BlendFittedDesigns(di, d1, d2, 0.5);
-      const double top = std::min(0.5 * fs, 20000.0);
+      DesignPoints scratch;
+      const DesignPoints& points = FindDesignPoints(ProcessDesignPointCache(), fs, scratch);
       uint8_t verdict = 1;
-      for (int i = 0; i < 32; ++i) {
-        const double f = 20.0 * std::pow(top / 20.0, i / 31.0);
-        const double phi = Sq(std::sin(kPi * f / fs));
+      for (int i = 0; i < kBlendCheckPoints; ++i) {
+        const double phi = points.blendPhi[i];
         const double ratio = FittedPower(di, phi) / FittedPower(dm, phi);
         if (!(ratio <= design_tolerance::kStepBlend &&
               ratio * design_tolerance::kStepBlend >= 1.0)) {

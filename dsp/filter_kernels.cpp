@@ -1,10 +1,24 @@
 #include "dsp/filter_kernels.h"
 
 #include <algorithm>
+#include <atomic>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define KESTIN_TWO_LANES_SSE2 1
+#endif
+
+// GCC and Clang on x86 also build the block kernels for AVX and pick them at run time.
+#if defined(KESTIN_TWO_LANES_SSE2) && (defined(__GNUC__) || defined(__clang__)) && \
+    (defined(__x86_64__) || defined(__i386__)) && !defined(__AVX__)
+#define KESTIN_VEX_KERNELS 1
+#endif
+
+// The kernels are inlined into each entry so that each entry's build covers all of them.
+#if defined(__GNUC__) || defined(__clang__)
+#define KESTIN_KERNEL [[gnu::always_inline]] inline
+#else
+#define KESTIN_KERNEL inline
 #endif
 
 namespace kestin {
@@ -180,7 +194,7 @@ inline void StepBiquad(BiquadCoefficients& c, const BiquadCoefficients& step,
 // Keeps a directCapable slot's direct-form history current while it runs in SVF form, so
 // that it can go back to direct form without a state transfer.
 template <typename L>
-void RecordHistory(const L& lanes, double* h1, double* h2, int n) {
+KESTIN_KERNEL void RecordHistory(const L& lanes, double* h1, double* h2, int n) {
   if (n <= 0) return;
   if (n == 1) {
     lanes.StoreHistory(h2, lanes.LoadHistory(h1));
@@ -191,9 +205,40 @@ void RecordHistory(const L& lanes, double* h1, double* h2, int n) {
   lanes.StoreHistory(h2, lanes.Get(n - 2));
 }
 
+KESTIN_KERNEL SvfDerived DeriveSvfValues(const SvfCoefficients& c) {
+  const double a1 = 1.0 / (1.0 + c.g * (c.g + c.k));
+  const double a2 = c.g * a1;
+  const double a3 = c.g * a2;
+  SvfDerived d;
+  d.c0 = c.m0 + c.m1 * a2 + c.m2 * a3;
+  d.c1 = c.m1 * a1 + c.m2 * a2;
+  d.c2 = c.m2 - c.m1 * a2 - c.m2 * a3;
+  d.s11 = 2.0 * a1 - 1.0;
+  d.s12 = 2.0 * a2;
+  d.b1 = 2.0 * a2;
+  d.s21 = 2.0 * a2;
+  d.s22 = 1.0 - 2.0 * a3;
+  d.b2 = 2.0 * a3;
+  return d;
+}
+
+// The derived values of section s at its current coefficients, from the slot's cache while
+// they hold.
+KESTIN_KERNEL const SvfDerived& SteadyDerived(SvfCascade& slot, int s) {
+  const SvfCoefficients& c = slot.svf[s];
+  SvfDerivedCache& e = slot.steady[s];
+  if (!(e.from.g == c.g && e.from.k == c.k && e.from.m0 == c.m0 && e.from.m1 == c.m1 &&
+        e.from.m2 == c.m2)) {
+    e.derived = DeriveSvfValues(c);
+    e.from = c;
+  }
+  return e.derived;
+}
+
 // One SVF section over n samples; the first r samples step the coefficients.
 template <typename L>
-void SvfSectionKernel(SvfCascade& slot, int s, const L& lanes, int n, int r, bool upkeep) {
+KESTIN_KERNEL void SvfSectionKernel(SvfCascade& slot, int s, const L& lanes, int n, int r,
+                                    bool upkeep) {
   using T = typename L::T;
   DirectFormState& h = slot.dfState[s < kMaxDirectSections ? s : 0];
   if (upkeep) RecordHistory(lanes, h.x1, h.x2, n);
@@ -202,11 +247,11 @@ void SvfSectionKernel(SvfCascade& slot, int s, const L& lanes, int n, int r, boo
   SvfCoefficients& c = slot.svf[s];
   for (int j = 0; j < r; ++j) {
     StepSvf(c, slot.svfStep[s], slot.svfTarget[s], slot.rampLeft - j == 1);
-    const SvfLane<T> d = Widen<L>(DeriveSvf(c));
+    const SvfLane<T> d = Widen<L>(DeriveSvfValues(c));
     lanes.Put(j, SvfTick(d, ic1, ic2, lanes.Get(j)));
   }
   if (r < n) {
-    const SvfLane<T> d = Widen<L>(DeriveSvf(c));
+    const SvfLane<T> d = Widen<L>(SteadyDerived(slot, s));
     for (int j = r; j < n; ++j) lanes.Put(j, SvfTick(d, ic1, ic2, lanes.Get(j)));
   }
   lanes.StoreState(&slot.svfState[0][s][0], &slot.svfState[1][s][0], ic1);
@@ -216,14 +261,14 @@ void SvfSectionKernel(SvfCascade& slot, int s, const L& lanes, int n, int r, boo
 
 // Two steady SVF sections per pass: each sample through section s, then s + 1.
 template <typename L>
-void SvfPairKernel(SvfCascade& slot, int s, const L& lanes, int from, int n) {
+KESTIN_KERNEL void SvfPairKernel(SvfCascade& slot, int s, const L& lanes, int from, int n) {
   using T = typename L::T;
   T a1 = lanes.LoadState(&slot.svfState[0][s][0], &slot.svfState[1][s][0]);
   T a2 = lanes.LoadState(&slot.svfState[0][s][1], &slot.svfState[1][s][1]);
   T b1 = lanes.LoadState(&slot.svfState[0][s + 1][0], &slot.svfState[1][s + 1][0]);
   T b2 = lanes.LoadState(&slot.svfState[0][s + 1][1], &slot.svfState[1][s + 1][1]);
-  const SvfLane<T> da = Widen<L>(DeriveSvf(slot.svf[s]));
-  const SvfLane<T> db = Widen<L>(DeriveSvf(slot.svf[s + 1]));
+  const SvfLane<T> da = Widen<L>(SteadyDerived(slot, s));
+  const SvfLane<T> db = Widen<L>(SteadyDerived(slot, s + 1));
   for (int j = from; j < n; ++j) {
     const T y = SvfTick(da, a1, a2, lanes.Get(j));
     lanes.Put(j, SvfTick(db, b1, b2, y));
@@ -235,11 +280,11 @@ void SvfPairKernel(SvfCascade& slot, int s, const L& lanes, int from, int n) {
 }
 
 template <typename L>
-void SvfSingleSteady(SvfCascade& slot, int s, const L& lanes, int from, int n) {
+KESTIN_KERNEL void SvfSingleSteady(SvfCascade& slot, int s, const L& lanes, int from, int n) {
   using T = typename L::T;
   T ic1 = lanes.LoadState(&slot.svfState[0][s][0], &slot.svfState[1][s][0]);
   T ic2 = lanes.LoadState(&slot.svfState[0][s][1], &slot.svfState[1][s][1]);
-  const SvfLane<T> d = Widen<L>(DeriveSvf(slot.svf[s]));
+  const SvfLane<T> d = Widen<L>(SteadyDerived(slot, s));
   for (int j = from; j < n; ++j) lanes.Put(j, SvfTick(d, ic1, ic2, lanes.Get(j)));
   lanes.StoreState(&slot.svfState[0][s][0], &slot.svfState[1][s][0], ic1);
   lanes.StoreState(&slot.svfState[0][s][1], &slot.svfState[1][s][1], ic2);
@@ -247,7 +292,7 @@ void SvfSingleSteady(SvfCascade& slot, int s, const L& lanes, int from, int n) {
 
 // One direct-form section: the first r samples step the coefficients, then steady up to `to`.
 template <typename L>
-void DirectSectionKernel(SvfCascade& slot, int s, const L& lanes, int r, int to) {
+KESTIN_KERNEL void DirectSectionKernel(SvfCascade& slot, int s, const L& lanes, int r, int to) {
   using T = typename L::T;
   DirectFormState& h = slot.dfState[s];
   T x1 = lanes.LoadHistory(h.x1), x2 = lanes.LoadHistory(h.x2);
@@ -271,7 +316,8 @@ void DirectSectionKernel(SvfCascade& slot, int s, const L& lanes, int r, int to)
 // G chained direct-form sections per pass, both channels at once. Section g's input history
 // is section g - 1's output history, so only the first section's x1, x2 are read.
 template <int G>
-void BiquadGroup(const ChainedBiquad* e, double* left, double* right, int from, int n) {
+KESTIN_KERNEL void BiquadGroup(const ChainedBiquad* e, double* left, double* right, int from,
+                               int n) {
   BiquadLane<Pair> c[G];
   Pair y1[G], y2[G];
   for (int g = 0; g < G; ++g) {
@@ -309,7 +355,8 @@ void BiquadGroup(const ChainedBiquad* e, double* left, double* right, int from, 
   }
 }
 
-void RunGroup(const ChainedBiquad* e, int size, double* left, double* right, int from, int n) {
+KESTIN_KERNEL void RunGroup(const ChainedBiquad* e, int size, double* left, double* right, int from,
+                            int n) {
   switch (size) {
     case 1:
       BiquadGroup<1>(e, left, right, from, n);
@@ -326,13 +373,13 @@ void RunGroup(const ChainedBiquad* e, int size, double* left, double* right, int
   }
 }
 
-bool Continues(const DirectFormState& next, const DirectFormState& previous) {
+KESTIN_KERNEL bool Continues(const DirectFormState& next, const DirectFormState& previous) {
   return next.x1[0] == previous.y1[0] && next.x1[1] == previous.y1[1] &&
          next.x2[0] == previous.y2[0] && next.x2[1] == previous.y2[1];
 }
 
-void ChainedFrom(const ChainedBiquad* entries, int count, double* left, double* right, int from,
-                 int n) {
+KESTIN_KERNEL void ChainedFrom(const ChainedBiquad* entries, int count, double* left, double* right,
+                               int from, int n) {
   int e = 0;
   while (e < count) {
     int run = 1;
@@ -351,7 +398,7 @@ void ChainedFrom(const ChainedBiquad* entries, int count, double* left, double* 
 }
 
 template <typename L>
-void SvfFormCascade(SvfCascade& slot, const L& lanes, int n, int r) {
+KESTIN_KERNEL void SvfFormCascade(SvfCascade& slot, const L& lanes, int n, int r) {
   // A ramp, or the history upkeep, runs section by section over the whole call; the ramped
   // samples and the steady rest of each section give the same values as a split pass.
   if (slot.directCapable || r > 0) {
@@ -364,7 +411,7 @@ void SvfFormCascade(SvfCascade& slot, const L& lanes, int n, int r) {
   if (s < slot.sections) SvfSingleSteady(slot, s, lanes, 0, n);
 }
 
-void UpdateSettledCount(SvfCascade& slot, int n, int r) {
+KESTIN_KERNEL void UpdateSettledCount(SvfCascade& slot, int n, int r) {
   int32_t settled;
   if (slot.rampLeft > 0)
     settled = 0;
@@ -379,20 +426,7 @@ void UpdateSettledCount(SvfCascade& slot, int n, int r) {
 }  // namespace
 
 SvfDerived DeriveSvf(const SvfCoefficients& c) {
-  const double a1 = 1.0 / (1.0 + c.g * (c.g + c.k));
-  const double a2 = c.g * a1;
-  const double a3 = c.g * a2;
-  SvfDerived d;
-  d.c0 = c.m0 + c.m1 * a2 + c.m2 * a3;
-  d.c1 = c.m1 * a1 + c.m2 * a2;
-  d.c2 = c.m2 - c.m1 * a2 - c.m2 * a3;
-  d.s11 = 2.0 * a1 - 1.0;
-  d.s12 = 2.0 * a2;
-  d.b1 = 2.0 * a2;
-  d.s21 = 2.0 * a2;
-  d.s22 = 1.0 - 2.0 * a3;
-  d.b2 = 2.0 * a3;
-  return d;
+  return DeriveSvfValues(c);
 }
 
 void StepCascadeFrame(SvfCascade& slot, double& first, double& second) {
@@ -422,7 +456,7 @@ void StepCascadeFrame(SvfCascade& slot, double& first, double& second) {
   }
   const bool upkeep = slot.directCapable != 0;
   for (int s = 0; s < count; ++s) {
-    const SvfLane<double> d = Widen<OneLane>(DeriveSvf(slot.svf[s]));
+    const SvfLane<double> d = Widen<OneLane>(DeriveSvfValues(slot.svf[s]));
     DirectFormState& h = slot.dfState[s < kMaxDirectSections ? s : 0];
     for (int c = 0; c < 2; ++c) {
       if (!on[c]) continue;
@@ -443,7 +477,9 @@ void StepCascadeFrame(SvfCascade& slot, double& first, double& second) {
   }
 }
 
-void ProcessSvfCascade(SvfCascade& slot, double* first, double* second, int n) {
+namespace {
+
+KESTIN_KERNEL void CascadeBody(SvfCascade& slot, double* first, double* second, int n) {
   if (n <= 0 || slot.sections <= 0) return;
   const bool on0 = slot.firstOn != 0;
   const bool on1 = slot.secondOn != 0;
@@ -478,10 +514,74 @@ void ProcessSvfCascade(SvfCascade& slot, double* first, double* second, int n) {
   if (slot.directCapable) UpdateSettledCount(slot, n, r);
 }
 
-void ProcessChainedBiquads(const ChainedBiquad* entries, int count, double* left, double* right,
-                           int n) {
+KESTIN_KERNEL void ChainedBody(const ChainedBiquad* entries, int count, double* left, double* right,
+                               int n) {
   if (count <= 0 || n <= 0) return;
   ChainedFrom(entries, count, left, right, 0, n);
+}
+
+#ifdef KESTIN_VEX_KERNELS
+// The same kernels compiled for the three-operand VEX encoding: the same IEEE operations in the
+// same order (AVX brings no fused multiply-add), so the results are bit-identical; the kernels
+// only lose the register copies that the two-operand SSE2 forms need, which bound their speed.
+#if defined(__clang__)
+#define KESTIN_VEX_TARGET __attribute__((target("avx")))
+#else
+// 128-bit vectors only: no wider stack slots (whose alignment Win64 GCC does not ensure).
+#define KESTIN_VEX_TARGET __attribute__((target("avx,prefer-vector-width=128")))
+#endif
+KESTIN_VEX_TARGET void CascadeVex(SvfCascade& slot, double* first, double* second, int n) {
+  CascadeBody(slot, first, second, n);
+}
+
+KESTIN_VEX_TARGET void ChainedVex(const ChainedBiquad* entries, int count, double* left,
+                                  double* right, int n) {
+  ChainedBody(entries, count, left, right, n);
+}
+
+bool DetectVex() {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx");
+}
+
+// Set during static initialisation; any call before that takes the SSE2 path, also exact.
+const bool gHasVex = DetectVex();
+std::atomic<bool> gUseVex{gHasVex};
+#endif
+
+}  // namespace
+
+bool SelectVexKernels(bool on) {
+#ifdef KESTIN_VEX_KERNELS
+  gUseVex.store(on && gHasVex, std::memory_order_relaxed);
+  return on && gHasVex;
+#else
+  (void)on;
+  return false;
+#endif
+}
+
+void ProcessSvfCascade(SvfCascade& slot, double* first, double* second, int n) {
+#ifdef KESTIN_VEX_KERNELS
+  // One-channel slots keep SSE2: in AVX mode GCC copies scalar doubles with a merging vmovsd,
+  // which lengthens the scalar kernels' chains.
+  if (slot.firstOn && slot.secondOn && gUseVex.load(std::memory_order_relaxed)) {
+    CascadeVex(slot, first, second, n);
+    return;
+  }
+#endif
+  CascadeBody(slot, first, second, n);
+}
+
+void ProcessChainedBiquads(const ChainedBiquad* entries, int count, double* left, double* right,
+                           int n) {
+#ifdef KESTIN_VEX_KERNELS
+  if (gUseVex.load(std::memory_order_relaxed)) {
+    ChainedVex(entries, count, left, right, n);
+    return;
+  }
+#endif
+  ChainedBody(entries, count, left, right, n);
 }
 
 }  // namespace kestin

@@ -3,6 +3,7 @@
 // every sample) and direct form I (cheaper, batched across bands while settled).
 // Audio thread only (and tests); nothing here allocates.
 #include <cstdint>
+#include <limits>
 
 #include "dsp/filter_design.h"
 
@@ -17,6 +18,23 @@ struct DirectFormState {
   double x2[2] = {0.0, 0.0};
   double y1[2] = {0.0, 0.0};
   double y2[2] = {0.0, 0.0};
+};
+
+// The SVF section as a two-state linear system, derived once while its coefficients hold:
+// y = c0 x + c1 ic1 + c2 ic2, ic1' = s11 ic1 - s12 ic2 + b1 x, ic2' = s21 ic1 + s22 ic2 + b2 x.
+struct SvfDerived {
+  double c0 = 0.0, c1 = 0.0, c2 = 0.0, s11 = 0.0, s12 = 0.0, b1 = 0.0, s21 = 0.0, s22 = 0.0,
+         b2 = 0.0;
+};
+
+// The derived values of a steady section, kept between calls together with the coefficients
+// they were derived from; any change of the coefficients (ramp, redesign, reset) misses.
+// A NaN key never compares equal, so a fresh entry always misses.
+inline constexpr double kSvfNotDerived = std::numeric_limits<double>::quiet_NaN();
+struct SvfDerivedCache {
+  SvfCoefficients from{kSvfNotDerived, kSvfNotDerived, kSvfNotDerived, kSvfNotDerived,
+                       kSvfNotDerived};
+  SvfDerived derived;
 };
 
 // One band's filter: up to 9 SVF sections, or up to 4 direct-form sections while a
@@ -38,6 +56,7 @@ struct SvfCascade {
   DirectFormState dfState[kMaxDirectSections];
   uint8_t svfActive = 0;
   int32_t settledSamples = 0;
+  SvfDerivedCache steady[kMaxSections];  // kernel-private
 };
 
 inline bool IsDirectForm(const SvfCascade& slot) {
@@ -48,12 +67,6 @@ inline bool IsDirectForm(const SvfCascade& slot) {
 struct ChainedBiquad {
   const BiquadCoefficients* coefficients = nullptr;
   DirectFormState* state = nullptr;
-};
-
-// The SVF section as a two-state linear system, derived once while its coefficients hold:
-// y = c0 x + c1 ic1 + c2 ic2, ic1' = s11 ic1 - s12 ic2 + b1 x, ic2' = s21 ic1 + s22 ic2 + b2 x.
-struct SvfDerived {
-  double c0, c1, c2, s11, s12, b1, s21, s22, b2;
 };
 
 SvfDerived DeriveSvf(const SvfCoefficients& c);
@@ -78,5 +91,11 @@ void ProcessSvfCascade(SvfCascade& slot, double* first, double* second, int n);
 // sections per pass where each entry's history continues its predecessor's.
 void ProcessChainedBiquads(const ChainedBiquad* entries, int count, double* left, double* right,
                            int n);
+
+// The block kernels above exist in an SSE2 build and, where the processor has AVX, in a
+// bit-identical build in the shorter VEX encoding, which is used by default. For tests and
+// benchmarks only, never while a block runs: selects the VEX build (when available) or SSE2;
+// returns whether the VEX build is now in use.
+bool SelectVexKernels(bool on);
 
 }  // namespace kestin

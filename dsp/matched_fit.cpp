@@ -59,15 +59,6 @@ double MinPhiPolynomial(double p0, double p1, double p2) {
   return m;
 }
 
-double BiquadPowerAtPhi(const BiquadCoefficients& c, double phi) {
-  const double q = phi * (1.0 - phi);
-  const double num =
-      Sq(c.b0 - c.b1 + c.b2) * phi + Sq(c.b0 + c.b1 + c.b2) * (1.0 - phi) - 16.0 * c.b0 * c.b2 * q;
-  const double den =
-      Sq(1.0 - c.a1 + c.a2) * phi + Sq(1.0 + c.a1 + c.a2) * (1.0 - phi) - 16.0 * c.a2 * q;
-  return num / den;
-}
-
 double SolveCubicRoot(double c0, double c1, double c2, double c3) {
   const double a = c2 / c3, b = c1 / c3, c = c0 / c3;
   const double qc = (a * a - 3.0 * b) / 9.0;
@@ -223,24 +214,77 @@ void FillFitGrid(FitGrid& grid, double fs) {
   }
 }
 
-const FitGrid& FindFitGrid(FitGridCache& cache, double fs, FitGrid& scratch) {
+namespace {
+
+// Slot claim by compare-and-swap, publication by release store; a reader takes a slot only
+// once it is ready. Without a free slot the caller's scratch is filled privately.
+template <typename Table>
+const Table& FindRateTable(std::atomic<int32_t>* state, Table* tables, double fs, Table& scratch,
+                           void (*fill)(Table&, double)) {
   for (int i = 0; i < kFitGridSlots; ++i) {
-    int32_t state = cache.state[i].load(std::memory_order_acquire);
-    if (state == kGridSlotReady) {
-      if (cache.grid[i].sampleRate == fs) return cache.grid[i];
+    int32_t s = state[i].load(std::memory_order_acquire);
+    if (s == kGridSlotReady) {
+      if (tables[i].sampleRate == fs) return tables[i];
       continue;
     }
-    if (state == kGridSlotFree) {
-      if (cache.state[i].compare_exchange_strong(state, kGridSlotFilling, std::memory_order_acquire,
-                                                 std::memory_order_acquire)) {
-        FillFitGrid(cache.grid[i], fs);
-        cache.state[i].store(kGridSlotReady, std::memory_order_release);
-        return cache.grid[i];
+    if (s == kGridSlotFree) {
+      if (state[i].compare_exchange_strong(s, kGridSlotFilling, std::memory_order_acquire,
+                                           std::memory_order_acquire)) {
+        fill(tables[i], fs);
+        state[i].store(kGridSlotReady, std::memory_order_release);
+        return tables[i];
       }
     }
   }
-  FillFitGrid(scratch, fs);
+  fill(scratch, fs);
   return scratch;
+}
+
+DesignPointCache gDesignPointCache;
+
+}  // namespace
+
+const FitGrid& FindFitGrid(FitGridCache& cache, double fs, FitGrid& scratch) {
+  return FindRateTable(cache.state, cache.grid, fs, scratch, &FillFitGrid);
+}
+
+DesignPointCache& ProcessDesignPointCache() {
+  return gDesignPointCache;
+}
+
+void FillDesignPoints(DesignPoints& points, double fs) {
+  points.sampleRate = fs;
+  const double top = std::min(0.4999 * fs, 20000.0);
+  for (int i = 0; i < kAccuracyPoints; ++i) {
+    const double f = 1000.0 * std::pow(top / 1000.0, i * 0.043478260869565216);
+    points.accuracyHz[i] = f;
+    points.accuracyPhi[i] = Sq(std::sin(kPi * f / fs));
+  }
+  for (int i = 0; i < kAgreementPoints; ++i) {
+    const double f = 20.0 * std::pow(top / 20.0, i / 47.0);
+    points.agreementPhi[i] = Sq(std::sin(kPi * f / fs));
+  }
+  const double blendTop = std::min(0.5 * fs, 20000.0);
+  for (int i = 0; i < kBlendCheckPoints; ++i) {
+    const double f = 20.0 * std::pow(blendTop / 20.0, i / 31.0);
+    points.blendPhi[i] = Sq(std::sin(kPi * f / fs));
+  }
+  const double wtop = std::min(kPi, 125663.70614359173 / fs);
+  const double t0 = wtop / 64.0;
+  for (int k = 0; k < kBellGridPoints; ++k) {
+    const double w = std::min(wtop, t0 * std::pow(wtop / t0, k / 15.0));
+    points.bellW[k] = w;
+    points.bellPhi[k] = PhiOf(w);
+  }
+}
+
+const DesignPoints& FindDesignPoints(DesignPointCache& cache, double fs, DesignPoints& scratch) {
+  // A rate no real stream has (non-finite, or not positive) would hold a slot for nothing.
+  if (!(fs > 0.0 && fs < 1e9)) {
+    FillDesignPoints(scratch, fs);
+    return scratch;
+  }
+  return FindRateTable(cache.state, cache.points, fs, scratch, &FillDesignPoints);
 }
 
 double FitTarget(const FitTargetContext& context, double w, double phi) {

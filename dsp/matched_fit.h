@@ -63,8 +63,16 @@ void MatchPolePair(double wn, double zeta, double& a1, double& a2);
 void PhiToNumerator(double p0, double p1, double p2, double& b0, double& b1, double& b2);
 // Minimum of P(phi) = P0 (1 - phi) + P1 phi + 4 P2 phi (1 - phi) over [0, 1].
 double MinPhiPolynomial(double p0, double p1, double p2);
-// |H|^2 of a biquad at phi = sin^2(w / 2).
-double BiquadPowerAtPhi(const BiquadCoefficients& c, double phi);
+// |H|^2 of a biquad at phi = sin^2(w / 2). Inline: the selection checks call it hundreds of
+// times per design.
+inline double BiquadPowerAtPhi(const BiquadCoefficients& c, double phi) {
+  const double q = phi * (1.0 - phi);
+  const double sn = c.b0 - c.b1 + c.b2, sp = c.b0 + c.b1 + c.b2;
+  const double dn = 1.0 - c.a1 + c.a2, dp = 1.0 + c.a1 + c.a2;
+  const double num = sn * sn * phi + sp * sp * (1.0 - phi) - 16.0 * c.b0 * c.b2 * q;
+  const double den = dn * dn * phi + dp * dp * (1.0 - phi) - 16.0 * c.a2 * q;
+  return num / den;
+}
 // One real root of c0 + c1 x + c2 x^2 + c3 x^3 (a root above 1 preferred, then a negative one).
 double SolveCubicRoot(double c0, double c1, double c2, double c3);
 // The x minimising max |d[i] x + c[i]|, by bracketing and cutting-plane refinement.
@@ -95,6 +103,41 @@ FittedSectionPair FitSectionNumerator(const AnalogSection& section, double f0, d
 FittedSectionPair FactorFittedNumerator(double c0, double c1, double c2, double c3, double pa1,
                                         double pa2, double p, bool swapped);
 bool AcceptFittedSection(const FittedSectionPair& pair, const AnalogSection& section, double w0);
+
+// --- fixed points of one sample rate ---
+
+inline constexpr int kAccuracyPoints = 24;
+inline constexpr int kAgreementPoints = 48;
+inline constexpr int kBlendCheckPoints = 32;
+inline constexpr int kBellGridPoints = 16;
+
+// Frequencies that depend on the sample rate alone: the selection's check points and the Bell
+// match's base grid. Computed once per rate so that a redesign costs no sin or pow for them.
+struct DesignPoints {
+  double sampleRate = 0.0;
+  double accuracyHz[kAccuracyPoints] = {};  // 1 kHz up to min(0.4999 fs, 20 kHz)
+  double accuracyPhi[kAccuracyPoints] = {};
+  double agreementPhi[kAgreementPoints] = {};  // 20 Hz up to min(0.4999 fs, 20 kHz)
+  double blendPhi[kBlendCheckPoints] = {};     // 20 Hz up to min(fs / 2, 20 kHz)
+  // From wtop / 64 to wtop (radians, wtop = min(pi, 2 pi 20 kHz / fs)): the Bell grid of any
+  // band whose centre lies at or above wtop / 8.
+  double bellW[kBellGridPoints] = {};
+  double bellPhi[kBellGridPoints] = {};
+};
+
+// Claimed and published like FitGridCache.
+struct DesignPointCache {
+  std::atomic<int32_t> state[kFitGridSlots] = {};
+  DesignPoints points[kFitGridSlots];
+};
+
+// The one point cache every design in the process shares (constant-initialised at load).
+DesignPointCache& ProcessDesignPointCache();
+
+void FillDesignPoints(DesignPoints& points, double fs);
+// The cached points for fs, or scratch filled privately when no slot is free (or fs is not a
+// usable rate).
+const DesignPoints& FindDesignPoints(DesignPointCache& cache, double fs, DesignPoints& scratch);
 
 FittedBandDesign FitBandDesign(const BandParams& band, const AnalogSection* sections, int n,
                                double gainDb, double fs);

@@ -1,0 +1,70 @@
+// Filter kernels alone, in ns per stereo frame: a steady nine-section SVF cascade (a cut at
+// 96 dB/oct) and four chained direct-form sections, over 32-sample calls as the band bank makes
+// them, in each of the kernels' builds (0: SSE2, 1: the VEX build where the processor has it).
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "bench/bench_signal.h"
+#include "dsp/filter_design.h"
+#include "dsp/filter_kernels.h"
+
+namespace {
+
+void SetBuild(benchmark::State& state) {
+  const bool vex = kestin::SelectVexKernels(state.range(0) != 0);
+  if (state.range(0) != 0 && !vex) state.SkipWithError("no AVX on this processor");
+}
+
+void FrameCounter(benchmark::State& state, long long frames) {
+  state.counters["ns_per_frame"] =
+      benchmark::Counter(static_cast<double>(frames) * 1e-9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_SvfCutCascade(benchmark::State& state) {
+  SetBuild(state);
+  kestin::BandParams band;
+  band.type = kestin::kTypeLowCut;
+  band.frequencyHz = 30.0;
+  band.slopeDbPerOct = 96;
+  kestin::FilterDesign design;
+  kestin::DesignBandFilter(design, band, 48000.0);
+  auto slot = std::make_unique<kestin::SvfCascade>();
+  slot->sections = design.sectionCount;
+  for (int i = 0; i < slot->sections; ++i) slot->svf[i] = slot->svfTarget[i] = design.svf[i];
+  std::vector<double> left = kestin::bench::ProgramSignal(256, 48000.0), right = left;
+  long long frames = 0;
+  for (auto _ : state) {
+    for (int o = 0; o < 256; o += 32)
+      kestin::ProcessSvfCascade(*slot, left.data() + o, right.data() + o, 32);
+    benchmark::DoNotOptimize(left.data());
+    frames += 256;
+  }
+  FrameCounter(state, frames);
+  state.counters["sections"] = slot->sections;
+  kestin::SelectVexKernels(true);
+}
+BENCHMARK(BM_SvfCutCascade)->Arg(0)->Arg(1)->ArgName("vex");
+
+void BM_ChainedBiquads4(benchmark::State& state) {
+  SetBuild(state);
+  const kestin::BiquadCoefficients c{1.05, -1.6, 0.66, -1.62, 0.69};
+  kestin::DirectFormState states[4];
+  kestin::ChainedBiquad entries[4];
+  for (int i = 0; i < 4; ++i) entries[i] = {&c, &states[i]};
+  std::vector<double> left = kestin::bench::ProgramSignal(256, 48000.0), right = left;
+  long long frames = 0;
+  for (auto _ : state) {
+    for (int o = 0; o < 256; o += 32)
+      kestin::ProcessChainedBiquads(entries, 4, left.data() + o, right.data() + o, 32);
+    benchmark::DoNotOptimize(left.data());
+    frames += 256;
+  }
+  FrameCounter(state, frames);
+  kestin::SelectVexKernels(true);
+}
+BENCHMARK(BM_ChainedBiquads4)->Arg(0)->Arg(1)->ArgName("vex");
+
+}  // namespace
