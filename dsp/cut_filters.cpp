@@ -291,7 +291,7 @@ BiquadCoefficients MatchAnalogSection(const AnalogSection& section, double f0, d
   return MatchSection(section, f0, fs, true);
 }
 
-BiquadCoefficients MatchBellSection(double f0, double gainDb, double q, double fs) {
+static BiquadCoefficients MatchBellSectionOnce(double f0, double gainDb, double q, double fs) {
   const double a = std::pow(10.0, std::fabs(gainDb) / 40.0);
   const double w0 = 2.0 * kPi * f0 / fs;
   double pa1, pa2;
@@ -305,6 +305,34 @@ BiquadCoefficients MatchBellSection(double f0, double gainDb, double q, double f
   PhiToNumerator(num.p0, num.p1, num.p2, b0, b1, b2);
   if (gainDb >= 0.0) return {b0, b1, b2, pa1, pa2};
   return {1.0 / b0, pa1 / b0, pa2 / b0, b1 / b0, b2 / b0};
+}
+
+BiquadCoefficients MatchBellSection(double f0, double gainDb, double q, double fs) {
+  BiquadCoefficients c = MatchBellSectionOnce(f0, gainDb, q, fs);
+  // A cut inverts the matched section, so its numerator's zeros become poles. Very deep,
+  // narrow cuts at low frequencies (beyond about -90 dB at high rates) leave them on or
+  // outside the unit circle in double precision; the deepest cut that stays stable, found by
+  // easing the depth, is the sound limit (a pass-through would lose the whole cut).
+  auto stable = [](const BiquadCoefficients& d) {
+    return std::isfinite(d.a1) && std::isfinite(d.a2) && std::fabs(d.a2) < 1.0 &&
+           std::fabs(d.a1) < 1.0 + d.a2;
+  };
+  if (gainDb >= 0.0 || stable(c)) return c;
+  const BiquadCoefficients unstable = c;
+  double eased = gainDb;
+  for (int i = 0; i < 40 && !stable(c); ++i) {
+    eased *= 0.95;
+    c = MatchBellSectionOnce(f0, eased, q, fs);
+  }
+  // The eased section must still leave the rest of the spectrum as the requested bell does;
+  // where precision fails that too, the unstable result goes on to become a pass-through.
+  const double w0 = 2.0 * kPi * f0 / fs;
+  const double w = std::min(0.5 * kPi, 100.0 * w0);
+  const double a = std::pow(10.0, std::fabs(gainDb) / 40.0);
+  const AnalogSection target{1.0, 1.0 / (a * q), 1.0, 1.0, a / q, 1.0};
+  const double ratio = BiquadPowerAtPhi(c, PhiOf(w)) / AnalogPower(target, w / w0);
+  if (!stable(c) || !(std::fabs(10.0 * std::log10(ratio)) < 0.5)) return unstable;
+  return c;
 }
 
 void DesignCutFilter(const BandParams& band, double fs, FilterDesign& design) {
