@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <numbers>
 #include <vector>
 
 #include "dsp/engine.h"
@@ -24,7 +25,7 @@ TEST(BandFormSwitch, MovingASettledBandIsContinuous) {
   const double fs = 48000.0;
   const int frames = 256 * 188;
   std::vector<double> x(frames);
-  for (int i = 0; i < frames; ++i) x[i] = 0.5 * std::sin(2.0 * M_PI * 60.0 * i / fs);
+  for (int i = 0; i < frames; ++i) x[i] = 0.5 * std::sin(2.0 * std::numbers::pi * 60.0 * i / fs);
   for (const auto& c : cases) {
     Params params;
     BandParams& band = params.bands[5];
