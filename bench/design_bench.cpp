@@ -8,6 +8,7 @@
 
 #include "dsp/design_selection.h"
 #include "dsp/filter_design.h"
+#include "tests/support/band_factory.h"
 
 namespace {
 
@@ -16,15 +17,7 @@ using kestin::FilterDesign;
 
 constexpr double kFs = 48000.0;
 
-BandParams Band(int type, double f, double gain, double q, int slope) {
-  BandParams b;
-  b.type = type;
-  b.frequencyHz = f;
-  b.gainDb = gain;
-  b.q = q;
-  b.slopeDbPerOct = slope;
-  return b;
-}
+using kestin::test::Band;
 
 void BM_DesignBaselineBiquad32(benchmark::State& state) {
   const kestin::BiquadCoefficients c{1.02, -1.9, 0.91, -1.89, 0.92};

@@ -8,20 +8,12 @@
 #include <memory>
 
 #include "tests/support/alloc_counter.h"
+#include "tests/support/band_factory.h"
 
 namespace kestin {
 namespace {
 
-BandParams Band(int32_t type, double f, double gain, double q, int32_t slope = 12) {
-  BandParams b;
-  b.active = 1;
-  b.type = type;
-  b.frequencyHz = f;
-  b.gainDb = gain;
-  b.q = q;
-  b.slopeDbPerOct = slope;
-  return b;
-}
+using test::Band;
 
 struct GainCase {
   const char* name;

@@ -14,6 +14,7 @@
 #include "dsp/engine.h"
 #include "dsp/float_control.h"
 #include "dsp/response.h"
+#include "tests/support/band_factory.h"
 
 namespace kestin {
 namespace {
@@ -26,18 +27,7 @@ std::vector<double> Noise(size_t n, unsigned seed, double level = 0.5) {
   return x;
 }
 
-BandParams Band(int type, double f, double gainDb, double q = 1.0, int slope = 12,
-                int placement = kPlaceStereo) {
-  BandParams b;
-  b.active = 1;
-  b.type = type;
-  b.frequencyHz = f;
-  b.gainDb = gainDb;
-  b.q = q;
-  b.slopeDbPerOct = slope;
-  b.placement = placement;
-  return b;
-}
+using test::Band;
 
 std::unique_ptr<DspEngine> MakeEngine(double fs, const Params& params) {
   auto engine = std::make_unique<DspEngine>();

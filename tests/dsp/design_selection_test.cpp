@@ -8,6 +8,7 @@
 #include <complex>
 
 #include "dsp/filter_design.h"
+#include "tests/support/band_factory.h"
 
 namespace kestin {
 namespace {
@@ -36,15 +37,7 @@ bool WithinDb(double p1, double p2, double db) {
   return std::fabs(10.0 * std::log10(p1 / p2)) <= db;
 }
 
-BandParams Band(int type, double f, double gain, double q, int slope = 12) {
-  BandParams b;
-  b.type = type;
-  b.frequencyHz = f;
-  b.gainDb = gain;
-  b.q = q;
-  b.slopeDbPerOct = slope;
-  return b;
-}
+using test::Band;
 
 // A Bell runs on its single matched section when that stays within 0.07 dB of the analog bell
 // at the 24 check points up to 16 kHz and 0.8 dB above, or sits at or above Nyquist; when

@@ -6,19 +6,12 @@
 #include <cmath>
 #include <numbers>
 
+#include "tests/support/band_factory.h"
+
 namespace kestin {
 namespace {
 
-BandParams Band(int32_t type, double f, double gain, double q, int32_t slope = 12) {
-  BandParams b;
-  b.active = 1;
-  b.type = type;
-  b.frequencyHz = f;
-  b.gainDb = gain;
-  b.q = q;
-  b.slopeDbPerOct = slope;
-  return b;
-}
+using test::Band;
 
 // 90 dB decay of a pole pair s^2 + (1/Q) s + 1 at f (complex for Q > 0.5): rate pi f / Q.
 int32_t BellTail(double f, double q, double fs, int extra = 0) {
