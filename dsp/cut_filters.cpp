@@ -197,7 +197,15 @@ BiquadCoefficients MatchSection(const AnalogSection& section, double f0, double 
         }
       }
       double nb0, nb1, nb2, d0, d1, d2;
-      PhiToNumerator(num.p0, num.p1, num.p2, nb0, nb1, nb2);
+      if (wz <= kPi) {
+        // The exact factor b (1 - 2 cos(wz) z^-1 + z^-2) of the numerator's phi form: its zeros
+        // stay on the circle, where the square root in the general factorisation can leave
+        // them 1e-8 off and the notch only 60 to 100 dB deep.
+        nb0 = nb2 = std::sqrt(num.p0) / (4.0 * cz);
+        nb1 = -2.0 * (1.0 - 2.0 * cz) * nb0;
+      } else {
+        PhiToNumerator(num.p0, num.p1, num.p2, nb0, nb1, nb2);
+      }
       PhiToNumerator(use.p0, use.p1, use.p2, d0, d1, d2);
       return {nb0 / d0, nb1 / d0, nb2 / d0, d1 / d0, d2 / d0};
     }

@@ -189,9 +189,9 @@ TEST(MatchedNotch, UnityAtDc) {
   }
 }
 
-// Fails: the zeros miss the unit circle by about 1e-8 in radius (see the report), so the depth
-// at f0 is bounded (as shallow as -64 dB at 96 kHz, 20 Hz, Q 40).
-TEST(MatchedNotch, DISABLED_ZerosLieOnTheUnitCircleAtTheNotch) {
+// The zeros sit on the unit circle at the notch frequency, so the notch is as deep as double
+// precision allows (a square root of a rounding residue once left it at -64 dB).
+TEST(MatchedNotch, ZerosLieOnTheUnitCircleAtTheNotch) {
   for (double fs : {44100.0, 48000.0, 96000.0}) {
     for (double q : {0.3, 1.0, 10.0, 40.0}) {
       for (double f : {20.0, 1000.0, 10000.0, 0.45 * fs, 0.5 * fs}) {
