@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "dsp/natural_phase.h"
+#include "tests/support/band_factory.h"
 
 namespace kestin {
 namespace {
@@ -22,16 +23,7 @@ std::vector<double> Noise(size_t frames, unsigned seed) {
   return x;
 }
 
-BandParams Band(int32_t type, double f, double gain, double q, int32_t placement = kPlaceStereo) {
-  BandParams b;
-  b.active = 1;
-  b.type = type;
-  b.frequencyHz = f;
-  b.gainDb = gain;
-  b.q = q;
-  b.placement = placement;
-  return b;
-}
+using test::Band;
 
 struct LateCase {
   const char* name;

@@ -13,6 +13,7 @@
 #include "dsp/natural_phase.h"
 #include "tests/dsp/natural_phase_test_chain.h"
 #include "tests/support/alloc_counter.h"
+#include "tests/support/band_factory.h"
 
 namespace kestin {
 namespace {
@@ -37,18 +38,7 @@ std::vector<double> Noise(size_t frames, unsigned seed) {
   return x;
 }
 
-BandParams Band(int32_t type, double f, double gain, double q, int32_t placement = kPlaceStereo,
-                int32_t slope = 12) {
-  BandParams b;
-  b.active = 1;
-  b.type = type;
-  b.frequencyHz = f;
-  b.gainDb = gain;
-  b.q = q;
-  b.placement = placement;
-  b.slopeDbPerOct = slope;
-  return b;
-}
+using test::Band;
 
 TEST(NaturalPhaseProcess, WithoutBandsTheOutputIsTheInputDelayedByExactlyN) {
   for (double fs : {44100.0, 96000.0, 192000.0}) {
@@ -73,9 +63,9 @@ TEST(NaturalPhaseProcess, BandsAtZeroDecibelsGiveTheUnitTapAtN) {
   PrepareNaturalPhase(*stage, 48000.0);
   BandParams bands[kNumBands];
   bands[0] = Band(kTypeBell, 800.0, 0.0, 3.0);
-  bands[1] = Band(kTypeLowShelf, 120.0, 0.0, 0.7, kPlaceStereo, 24);
-  bands[2] = Band(kTypeHighShelf, 9000.0, 0.0, 0.7, kPlaceStereo, 6);
-  bands[3] = Band(kTypeTilt, 1500.0, 0.0, 1.0, kPlaceStereo, 12);
+  bands[1] = Band(kTypeLowShelf, 120.0, 0.0, 0.7, 24);
+  bands[2] = Band(kTypeHighShelf, 9000.0, 0.0, 0.7, 6);
+  bands[3] = Band(kTypeTilt, 1500.0, 0.0, 1.0, 12);
   std::vector<double> l(1, 0.0), r(1, 0.0);
   RunStage(*stage, bands, l, r);
   ASSERT_EQ(stage->snapshotCount, 4);
@@ -152,37 +142,31 @@ TEST(NaturalPhaseProcess, SinesComeOutWithTheAnalogGainAndPhase) {
       {"bell 19 kHz +6 dB Q 4 @44.1k", 44100, {Band(kTypeBell, 19000, 6, 4)}, 20, 20000, 0.04, 0.2},
       {"low shelf 200 Hz +6 dB 12/oct @48k",
        48000,
-       {Band(kTypeLowShelf, 200, 6, 0.7, kPlaceStereo, 12)},
+       {Band(kTypeLowShelf, 200, 6, 0.7, 12)},
        20,
        20000,
        0.04,
        0.2},
       {"high shelf 8 kHz +6 dB 24/oct @48k",
        48000,
-       {Band(kTypeHighShelf, 8000, 6, 0.7, kPlaceStereo, 24)},
+       {Band(kTypeHighShelf, 8000, 6, 0.7, 24)},
        20,
        20000,
        0.04,
        0.2},
-      {"tilt 1 kHz +6 dB @48k",
-       48000,
-       {Band(kTypeTilt, 1000, 6, 1, kPlaceStereo, 12)},
-       20,
-       20000,
-       0.04,
-       0.2},
+      {"tilt 1 kHz +6 dB @48k", 48000, {Band(kTypeTilt, 1000, 6, 1, 12)}, 20, 20000, 0.04, 0.2},
       {"bell 12 kHz +8 dB Q 1 @96k", 96000, {Band(kTypeBell, 12000, 8, 1)}, 20, 40000, 0.04, 0.2},
       {"bell 30 kHz +6 dB Q 1 @192k", 192000, {Band(kTypeBell, 30000, 6, 1)}, 20, 80000, 0.04, 0.2},
       {"bell 5 kHz -6 dB + high cut 14 kHz 24/oct @48k",
        48000,
-       {Band(kTypeBell, 5000, -6, 1.5), Band(kTypeHighCut, 14000, 0, 0.7, kPlaceStereo, 24)},
+       {Band(kTypeBell, 5000, -6, 1.5), Band(kTypeHighCut, 14000, 0, 0.7, 24)},
        20,
        12000,
        0.04,
        0.2},
       {"low cut 40 Hz 24/oct @48k",
        48000,
-       {Band(kTypeLowCut, 40, 0, 0.7, kPlaceStereo, 24)},
+       {Band(kTypeLowCut, 40, 0, 0.7, 24)},
        60,
        20000,
        0.04,
@@ -305,7 +289,7 @@ class NaturalPhaseTimeline : public ::testing::Test {
     stage = std::make_unique<NaturalPhaseFir>();
     PrepareNaturalPhase(*stage, fs);
     bands[2] = Band(kTypeBell, 3000, 6, 1);
-    bands[7] = Band(kTypeHighShelf, 9000, -4, 0.7, kPlaceStereo, 12);
+    bands[7] = Band(kTypeHighShelf, 9000, -4, 0.7, 12);
     bands[9].frequencyHz = 400.0;  // inactive
     input = Noise(8000, 7);
   }
