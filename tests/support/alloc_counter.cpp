@@ -1,6 +1,5 @@
 #include "tests/support/alloc_counter.h"
 
-#include <atomic>
 #include <cstdlib>
 #include <new>
 #ifdef _WIN32
@@ -8,11 +7,17 @@
 #endif
 
 namespace {
-std::atomic<bool> gArmed{false};
-std::atomic<std::size_t> gCount{0};
+// Per thread: a second thread in a test (a UI thread, another engine) must not count against the
+// thread under test. Plain thread-locals: only the owning thread reads or writes them.
+thread_local bool tArmed = false;
+thread_local std::size_t tCount = 0;
+
+void CountIfArmed() {
+  if (tArmed) ++tCount;
+}
 
 void* CountedAlloc(std::size_t size) {
-  if (gArmed.load(std::memory_order_relaxed)) gCount.fetch_add(1, std::memory_order_relaxed);
+  CountIfArmed();
   void* p = std::malloc(size == 0 ? 1 : size);
   if (!p) throw std::bad_alloc();
   return p;
@@ -21,12 +26,12 @@ void* CountedAlloc(std::size_t size) {
 
 namespace kestin::test {
 void ArmAllocationCounter() {
-  gCount.store(0);
-  gArmed.store(true);
+  tCount = 0;
+  tArmed = true;
 }
 std::size_t DisarmAllocationCounter() {
-  gArmed.store(false);
-  return gCount.load();
+  tArmed = false;
+  return tCount;
 }
 }  // namespace kestin::test
 
@@ -66,7 +71,7 @@ void operator delete[](void* p, std::size_t) noexcept {
 // Over-aligned allocations count as well; they are freed by the matching aligned delete.
 namespace {
 void* CountedAlignedAlloc(std::size_t size, std::align_val_t alignment) {
-  if (gArmed.load(std::memory_order_relaxed)) gCount.fetch_add(1, std::memory_order_relaxed);
+  CountIfArmed();
   const std::size_t a = static_cast<std::size_t>(alignment);
   const std::size_t rounded = ((size == 0 ? 1 : size) + a - 1) / a * a;
 #ifdef _WIN32

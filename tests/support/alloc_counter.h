@@ -1,6 +1,6 @@
 #pragma once
 // Test-only allocation counter: the global operator new counts while armed.
-// Any thread may arm it; counts are process-wide.
+// Counts only the allocations of the thread that armed it; that thread disarms it too.
 #include <cstddef>
 
 namespace kestin::test {

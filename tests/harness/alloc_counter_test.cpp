@@ -1,0 +1,41 @@
+#include "tests/support/alloc_counter.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+TEST(AllocationCounter, CountsTheArmingThreadOnly) {
+  std::atomic<bool> stop{false};
+  std::atomic<long> otherAllocations{0};
+  // A busy second thread, as a UI thread beside the audio thread would be.
+  std::thread other([&] {
+    while (!stop.load()) {
+      auto p = std::make_unique<std::vector<int>>(64);
+      otherAllocations.fetch_add(1);
+    }
+  });
+  while (otherAllocations.load() < 10) std::this_thread::yield();
+
+  kestin::test::AllocationScope scope;
+  const long before = otherAllocations.load();
+  while (otherAllocations.load() < before + 100) std::this_thread::yield();
+  EXPECT_EQ(scope.Take(), 0u) << "another thread's allocations were counted";
+  stop.store(true);
+  other.join();
+}
+
+TEST(AllocationCounter, CountsOwnAllocationsWhileArmed) {
+  kestin::test::AllocationScope scope;
+  auto a = std::make_unique<int>(1);
+  auto b = std::make_unique<double[]>(8);
+  EXPECT_EQ(scope.Take(), 2u);
+  auto c = std::make_unique<int>(2);  // after Take: not counted, and nothing breaks
+  EXPECT_EQ(*c, 2);
+}
+
+}  // namespace
