@@ -9,8 +9,8 @@
 #include <numbers>
 #include <thread>
 
-#include "dsp/design_selection.h"
-#include "dsp/matched_fit.h"
+#include "dsp/design/design_selection.h"
+#include "dsp/design/matched_fit.h"
 
 namespace kestin {
 namespace {

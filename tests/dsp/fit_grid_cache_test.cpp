@@ -4,8 +4,9 @@
 
 #include <thread>
 
-#include "dsp/filter_design.h"
-#include "dsp/matched_fit.h"
+#include "dsp/design/band_design.h"
+#include "dsp/design/filter_design.h"
+#include "dsp/design/matched_fit.h"
 
 namespace kestin {
 namespace {

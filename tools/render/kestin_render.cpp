@@ -277,7 +277,7 @@ int main(int argc, char** argv) {
 
   const auto start = std::chrono::steady_clock::now();
   {
-    kestin::RestoreFloatControl floatControl;
+    kestin::ScopedAudioFloatControl floatControl;
     for (size_t p = 0; p < input.Frames();) {
       if (!switched && p >= switchFrame) {
         switched = true;

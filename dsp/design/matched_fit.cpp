@@ -1,10 +1,10 @@
-#include "dsp/matched_fit.h"
+#include "dsp/design/matched_fit.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "dsp/cut_filters.h"
-#include "dsp/design_math.h"
+#include "dsp/design/cut_filters.h"
+#include "dsp/design/design_math.h"
 
 namespace kestin {
 namespace {

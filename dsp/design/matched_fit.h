@@ -4,7 +4,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "dsp/filter_design.h"
+#include "dsp/design/filter_design.h"
 
 namespace kestin {
 
