@@ -5,7 +5,9 @@
 
 #include "dsp/design/analog_prototypes.h"
 #include "dsp/design/design_math.h"
+#include "dsp/design/fit_numerics.h"
 #include "dsp/design/matched_fit.h"
+#include "dsp/design/rate_points.h"
 
 namespace kestin {
 namespace {

@@ -7,6 +7,8 @@
 #include "dsp/design/band_design.h"
 #include "dsp/design/cut_filters.h"
 #include "dsp/design/design_math.h"
+#include "dsp/design/fit_numerics.h"
+#include "dsp/design/rate_points.h"
 
 namespace kestin {
 namespace {

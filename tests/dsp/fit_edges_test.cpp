@@ -9,6 +9,7 @@
 #include "dsp/design/band_design.h"
 #include "dsp/design/cut_filters.h"
 #include "dsp/design/filter_design.h"
+#include "dsp/design/fit_numerics.h"
 #include "dsp/design/matched_fit.h"
 #include "dsp/design/response.h"
 

@@ -1,4 +1,5 @@
 // The numeric tools of the matched fit, against closed forms.
+#include "dsp/design/fit_numerics.h"
 #include "dsp/design/matched_fit.h"
 
 #include <gtest/gtest.h>
