@@ -246,7 +246,14 @@ void ProcessEngineBlock(DspEngine& engine, const double* const* in, double* cons
           (idleBefore && idleAfter) ? std::min(engine.soloIdleFrames + n, 1 << 30) : 0;
     }
 
-    RunPhaseSwitchFader(engine, left, right, n);
+    PhaseSwitchSettings switchSettings;
+    switchSettings.wantedMode = params.phaseMode;
+    switchSettings.bypass = params.bypass != 0;
+    switchSettings.sampleRate = engine.sampleRate;
+    const PhaseModeHandOver handOver{&engine.activePhaseMode, &engine.requestedPhaseMode,
+                                     &engine.phaseSwitchReady};
+    if (RunPhaseSwitchFader(engine.fader, switchSettings, handOver, left, right, n))
+      ResetNaturalPhase(engine.naturalPhase);
 
     bool finite[2];
     float peak[2] = {ChunkPeak(left, n, finite[0]), ChunkPeak(right, n, finite[1])};

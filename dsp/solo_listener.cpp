@@ -5,14 +5,12 @@
 
 #include "dsp/design/response.h"
 #include "dsp/filter_kernels.h"
+#include "dsp/mid_side.h"
+#include "dsp/placement.h"
 
 namespace kestin {
 
 namespace {
-
-bool IsMidSidePlacement(int32_t placement) {
-  return placement == kPlaceMid || placement == kPlaceSide;
-}
 
 void BuildSlot(ListenSlot& slot, int32_t mode, int32_t band, const BandParams& b) {
   slot = ListenSlot{};
@@ -80,32 +78,28 @@ void RenderSolo(SoloListener& listener, int band, const double* tapLeft, const d
     if (slot.mode == 0 || slot.band != band) continue;
     if (slot.mode == 2) {
       for (int i = 0; i < n; ++i) {
-        const double d0 = processedLeft[i] - tapLeft[i];
-        const double d1 = processedRight[i] - tapRight[i];
-        slot.output[0][i] = incomingMidSide ? d0 + d1 : d0;
-        slot.output[1][i] = incomingMidSide ? d0 - d1 : d1;
+        double d0 = processedLeft[i] - tapLeft[i];
+        double d1 = processedRight[i] - tapRight[i];
+        if (incomingMidSide) DecodeMidSide(d0, d1);
+        slot.output[0][i] = d0;
+        slot.output[1][i] = d1;
       }
       continue;
     }
-    const bool slotMidSide = IsMidSidePlacement(slot.placement);
-    const bool firstOn = slot.placement != kPlaceRight && slot.placement != kPlaceSide;
-    const bool secondOn = slot.placement != kPlaceLeft && slot.placement != kPlaceMid;
+    const PlacementChannels channels = ChannelsOf(slot.placement);
+    const bool slotMidSide = channels.midSide;
     const SvfDerived region = DeriveSvf(slot.region);
     for (int i = 0; i < n; ++i) {
       double a = tapLeft[i], b = tapRight[i];
-      if (slotMidSide && !incomingMidSide) {
-        const double m = (a + b) * 0.5, s = (a - b) * 0.5;
-        a = m;
-        b = s;
-      } else if (!slotMidSide && incomingMidSide) {
-        const double l = a + b, r = a - b;
-        a = l;
-        b = r;
-      }
-      a = firstOn ? SvfSample(region, slot.regionState[0], a) : 0.0;
-      b = secondOn ? SvfSample(region, slot.regionState[1], b) : 0.0;
-      slot.output[0][i] = slotMidSide ? a + b : a;
-      slot.output[1][i] = slotMidSide ? a - b : b;
+      if (slotMidSide && !incomingMidSide)
+        EncodeMidSide(a, b);
+      else if (!slotMidSide && incomingMidSide)
+        DecodeMidSide(a, b);
+      a = channels.first ? SvfSample(region, slot.regionState[0], a) : 0.0;
+      b = channels.second ? SvfSample(region, slot.regionState[1], b) : 0.0;
+      if (slotMidSide) DecodeMidSide(a, b);
+      slot.output[0][i] = a;
+      slot.output[1][i] = b;
     }
   }
 }

@@ -2,8 +2,8 @@
 // Solo and delta listening of one band. Audio thread only; no allocation.
 #include <cstdint>
 
+#include "dsp/block_sizes.h"
 #include "dsp/design/filter_design.h"
-#include "dsp/engine_chunk.h"
 #include "dsp/params.h"
 
 namespace kestin {
