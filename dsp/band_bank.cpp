@@ -6,6 +6,7 @@
 #include "dsp/mid_side.h"
 #include "dsp/placement.h"
 #include "dsp/solo_listener.h"
+#include "dsp/time_constants.h"
 
 namespace kestin {
 
@@ -13,6 +14,9 @@ namespace {
 
 constexpr double kSmoothingSnap = 1e-6;
 constexpr double kZeros[kSubBlockFrames] = {};
+
+// The coefficient ramp of a band that settles: about 1.33 ms, in whole sub-blocks.
+constexpr double kSettledRampSeconds = 0.00133;
 
 bool IsDirectCapableType(int32_t type) {
   return type == kTypeBell || type == kTypeLowShelf || type == kTypeHighShelf || type == kTypeTilt;
@@ -381,9 +385,11 @@ bool SameBandParams(const BandParams& a, const BandParams& b) {
 
 void PrepareBandBank(BandBank& bank, double fs) {
   bank.sampleRate = fs;
-  bank.smoothing = 1.0 - std::exp(-32.0 / (0.02 * fs));
-  bank.crossfadeLength = static_cast<int32_t>(std::max(1L, std::lround(0.005 * fs)));
-  bank.rampBlocks = static_cast<int32_t>(std::max(1L, std::lround(fs * 0.00133 / 32.0)));
+  // One smoothing step per sub-block.
+  bank.smoothing = 1.0 - std::exp(-static_cast<double>(kSubBlockFrames) / (kSmoothingSeconds * fs));
+  bank.crossfadeLength = static_cast<int32_t>(std::max(1L, std::lround(kCrossfadeSeconds * fs)));
+  bank.rampBlocks =
+      static_cast<int32_t>(std::max(1L, std::lround(fs * kSettledRampSeconds / kSubBlockFrames)));
   bank.subBlockLeft = 0;
   bank.roundRobin = 0;
   bank.forceUpdate = 1;

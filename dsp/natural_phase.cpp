@@ -184,8 +184,11 @@ inline void Convolve(const NaturalPhaseFir& stage, int slot, const double* hl, c
   }
 }
 
+// Kernel sets crossfade over 10 ms, rounded up to whole frames.
+constexpr double kKernelCrossfadeSeconds = 0.01;
+
 int CrossfadeFrames(double fs) {
-  const double frames = std::ceil(0.01 * fs);
+  const double frames = std::ceil(kKernelCrossfadeSeconds * fs);
   if (!(frames >= 1.0)) return 1;
   return frames > 1e9 ? 1000000000 : static_cast<int>(frames);
 }

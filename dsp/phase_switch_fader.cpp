@@ -2,20 +2,26 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kestin {
 
 namespace {
 
+constexpr double kFadeSeconds = 0.01;     // each way, rounded to whole frames
+constexpr double kHoldSeconds = 0.1;      // silence after a switch before the fade-in
+constexpr double kGiveUpSeconds = 1.0;    // muted this long without a hand-over: fade back in
+
 double FadeStep(double fs) {
-  const double frames = std::round(0.01 * fs);
+  const double frames = std::round(kFadeSeconds * fs);
   return 1.0 / (frames >= 1.0 ? frames : 1.0);
 }
 
 int32_t FramesOf(double seconds, double fs) {
   const double frames = seconds * fs;
   if (!(frames > 0.0)) return 0;
-  return frames >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(frames);
+  constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
+  return frames >= static_cast<double>(kMost) ? kMost : static_cast<int32_t>(frames);
 }
 
 }  // namespace
@@ -30,7 +36,7 @@ bool RunPhaseSwitchFader(PhaseSwitchFader& f, const PhaseSwitchSettings& setting
   const bool pendingDiffers = f.pendingMode >= 0 && f.pendingMode != active && !bypass;
   const bool wantSwitch = (wanted != active && !bypass && f.givenUpMode < 0) || pendingDiffers;
   const double step = FadeStep(settings.sampleRate);
-  const int32_t holdFrames = FramesOf(0.1, settings.sampleRate);
+  const int32_t holdFrames = FramesOf(kHoldSeconds, settings.sampleRate);
 
   for (int i = 0; i < n; ++i) {
     bool stop = false;
@@ -54,7 +60,7 @@ bool RunPhaseSwitchFader(PhaseSwitchFader& f, const PhaseSwitchSettings& setting
         }
         break;
       case kFaderMuted:
-        f.faderCounter = f.faderCounter < 2147483647 ? f.faderCounter + 1 : f.faderCounter;
+        f.faderCounter += f.faderCounter < std::numeric_limits<int32_t>::max() ? 1 : 0;
         break;
       case kFaderHold:
         ++f.faderCounter;
@@ -94,7 +100,7 @@ bool RunPhaseSwitchFader(PhaseSwitchFader& f, const PhaseSwitchSettings& setting
   }
 
   if (f.faderState == kFaderMuted) {
-    if (f.faderCounter >= FramesOf(1.0, settings.sampleRate)) {
+    if (f.faderCounter >= FramesOf(kGiveUpSeconds, settings.sampleRate)) {
       f.givenUpMode = wanted;
       f.faderState = kFaderFadingIn;
       handOver.switchReady->exchange(0);

@@ -7,6 +7,7 @@
 #include "dsp/filter_kernels.h"
 #include "dsp/mid_side.h"
 #include "dsp/placement.h"
+#include "dsp/time_constants.h"
 
 namespace kestin {
 
@@ -26,8 +27,11 @@ void BuildSlot(ListenSlot& slot, int32_t mode, int32_t band, const BandParams& b
 
 void PrepareSoloListener(SoloListener& listener, double fs) {
   listener.sampleRate = fs;
-  listener.crossfadeLength = static_cast<int32_t>(std::max(1L, std::lround(0.005 * fs)));
-  listener.smoothing = 1.0 - std::exp(-32.0 / (0.02 * fs));
+  listener.crossfadeLength =
+      static_cast<int32_t>(std::max(1L, std::lround(kCrossfadeSeconds * fs)));
+  // One smoothing step per sub-block, like the band bank's.
+  listener.smoothing =
+      1.0 - std::exp(-static_cast<double>(kSubBlockFrames) / (kSmoothingSeconds * fs));
   listener.refresh = 1;
 }
 
@@ -73,7 +77,7 @@ void SetUpListener(SoloListener& listener, const BandParams* bands) {
 void RenderSolo(SoloListener& listener, int band, const double* tapLeft, const double* tapRight,
                 const double* processedLeft, const double* processedRight, int n,
                 bool incomingMidSide) {
-  n = std::min(n, 32);
+  n = std::min(n, kSubBlockFrames);
   for (ListenSlot& slot : listener.listenSlots) {
     if (slot.mode == 0 || slot.band != band) continue;
     if (slot.mode == 2) {
@@ -119,7 +123,7 @@ void AdvanceListener(SoloListener& listener, int n) {
       const double wNew = current.mode != 0 ? w : 0.0;
       const double wOld = other.mode != 0 ? 1.0 - w : 0.0;
       const int p = listener.chunkPosition;
-      if (p < kChunkFrames && i < 32) {
+      if (p < kChunkFrames && i < kSubBlockFrames) {
         listener.chunkRings[0][p] = wOld * other.output[0][i] + wNew * current.output[0][i];
         listener.chunkRings[1][p] = wOld * other.output[1][i] + wNew * current.output[1][i];
         listener.chunkRings[2][p] = wNew + wOld;

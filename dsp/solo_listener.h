@@ -17,7 +17,7 @@ struct ListenSlot {
   double logQ = 0.0;
   SvfCoefficients region;
   double regionState[2][2] = {};
-  double output[2][32] = {};
+  double output[2][kSubBlockFrames] = {};
 };
 
 struct SoloListener {
