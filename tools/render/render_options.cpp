@@ -54,23 +54,29 @@ bool ParseAutomation(const char* text, Automation& automation) {
   return true;
 }
 
-// One option and its value; false with error set when either is wrong.
-bool ParseOption(Words& words, RenderOptions& o, std::string& error) {
-  const std::string_view option = words.Current();
-  const char* value = nullptr;
+// Every option but --help and --fields takes a value.
+constexpr std::string_view kValueOptions[] = {
+    "--settings", "--set",   "--automate", "--in",    "--out",   "--sidechain",      "--signal",
+    "--seconds",  "--level", "--rate",     "--block", "--phase", "--switch-phase-at"};
+
+bool TakesValue(std::string_view option) {
+  for (std::string_view known : kValueOptions)
+    if (option == known) return true;
+  return false;
+}
+
+// One known option and its value; false with error set when the value is wrong.
+bool ParseOption(std::string_view option, const char* value, RenderOptions& o, std::string& error) {
   double v = 0;
   auto refuse = [&](const std::string& why) {
     error = why;
     return false;
   };
   if (option == "--settings") {
-    if (!words.Value(value, error)) return false;
     o.settingsPath = value;
   } else if (option == "--set") {
-    if (!words.Value(value, error)) return false;
     o.sets.emplace_back(value);
   } else if (option == "--automate") {
-    if (!words.Value(value, error)) return false;
     Automation automation;
     if (!ParseAutomation(value, automation))
       return refuse(
@@ -78,44 +84,35 @@ bool ParseOption(Words& words, RenderOptions& o, std::string& error) {
           std::to_string(kMaxDecimals) + " decimals)");
     o.automations.push_back(automation);
   } else if (option == "--in") {
-    if (!words.Value(value, error)) return false;
     o.inPath = value;
   } else if (option == "--out") {
-    if (!words.Value(value, error)) return false;
     o.outPath = value;
   } else if (option == "--sidechain") {
-    if (!words.Value(value, error)) return false;
     o.sidechainPath = value;
   } else if (option == "--signal") {
-    if (!words.Value(value, error)) return false;
     if (!ParseSignalKind(value, o.signal, error)) return false;
     o.generate = true;
   } else if (option == "--seconds") {
-    if (!words.Value(value, error)) return false;
     if (!ParseDouble(value, v) || !(v > 0) || v > kMaxSignalSeconds)
       return refuse("--seconds takes a length above 0 and up to 3600");
     o.signal.seconds = v;
     o.signalOptionGiven = true;
   } else if (option == "--level") {
-    if (!words.Value(value, error)) return false;
     if (!ParseDouble(value, v) || v > kMaxSignalLevelDbfs)
       return refuse("--level takes dBFS up to +24");
     o.signal.levelDbfs = v;
     o.signalOptionGiven = true;
   } else if (option == "--rate") {
-    if (!words.Value(value, error)) return false;
     // A whole number of Hz: a WAV header holds nothing else.
     if (!ParseDouble(value, v) || v != std::floor(v) || v < kMinRenderRate || v > kMaxRenderRate)
       return refuse("--rate takes a whole number of Hz from 8000 to 384000");
     o.signal.sampleRate = v;
     o.signalOptionGiven = true;
   } else if (option == "--block") {
-    if (!words.Value(value, error)) return false;
     if (!ParseDouble(value, v) || v < 1 || v > kMaxBlockFrames || v != std::floor(v))
       return refuse("--block takes a whole number from 1 to 65536");
     o.block = static_cast<int>(v);
   } else if (option == "--phase") {
-    if (!words.Value(value, error)) return false;
     const std::string_view mode = value;
     if (mode == "natural")
       o.phaseMode = kNaturalPhase;
@@ -124,14 +121,11 @@ bool ParseOption(Words& words, RenderOptions& o, std::string& error) {
     else
       return refuse("--phase takes natural or zero");
   } else if (option == "--switch-phase-at") {
-    if (!words.Value(value, error)) return false;
     RenderTime at;
     if (!ParseRenderTime(value, at))
       return refuse("--switch-phase-at takes SECONDS, a decimal such as 1.25 (at most " +
                     std::to_string(kMaxDecimals) + " decimals)");
     o.switchPhaseAt = at;
-  } else {
-    return refuse("unknown option " + std::string(option));
   }
   return true;
 }
@@ -167,7 +161,13 @@ ParseOutcome ParseRenderOptions(int argc, const char* const* argv, RenderOptions
     const std::string_view option = words.Current();
     if (option == "--help" || option == "-h") return ParseOutcome::kHelp;
     if (option == "--fields") return ParseOutcome::kFields;
-    if (!ParseOption(words, parsed, error)) return ParseOutcome::kRefused;
+    if (!TakesValue(option)) {
+      error = "unknown option " + std::string(option);
+      return ParseOutcome::kRefused;
+    }
+    const char* value = nullptr;
+    if (!words.Value(value, error) || !ParseOption(option, value, parsed, error))
+      return ParseOutcome::kRefused;
   }
   if (!CheckCombination(parsed, error)) return ParseOutcome::kRefused;
   options = std::move(parsed);
