@@ -171,7 +171,7 @@ RenderResult RenderThroughEngine(const RenderPlan& plan, const StereoAudio& inpu
   result.startLatency = run.Start();
   const auto start = std::chrono::steady_clock::now();
   {
-    RestoreFloatControl floatControl;
+    ScopedAudioFloatControl floatControl;
     for (uint64_t p = 0; p < input.Frames();) {
       run.SwitchPhaseIfDue(p);
       const uint64_t end = run.BlockEnd(p);
