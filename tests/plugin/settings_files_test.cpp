@@ -178,3 +178,23 @@ TEST(ViewState, DefaultsAndAnalyzerWord) {
 
 }  // namespace
 }  // namespace kestin
+
+namespace kestin {
+namespace {
+
+TEST(SettingsFiles, SettingsFolderOfPresetFolder) {
+  const std::optional<std::string> saved = test::GetEnvironment("KESTIN_PRESET_DIR");
+  const std::string presets = Utf8FromPath(PathFromUtf8("home") / "Kestin EQ" / "Presets");
+  test::SetEnvironment("KESTIN_PRESET_DIR", std::nullopt);
+  EXPECT_EQ(SettingsFolderOf(presets), Utf8FromPath(PathFromUtf8("home") / "Kestin EQ"));
+  EXPECT_EQ(SettingsFolderOf(""), "");
+  test::SetEnvironment("KESTIN_PRESET_DIR", std::string("my/Pr\xC3\xA9sets"));
+  EXPECT_EQ(SettingsFolderOf("my/Pr\xC3\xA9sets"), "my/Pr\xC3\xA9sets");
+  EXPECT_EQ(SettingsFolderOf(""), "");
+  test::SetEnvironment("KESTIN_PRESET_DIR", std::string());
+  EXPECT_EQ(SettingsFolderOf(presets), presets);  // exists, though empty
+  test::SetEnvironment("KESTIN_PRESET_DIR", saved);
+}
+
+}  // namespace
+}  // namespace kestin
