@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
@@ -210,15 +211,17 @@ TEST(UserPresetStore, TwoThreadsSavingOneName) {
         ++badReads;
 #endif
       }
+#ifdef _WIN32
+      // An open file blocks its replacement there: read now and then, as another instance would.
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+#endif
     }
   });
   std::thread a(writer, 0), b(writer, 1);
   a.join();
   b.join();
   reader.join();
-#ifndef _WIN32
   EXPECT_EQ(failedSaves.load(), 0);
-#endif
   EXPECT_EQ(badReads.load(), 0);
   ParamValueList values;
   ASSERT_TRUE(LoadUserPreset(folder.utf8(), "Shared", values));
