@@ -12,8 +12,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view content(reinterpret_cast<const char*>(data), size);
 
   const DisplaySettings display = ParseDisplaySettings(content);
-  for (const uint8_t flag : {display.showAllRanges, display.notes, display.panelTop,
-                             display.panelMini})
+  for (const uint8_t flag :
+       {display.showAllRanges, display.notes, display.panelTop, display.panelMini})
     if (flag > 1) std::abort();
   if (!(ParseDisplaySettings(DisplaySettingsText(display)) == display)) std::abort();
 

@@ -57,8 +57,12 @@ bool PresetVariableExists() {
 #endif
 }
 
-char Digit(uint8_t v) { return static_cast<char>('0' + v); }
-char Flag(uint8_t v) { return v != 0 ? '1' : '0'; }
+char Digit(uint8_t v) {
+  return static_cast<char>('0' + v);
+}
+char Flag(uint8_t v) {
+  return v != 0 ? '1' : '0';
+}
 
 }  // namespace
 

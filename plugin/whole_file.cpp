@@ -35,8 +35,8 @@ std::string UniqueSuffix() {
   static std::atomic<uint64_t> counter{0};
   static const uint64_t processWord = [] {
     std::random_device device;
-    const uint64_t clock = static_cast<uint64_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
+    const uint64_t clock =
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     return (static_cast<uint64_t>(device()) << 32 ^ device()) ^ clock;
   }();
 #ifdef _WIN32
@@ -130,8 +130,7 @@ bool MoveReplacing(const std::filesystem::path& from, const std::filesystem::pat
 bool MoveExclusive(const std::filesystem::path& from, const std::filesystem::path& to,
                    bool* exists) {
 #ifdef RENAME_NOREPLACE
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return true;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
     if (exists) *exists = errno == EEXIST;
     return false;

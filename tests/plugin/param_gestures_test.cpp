@@ -78,9 +78,9 @@ TEST(ParamGestures, ApplyChangedValuesSelects) {
       EXPECT_EQ(calls[i].what, expected[i].what) << c.what;
       EXPECT_EQ(calls[i].index, expected[i].index) << c.what;
       // Positions compared as bits would fail for a NaN; equal or both NaN.
-      EXPECT_TRUE(calls[i].position == expected[i].position ||
-                  (calls[i].position != calls[i].position &&
-                   expected[i].position != expected[i].position))
+      EXPECT_TRUE(
+          calls[i].position == expected[i].position ||
+          (calls[i].position != calls[i].position && expected[i].position != expected[i].position))
           << c.what;
     }
   }

@@ -31,7 +31,8 @@ class PresetSlotsTest : public ::testing::Test {
 
   std::vector<double> Defaults() const {
     std::vector<double> values(kNumParams);
-    for (int i = 0; i < kNumParams; ++i) values[static_cast<size_t>(i)] = ParamDefs()[i].defaultValue;
+    for (int i = 0; i < kNumParams; ++i)
+      values[static_cast<size_t>(i)] = ParamDefs()[i].defaultValue;
     return values;
   }
 
@@ -79,8 +80,8 @@ TEST_F(PresetSlotsTest, ModifiedRule) {
 TEST_F(PresetSlotsTest, ExpandValues) {
   const std::vector<double> values = slots_.ExpandValues({
       {kGain0, 3.0},
-      {kGain0, 4.5},  // the later entry wins
-      {kSlope0, 2.4},  // constrained to a choice
+      {kGain0, 4.5},       // the later entry wins
+      {kSlope0, 2.4},      // constrained to a choice
       {kFrequency0, 1e9},  // constrained to the maximum
       {230, 1.0},
       {4294967295u, 1.0},
@@ -106,9 +107,9 @@ TEST_F(PresetSlotsTest, ResolvePresetValues) {
   const PresetRef unresolvable[] = {
       {kPresetFactory, "telephone"},  // factory names match exactly
       {kPresetFactory, "Drums/Kick"},
-      {kPresetUser, "Drums/Snare"},  // missing
+      {kPresetUser, "Drums/Snare"},          // missing
       {kPresetUser, "Drums/../Drums/Kick"},  // invalid relative name
-      {kPresetUser, "Big"},  // larger than 1 MiB
+      {kPresetUser, "Big"},                  // larger than 1 MiB
       {kPresetUser, "Telephone"},
       {kPresetNone, "Telephone"},
       {7, "Telephone"},
@@ -189,7 +190,7 @@ TEST_F(PresetSlotsTest, RenameABSlotRef) {
   };
   const Case cases[] = {
       {{kPresetUser, "Drums/Kick"}, {kPresetUser, "Drums/Snare"}},
-      {{kPresetUser, "drums/kick"}, {kPresetUser, "Drums/Kick"}},  // letter case differs
+      {{kPresetUser, "drums/kick"}, {kPresetUser, "Drums/Kick"}},     // letter case differs
       {{kPresetFactory, "Drums/Kick"}, {kPresetUser, "Drums/Kick"}},  // kind differs
   };
   for (const Case& c : cases) {
@@ -226,7 +227,8 @@ TEST_F(PresetSlotsTest, TwoThreads) {
       slots_.RenameABSlotRef({kPresetUser, name}, {kPresetUser, name + "r"});
       const ABSlot slot = slots_.GetABSlot();
       if (slot.stored.values.size() != 1 ||
-          slot.stored.name != "S" + std::to_string(static_cast<int>(slot.stored.values[0].value)) + "r")
+          slot.stored.name !=
+              "S" + std::to_string(static_cast<int>(slot.stored.values[0].value)) + "r")
         torn = true;
       slots_.GetCurrentPreset();
     }

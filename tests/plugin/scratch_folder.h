@@ -43,8 +43,12 @@ class ScratchFolder {
   ScratchFolder(const ScratchFolder&) = delete;
   ScratchFolder& operator=(const ScratchFolder&) = delete;
 
-  const std::filesystem::path& path() const { return path_; }
-  std::string utf8() const { return Utf8FromPath(path_); }
+  const std::filesystem::path& path() const {
+    return path_;
+  }
+  std::string utf8() const {
+    return Utf8FromPath(path_);
+  }
   // A path below the folder from a '/'-separated UTF-8 relative path.
   std::filesystem::path At(std::string_view relative) const {
     return path_ / PathFromUtf8(relative);
@@ -61,7 +65,9 @@ class ScratchFolder {
   void PutText(std::string_view relative, std::string_view text) const {
     Put(relative, std::vector<uint8_t>(text.begin(), text.end()));
   }
-  std::vector<uint8_t> Get(std::string_view relative) const { return Bytes(At(relative)); }
+  std::vector<uint8_t> Get(std::string_view relative) const {
+    return Bytes(At(relative));
+  }
 
   static std::vector<uint8_t> Bytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);

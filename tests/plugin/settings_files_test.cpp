@@ -13,7 +13,9 @@ namespace {
 
 using Names = std::vector<std::string>;
 
-std::string Text(const std::vector<uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
+std::string Text(const std::vector<uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
 
 DisplaySettings Flags(int showAllRanges, int notes, int panelTop, int panelMini) {
   return {static_cast<uint8_t>(showAllRanges), static_cast<uint8_t>(notes),

@@ -73,8 +73,12 @@ TEST(UserPresetStore, NameOrder) {
     bool less;
   };
   const Case cases[] = {
-      {"alpha", "Beta", true},  {"Beta", "alpha", false}, {"ALPHA", "alpha", false},
-      {"alpha", "ALPHA", false}, {"Mix", "Mix (2)", true}, {"Mix (2)", "Mix", false},
+      {"alpha", "Beta", true},
+      {"Beta", "alpha", false},
+      {"ALPHA", "alpha", false},
+      {"alpha", "ALPHA", false},
+      {"Mix", "Mix (2)", true},
+      {"Mix (2)", "Mix", false},
       {"Zed", "\xC3\x84pfel", true},  // bytes of 128 and above order after ASCII
       {"a_", "A~", true},             // '_' < '~' once both are lower case
       {"[", "a", true},               // '[' < 'a' although '[' > 'A'
@@ -134,7 +138,7 @@ TEST(UserPresetStore, SaveIntoMissingSubfolders) {
   ASSERT_TRUE(SaveUserPreset(folder.utf8(), "Drums/Kick", {{kGain0, -3.0}, {kParamBypass, 1.0}}));
   const Stored kick = ReadStored(folder.At("Drums/Kick.kestinpreset"));
   ASSERT_TRUE(kick.ok);
-  EXPECT_EQ(kick.name, "Kick");  // the leaf
+  EXPECT_EQ(kick.name, "Kick");                              // the leaf
   EXPECT_EQ(kick.values, (ParamValueList{{kGain0, -3.0}}));  // no Bypass
   ASSERT_TRUE(SaveUserPreset(folder.utf8(), "A/B/C/K\xC3\xA4se", {{kGain0, 1.0}}));
   EXPECT_EQ(ReadStored(folder.At("A/B/C/K\xC3\xA4se.kestinpreset")).name, "K\xC3\xA4se");
@@ -174,8 +178,8 @@ TEST(UserPresetStore, FailedSaveIntoReadOnlyFolderKeepsOldFile) {
   test::ScratchFolder folder;
   ASSERT_TRUE(SaveUserPreset(folder.utf8(), "Drums/Kick", {{kGain0, 1.0}}));
   const std::vector<uint8_t> before = folder.Get("Drums/Kick.kestinpreset");
-  std::filesystem::permissions(folder.At("Drums"), std::filesystem::perms::owner_read |
-                                                       std::filesystem::perms::owner_exec);
+  std::filesystem::permissions(
+      folder.At("Drums"), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   EXPECT_FALSE(SaveUserPreset(folder.utf8(), "Drums/Kick", {{kGain0, 2.0}}));
   std::filesystem::permissions(folder.At("Drums"), std::filesystem::perms::owner_all);
   EXPECT_EQ(folder.Get("Drums/Kick.kestinpreset"), before);
@@ -266,7 +270,11 @@ TEST(UserPresetStore, Rename) {
        {"Drums/Snare", "Drums/Snare (2)"}},
       {"same name", {"Drums/Kick"}, "Drums/Kick", "Kick", "Drums/Kick", {"Drums/Kick"}},
       {"sanitised", {"Drums/Kick"}, "Drums/Kick", "  ..My:Mix*. ", "Drums/MyMix", {"Drums/MyMix"}},
-      {"slashes cannot leave the folder", {"Drums/Kick"}, "Drums/Kick", "../Up/x", "Drums/Upx",
+      {"slashes cannot leave the folder",
+       {"Drums/Kick"},
+       "Drums/Kick",
+       "../Up/x",
+       "Drums/Upx",
        {"Drums/Upx"}},
       {"nothing left", {"Drums/Kick"}, "Drums/Kick", "...", "", {"Drums/Kick"}},
       {"missing preset", {"Drums/Kick"}, "Drums/Snare", "Tom", "", {"Drums/Kick"}},

@@ -40,7 +40,9 @@ std::string Folder() {
   return folder;
 }
 
-std::string Quoted(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string Quoted(std::string_view text) {
+  return "\"" + std::string(text) + "\"";
+}
 
 // The text of the value the plug-in would apply: stepped values rounded, all clamped.
 std::string ValueText(uint32_t index, double value) {
@@ -117,8 +119,8 @@ int Import(const std::string& file) {
   if (name.empty()) {
     const std::string stem = kestin::SanitizePresetName(kestin::Utf8FromPath(path.stem()));
     if (stem.empty() || !kestin::IsValidPresetName(stem))
-      return Refuse("invalid name: the file name " +
-                    Quoted(kestin::Utf8FromPath(path.stem())) + " makes no preset name");
+      return Refuse("invalid name: the file name " + Quoted(kestin::Utf8FromPath(path.stem())) +
+                    " makes no preset name");
     return Refuse("could not copy " + file + " into " + folder);
   }
   std::printf("%s\n", name.c_str());
@@ -149,22 +151,24 @@ int Settings() {
   std::printf("settings folder %s\n", folder.c_str());
   std::printf("display: showAllRanges=%u notes=%u panelTop=%u panelMini=%u\n", d.showAllRanges,
               d.notes, d.panelTop, d.panelMini);
-  std::printf("analyzer: speed=%u (%s) tilt=%u (%s dB/oct) range=%u (%s dB) pre=%u post=%u "
-              "sidechain=%u peakHold=%u\n",
-              a.speed, kSpeeds[a.speed], a.tilt, kTilts[a.tilt], a.range, kRanges[a.range], a.pre,
-              a.post, a.sidechain, a.peakHold);
+  std::printf(
+      "analyzer: speed=%u (%s) tilt=%u (%s dB/oct) range=%u (%s dB) pre=%u post=%u "
+      "sidechain=%u peakHold=%u\n",
+      a.speed, kSpeeds[a.speed], a.tilt, kTilts[a.tilt], a.range, kRanges[a.range], a.pre, a.post,
+      a.sidechain, a.peakHold);
   return 0;
 }
 
 int Usage() {
-  std::fprintf(stderr,
-               "usage: kestin-presets list\n"
-               "       kestin-presets save NAME (--factory FACTORY-NAME | --from FILE.kestinpreset)\n"
-               "       kestin-presets rename NAME TEXT\n"
-               "       kestin-presets import FILE\n"
-               "       kestin-presets show NAME\n"
-               "       kestin-presets settings\n"
-               "The preset folder is KESTIN_PRESET_DIR when set, else Documents/Kestin EQ/Presets.\n");
+  std::fprintf(
+      stderr,
+      "usage: kestin-presets list\n"
+      "       kestin-presets save NAME (--factory FACTORY-NAME | --from FILE.kestinpreset)\n"
+      "       kestin-presets rename NAME TEXT\n"
+      "       kestin-presets import FILE\n"
+      "       kestin-presets show NAME\n"
+      "       kestin-presets settings\n"
+      "The preset folder is KESTIN_PRESET_DIR when set, else Documents/Kestin EQ/Presets.\n");
   return kUsage;
 }
 
