@@ -21,6 +21,12 @@
 #include "plugin/user_preset_store.h"
 #include "plugin/value_text.h"
 
+#ifdef _WIN32
+#include <windows.h>
+// The wide command line and its splitter.
+#include <shellapi.h>
+#endif
+
 namespace {
 
 constexpr int kRefused = 1;
@@ -172,10 +178,28 @@ int Usage() {
   return kUsage;
 }
 
+// The arguments as UTF-8: on Windows from the wide command line, since the 8-bit one holds only
+// what the ANSI code page can spell.
+std::vector<std::string> Arguments(int argc, char** argv) {
+#ifdef _WIN32
+  (void)argc;
+  (void)argv;
+  std::vector<std::string> args;
+  int count = 0;
+  wchar_t** wide = CommandLineToArgvW(GetCommandLineW(), &count);
+  for (int i = 1; wide != nullptr && i < count; ++i)
+    args.push_back(kestin::Utf8FromPath(std::filesystem::path(wide[i])));
+  LocalFree(wide);
+  return args;
+#else
+  return std::vector<std::string>(argv + 1, argv + argc);
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  const std::vector<std::string> args(argv + 1, argv + argc);
+  const std::vector<std::string> args = Arguments(argc, argv);
   const std::string command = args.empty() ? "" : args[0];
   if (command == "list" && args.size() == 1) return List();
   if (command == "save" && args.size() == 4 && (args[2] == "--factory" || args[2] == "--from"))
