@@ -151,6 +151,19 @@ TEST(UserPresetStore, SaveIntoMissingSubfolders) {
   EXPECT_EQ(folder.Tree().size(), 6u);
 }
 
+TEST(UserPresetStore, SaveUsesATemporaryFileOfItsOwn) {
+  test::ScratchFolder folder;
+  // Another writer's temporary file under the plain ".part" name is neither used nor removed.
+  folder.PutText("Mix.kestinpreset.part", "half written by someone else");
+  ASSERT_TRUE(SaveUserPreset(folder.utf8(), "Mix", {{kGain0, 1.0}}));
+  EXPECT_EQ(folder.Tree(), (Names{"Mix.kestinpreset", "Mix.kestinpreset.part"}));
+  EXPECT_EQ(ReadStored(folder.At("Mix.kestinpreset")).values, (ParamValueList{{kGain0, 1.0}}));
+  // A long leaf still leaves room for the temporary file's longer name.
+  const std::string longLeaf(220, 'k');
+  ASSERT_TRUE(SaveUserPreset(folder.utf8(), longLeaf, {}));
+  EXPECT_EQ(ListUserPresets(folder.utf8()), (Names{longLeaf, "Mix"}));
+}
+
 TEST(UserPresetStore, SaveAsNames) {
   test::ScratchFolder folder;
   EXPECT_EQ(UniquePresetName(folder.utf8(), "Mix"), "Mix");
