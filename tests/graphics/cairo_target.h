@@ -118,6 +118,14 @@ class CairoTarget final : public SceneTarget {
     SetRule(rule);
     cairo_clip(cr_);
   }
+  void ClipRect(double x, double y, double w, double h) override {
+    cairo_path_t* kept = cairo_copy_path(cr_);
+    cairo_new_path(cr_);
+    cairo_rectangle(cr_, x, y, w, h);
+    cairo_clip(cr_);
+    cairo_append_path(cr_, kept);
+    cairo_path_destroy(kept);
+  }
 
  private:
   void SetRule(FillRule rule) {

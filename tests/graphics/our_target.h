@@ -47,6 +47,7 @@ class OurTarget final : public SceneTarget {
     canvas_.ClipPath(path_, rule);
     path_.Clear();
   }
+  void ClipRect(double x, double y, double w, double h) override { canvas_.ClipRect(x, y, w, h); }
 
  private:
   Canvas canvas_;

@@ -41,6 +41,7 @@ class SceneTarget {
   virtual void Restore() = 0;
   virtual void Transform(double a, double b, double c, double d, double e, double f) = 0;
   virtual void ClipWithPath(FillRule rule = FillRule::kNonZero) = 0;  // clears the path
+  virtual void ClipRect(double x, double y, double w, double h) = 0;  // leaves the path
 };
 
 }  // namespace kestin::graphics::test

@@ -114,6 +114,15 @@ std::vector<Scene> MakeScenes() {
       t.LineTo(105, 30 + i * 30);
       t.Stroke(kRed, Style(12, LineJoin::kMiter, caps[i]));
     }
+    // Zero-length segments: a dot with round caps, nothing with butt caps.
+    t.NewPath();
+    t.MoveTo(115.3, 20.6);
+    t.LineTo(115.3, 20.6);
+    t.Stroke(kBlue, Style(8, LineJoin::kMiter, LineCap::kRound));
+    t.NewPath();
+    t.MoveTo(115, 50);
+    t.LineTo(115, 50);
+    t.Stroke(kBlue, Style(8, LineJoin::kMiter, LineCap::kButt));
   }});
   s.push_back({"dashes", 200, 100, [](SceneTarget& t) {
     StrokeStyle st = Style(3, LineJoin::kMiter, LineCap::kButt);
@@ -184,6 +193,15 @@ std::vector<Scene> MakeScenes() {
     t.ClipWithPath(FillRule::kNonZero);
     Star(t, 150, 50, 45);
     t.Fill(kGold, FillRule::kEvenOdd);
+    t.Restore();
+    // Rectangle clips: on whole pixels (a plain bounds clip) and on fractions (a mask).
+    t.Save();
+    t.ClipRect(100, 100, 40, 15);
+    t.ClipRect(110.5, 95.25, 60, 30);
+    t.NewPath();
+    t.Arc(130, 108, 14, 0, 360);
+    t.Close();
+    t.Fill(kGreen, FillRule::kNonZero);
     t.Restore();
   }});
   s.push_back({"gradients", 200, 120, [](SceneTarget& t) {
