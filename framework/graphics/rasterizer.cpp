@@ -162,51 +162,60 @@ void Rasterizer::Deposit(const Edge& e) {
 }
 
 void Rasterizer::Sweep(FillRule rule, CoverageSink& sink) {
-  box_ = Bounds();
-  if (box_.Empty()) {
+  const IntRect whole = Bounds();
+  if (whole.Empty()) {
     edges_.clear();
     return;
   }
-  const int w = box_.right - box_.left, h = box_.bottom - box_.top;
+  // Bands of rows keep the cell buffer small (and in cache) whatever the shape's height.
+  constexpr int kBandRows = 64;
+  const int w = whole.right - whole.left;
   stride_ = w + 2;
-  const size_t need = static_cast<size_t>(stride_) * h;
+  const size_t need = static_cast<size_t>(stride_) * kBandRows;
   if (cells_.size() < need) cells_.assign(need, 0.0f);
-  if (rowMin_.size() < static_cast<size_t>(h)) {
-    rowMin_.resize(h);
-    rowMax_.resize(h);
+  if (rowMin_.size() < static_cast<size_t>(kBandRows)) {
+    rowMin_.resize(kBandRows);
+    rowMax_.resize(kBandRows);
   }
-  std::fill(rowMin_.begin(), rowMin_.begin() + h, stride_);
-  std::fill(rowMax_.begin(), rowMax_.begin() + h, -1);
   if (coverage_.size() < static_cast<size_t>(stride_)) coverage_.resize(stride_);
-
-  for (const Edge& e : edges_) Deposit(e);
-  edges_.clear();
-
   uint8_t* cov = coverage_.data();
-  for (int r = 0; r < h; ++r) {
-    const int lo = rowMin_[r];
-    if (lo > rowMax_[r]) continue;
-    const int hi = std::min(rowMax_[r], w - 1);
-    float* cells = cells_.data() + static_cast<size_t>(r) * stride_;
-    float s = 0.0f;
-    int x = lo;
-    if (rule == FillRule::kNonZero) {
-      for (; x <= hi; ++x) {
-        s += cells[x];
-        cells[x] = 0.0f;
-        cov[x] = NonZeroCoverage(s);
-      }
-    } else {
-      for (; x <= hi; ++x) {
-        s += cells[x];
-        cells[x] = 0.0f;
-        cov[x] = EvenOddCoverage(s);
-      }
+
+  for (int bandTop = whole.top; bandTop < whole.bottom; bandTop += kBandRows) {
+    box_ = {whole.left, bandTop, whole.right, std::min(bandTop + kBandRows, whole.bottom)};
+    const int h = box_.bottom - box_.top;
+    std::fill(rowMin_.begin(), rowMin_.begin() + h, stride_);
+    std::fill(rowMax_.begin(), rowMax_.begin() + h, -1);
+    const float top = static_cast<float>(box_.top), bottom = static_cast<float>(box_.bottom);
+    for (const Edge& e : edges_) {
+      if (std::max(e.y0, e.y1) <= top || std::min(e.y0, e.y1) >= bottom) continue;
+      Deposit(e);
     }
-    // Cells right of the last pixel only hold the closing remainder: clear them.
-    for (; x <= rowMax_[r]; ++x) cells[x] = 0.0f;
-    if (hi >= lo) sink.Row(box_.top + r, box_.left + lo, hi - lo + 1, cov + lo);
+    for (int r = 0; r < h; ++r) {
+      const int lo = rowMin_[r];
+      if (lo > rowMax_[r]) continue;
+      const int hi = std::min(rowMax_[r], w - 1);
+      float* cells = cells_.data() + static_cast<size_t>(r) * stride_;
+      float s = 0.0f;
+      int x = lo;
+      if (rule == FillRule::kNonZero) {
+        for (; x <= hi; ++x) {
+          s += cells[x];
+          cells[x] = 0.0f;
+          cov[x] = NonZeroCoverage(s);
+        }
+      } else {
+        for (; x <= hi; ++x) {
+          s += cells[x];
+          cells[x] = 0.0f;
+          cov[x] = EvenOddCoverage(s);
+        }
+      }
+      // Cells right of the last pixel only hold the closing remainder: clear them.
+      for (; x <= rowMax_[r]; ++x) cells[x] = 0.0f;
+      if (hi >= lo) sink.Row(box_.top + r, box_.left + lo, hi - lo + 1, cov + lo);
+    }
   }
+  edges_.clear();
 }
 
 }  // namespace kestin::graphics
