@@ -10,6 +10,25 @@ namespace {
 std::atomic<uint32_t> gNextId{1};
 std::atomic<uint64_t> gEpoch{0};
 
+uint32_t ReadU32(const unsigned char* p) {
+  return (uint32_t{p[0]} << 24) | (uint32_t{p[1]} << 16) | (uint32_t{p[2]} << 8) | p[3];
+}
+
+// The table directory must lie inside the data and every table inside the data, so that the
+// table reads of stb_truetype stay in bounds for fonts with a sound directory.
+bool DirectoryFits(const unsigned char* d, std::size_t size) {
+  const uint32_t version = ReadU32(d);
+  if (version != 0x00010000u && version != 0x74727565u /* 'true' */) return false;
+  const std::size_t tables = (std::size_t{d[4]} << 8) | d[5];
+  if (tables == 0 || 12 + tables * 16 > size) return false;
+  for (std::size_t i = 0; i < tables; ++i) {
+    const unsigned char* rec = d + 12 + i * 16;
+    const uint64_t offset = ReadU32(rec + 8), length = ReadU32(rec + 12);
+    if (offset + length > size) return false;
+  }
+  return true;
+}
+
 uint32_t DecodeUtf8(const unsigned char*& p, const unsigned char* end) {
   const unsigned c = *p++;
   if (c < 0x80) return c;
@@ -41,9 +60,10 @@ struct Typeface::Info {
 };
 
 std::shared_ptr<Typeface> Typeface::FromMemory(const void* data, std::size_t size) {
-  // The smallest sfnt header with one table record; stb_truetype trusts what follows, and our
-  // fonts are the embedded ones.
+  // TrueType outlines only; stb_truetype trusts the tables' contents, and our fonts are the
+  // embedded ones.
   if (data == nullptr || size < 12 + 16) return nullptr;
+  if (!DirectoryFits(static_cast<const unsigned char*>(data), size)) return nullptr;
   std::shared_ptr<Typeface> t(new Typeface());
   t->data_.assign(static_cast<const unsigned char*>(data),
                   static_cast<const unsigned char*>(data) + size);

@@ -49,6 +49,10 @@ TEST(Resources, MissingNamesGiveNothing) {
   EXPECT_FALSE(g->LoadBitmap("Broken.png", "not a png", 9));
   EXPECT_FALSE(g->LoadFont("Broken", "not a font at all, just text", 28));
   EXPECT_EQ(g->FindFont("Broken"), nullptr);
+  // A real font cut short: its table directory points past the end.
+  const resources::EmbeddedResource* regular = resources::FindResource("Kestin-Inter-Regular");
+  ASSERT_NE(regular, nullptr);
+  EXPECT_FALSE(g->LoadFont("Short", regular->data, regular->size / 2));
 
   // A style naming no loaded font draws nothing and touches no cache.
   GlyphImageCache::ReleaseThisThread();
