@@ -52,15 +52,29 @@ void Stroker::AddArc(Point c, Point from, double angle, FlatPath& out) {
   }
 }
 
-void Stroker::AddJoin(Point p, Point u0, Point u1, double side, FlatPath& out) {
+void Stroker::AddJoin(Point p, Point u0, Point u1, double side, double len0, double len1,
+                      FlatPath& out) {
   const Point n0 = Mul(Normal(u0), side * half_), n1 = Mul(Normal(u1), side * half_);
   const double cr = Cross(u0, u1) * side, dt = Dot(u0, u1);
   const Point a = Add(p, n0), b = Add(p, n1);
-  // Turning towards this side: the inner corner. Going through the pivot keeps the winding of
-  // the overlap positive.
+  // Turning towards this side: the inner corner. Where the two offset lines meet within both
+  // segments, their crossing is the corner (no overlap, so edge pixels are exact); otherwise
+  // going through the pivot keeps the winding of the overlap positive.
   if (cr < 0.0 || (cr == 0.0 && dt > 0.0)) {
+    if (cr == 0.0) {
+      Put(out, a);
+      Put(out, b);
+      return;
+    }
+    if (1.0 + dt > 1e-12) {
+      const double back = half_ * std::sqrt(std::max(0.0, (1.0 - dt) / (1.0 + dt)));
+      if (back <= len0 && back <= len1) {
+        Put(out, Add(p, Mul(Add(n0, n1), 1.0 / (1.0 + dt))));
+        return;
+      }
+    }
     Put(out, a);
-    if (cr != 0.0) Put(out, p);
+    Put(out, p);
     Put(out, b);
     return;
   }
@@ -129,6 +143,7 @@ void Stroker::StrokeContour(const Point* p, int n, bool closed, FlatPath& out) {
   }
   if (n < 2) return;
   auto dir = [&](int i) { return Unit(Sub(p[(i + 1) % n], p[i])); };
+  auto len = [&](int i) { return Len(Sub(p[(i + 1) % n], p[i])); };
   if (!closed) {
     // Left side forward, end cap, right side backward, start cap.
     Begin(out);
@@ -136,7 +151,7 @@ void Stroker::StrokeContour(const Point* p, int n, bool closed, FlatPath& out) {
     Put(out, Add(p[0], Mul(Normal(u), half_)));
     for (int i = 1; i < n - 1; ++i) {
       const Point v = dir(i);
-      AddJoin(p[i], u, v, 1.0, out);
+      AddJoin(p[i], u, v, 1.0, len(i - 1), len(i), out);
       u = v;
     }
     Put(out, Add(p[n - 1], Mul(Normal(u), half_)));
@@ -144,7 +159,7 @@ void Stroker::StrokeContour(const Point* p, int n, bool closed, FlatPath& out) {
     Put(out, Sub(p[n - 1], Mul(Normal(u), half_)));
     for (int i = n - 2; i >= 1; --i) {
       // Backwards the segment directions flip and the right side becomes the left.
-      AddJoin(p[i], Mul(dir(i), -1.0), Mul(dir(i - 1), -1.0), 1.0, out);
+      AddJoin(p[i], Mul(dir(i), -1.0), Mul(dir(i - 1), -1.0), 1.0, len(i), len(i - 1), out);
     }
     const Point u0 = dir(0);
     Put(out, Sub(p[0], Mul(Normal(u0), half_)));
@@ -153,10 +168,13 @@ void Stroker::StrokeContour(const Point* p, int n, bool closed, FlatPath& out) {
   }
   // Closed: two loops, the left one forward and the right one backward.
   Begin(out);
-  for (int i = 0; i < n; ++i) AddJoin(p[i], dir((i + n - 1) % n), dir(i), 1.0, out);
+  for (int i = 0; i < n; ++i) {
+    AddJoin(p[i], dir((i + n - 1) % n), dir(i), 1.0, len((i + n - 1) % n), len(i), out);
+  }
   Begin(out);
   for (int i = n - 1; i >= 0; --i) {
-    AddJoin(p[i], Mul(dir(i), -1.0), Mul(dir((i + n - 1) % n), -1.0), 1.0, out);
+    AddJoin(p[i], Mul(dir(i), -1.0), Mul(dir((i + n - 1) % n), -1.0), 1.0, len(i),
+            len((i + n - 1) % n), out);
   }
 }
 
@@ -174,8 +192,21 @@ void Stroker::Dash(const Point* p, int n, bool closed, FlatPath& out) {
   }
   double left = std::max(0.0, d[k]) - offset;
   bool on = (k % 2) == 0;
+  // On a closed contour a dash that runs through the start continues the last one: the first
+  // dash waits until the end to be joined with it.
+  const bool startsOn = on;
+  bool holdingFirst = closed && startsOn;
+  first_.clear();
   piece_.clear();
   if (on) piece_.push_back(p[0]);
+  auto finish = [&]() {
+    if (holdingFirst) {
+      first_ = piece_;
+      holdingFirst = false;
+    } else {
+      StrokeContour(piece_.data(), static_cast<int>(piece_.size()), false, out);
+    }
+  };
   const int segs = closed ? n : n - 1;
   for (int i = 0; i < segs; ++i) {
     Point a = p[i];
@@ -187,7 +218,7 @@ void Stroker::Dash(const Point* p, int n, bool closed, FlatPath& out) {
       len -= left;
       if (on) {
         piece_.push_back(a);
-        StrokeContour(piece_.data(), static_cast<int>(piece_.size()), false, out);
+        finish();
         piece_.clear();
       } else {
         piece_.clear();
@@ -200,6 +231,18 @@ void Stroker::Dash(const Point* p, int n, bool closed, FlatPath& out) {
     left -= len;
     if (on) piece_.push_back(b);
   }
+  if (on && closed && startsOn) {
+    // The last dash ends where the first began: one piece through the start.
+    if (holdingFirst) {
+      // The whole contour is one dash.
+      StrokeContour(p, n, true, out);
+      return;
+    }
+    piece_.insert(piece_.end(), first_.begin() + 1, first_.end());
+    StrokeContour(piece_.data(), static_cast<int>(piece_.size()), false, out);
+    return;
+  }
+  if (!first_.empty()) StrokeContour(first_.data(), static_cast<int>(first_.size()), false, out);
   if (on && piece_.size() >= 2) {
     StrokeContour(piece_.data(), static_cast<int>(piece_.size()), false, out);
   }

@@ -33,7 +33,9 @@ class Stroker {
  private:
   void StrokeContour(const Point* p, int n, bool closed, FlatPath& out);
   void Dash(const Point* p, int n, bool closed, FlatPath& out);
-  void AddJoin(Point pivot, Point u0, Point u1, double side, FlatPath& out);
+  // len0 and len1: lengths of the segments before and after the pivot.
+  void AddJoin(Point pivot, Point u0, Point u1, double side, double len0, double len1,
+               FlatPath& out);
   void AddCap(Point p, Point u, FlatPath& out);  // from the left side to the right side
   void AddArc(Point centre, Point from, double angle, FlatPath& out);
   void AddDot(Point p, FlatPath& out);
@@ -43,6 +45,7 @@ class Stroker {
   double scale_ = 1.0;
   std::vector<Point> clean_;
   std::vector<Point> piece_;
+  std::vector<Point> first_;
 };
 
 }  // namespace kestin::graphics

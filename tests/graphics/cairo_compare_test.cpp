@@ -21,7 +21,7 @@ namespace {
 // and no channel by more than kLargest.
 constexpr int kLargest = 80;
 constexpr int kLimit = 18;
-constexpr double kShare = 0.003;
+constexpr double kShare = 0.002;
 
 class CairoCompare : public ::testing::TestWithParam<size_t> {};
 

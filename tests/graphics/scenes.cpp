@@ -144,6 +144,13 @@ std::vector<Scene> MakeScenes() {
     t.MoveTo(10.5, 85.5);
     t.LineTo(190.5, 85.5);
     t.Stroke(kRed, st);
+    // A closed rectangle whose dash runs through its start corner.
+    st = Style(3, LineJoin::kMiter, LineCap::kButt);
+    st.dashes = {14, 6};
+    st.dashOffset = 9;  // on at the start, and the last dash runs into it
+    t.NewPath();
+    t.Rect(150, 40, 36, 30);
+    t.Stroke(kGreen, st);
   }});
   s.push_back({"transforms", 200, 140, [](SceneTarget& t) {
     t.Save();

@@ -69,9 +69,9 @@ struct Golden {
   uint64_t hash;
 };
 const Golden kGolden[] = {
-    {1.0f, 0xfad38d3345690cb1ull},
-    {1.5f, 0xfbea5c0a067acaf7ull},
-    {2.0f, 0xa52e840427b1d877ull},
+    {1.0f, 0xa82795e4ab21546cull},
+    {1.5f, 0xe8720d923ca39691ull},
+    {2.0f, 0x059544653e5ff088ull},
 };
 
 TEST(Sheet, IconsAndTextAtThreeScales) {
