@@ -166,6 +166,28 @@ TEST_F(TextDrawing, ScaledTextSnapsToDevicePixels) {
   EXPECT_EQ(Entries(), 2u);
 }
 
+TEST_F(TextDrawing, AlignmentPlacesTheOriginWithinTheRectangle) {
+  // Ink of "HH" (flat sides, small side bearings) near, centred and far in a 200-wide box,
+  // vertically centred on the box's middle (cap height centred within a pixel or two).
+  const graphics::Align aligns[3] = {graphics::Align::kNear, graphics::Align::kCenter,
+                                     graphics::Align::kFar};
+  int left[3], right[3];
+  for (int i = 0; i < 3; ++i) {
+    auto g = test::MakeGraphics(240, 60);
+    g->DrawText(MakeTextStyle(20, 0xFFFFFF, "Kestin-Inter-Regular", aligns[i]), "HH",
+                {20, 10, 220, 50});
+    int x0, y0, x1, y1;
+    ASSERT_TRUE(test::InkBounds(g->Pixels(), x0, y0, x1, y1));
+    left[i] = x0;
+    right[i] = x1 + 1;
+    EXPECT_NEAR((y0 + y1 + 1) / 2.0, 30.0, 1.5) << i;
+  }
+  EXPECT_NEAR(left[0], 20, 4);
+  EXPECT_NEAR(right[2], 220, 4);
+  EXPECT_NEAR((left[1] + right[1]) / 2.0, 120, 1.5);
+  EXPECT_EQ(right[0] - left[0], right[2] - left[2]);
+}
+
 TEST_F(TextDrawing, BlendWeightScalesAlpha) {
   auto g = test::MakeGraphics(60, 30);
   const graphics::Blend half{0.5f};
