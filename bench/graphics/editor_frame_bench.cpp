@@ -102,9 +102,13 @@ void WriteFrame(const Bitmap& b, const char* name) {
 
 // ---- ours ----
 
-void DrawOurs(Canvas& c, const Font& font) {
+// Parts of the frame, as a bit mask: the whole frame is kAll.
+enum Part { kBackground = 1, kSpectra = 2, kCurves = 4, kText = 8, kAll = 15 };
+
+void DrawOurs(Canvas& c, const Font& font, int parts) {
   const FrameData& d = Data();
   Path p;
+  if (parts & kBackground) {
   p.AddRect(0, 0, kWidth, kHeight);
   c.FillPath(p, Paint::Linear(0, 0, 0, kHeight, {255, 30, 34, 42}, {255, 16, 18, 22}));
   StrokeStyle grid;
@@ -119,7 +123,8 @@ void DrawOurs(Canvas& c, const Font& font) {
     p.LineTo(kGraphL + kGraphW, 50.5 + i * 50);
   }
   c.StrokePath(p, grid, Paint::Solid({40, 255, 255, 255}));
-  for (int s = 0; s < 2; ++s) {
+  }
+  for (int s = 0; s < 2 && (parts & kSpectra); ++s) {
     const std::vector<Point>& pts = d.spectra[s];
     p.Clear();
     p.MoveTo(pts[0].x, pts[0].y);
@@ -135,14 +140,14 @@ void DrawOurs(Canvas& c, const Font& font) {
   }
   StrokeStyle curve;
   curve.width = 1.5;
-  for (int b = 0; b < 16; ++b) {
+  for (int b = 0; b < 16 && (parts & kCurves); ++b) {
     p.Clear();
     const std::vector<Point>& pts = d.curves[b];
     p.MoveTo(pts[0].x, pts[0].y);
     for (const Point& q : pts) p.LineTo(q.x, q.y);
     c.StrokePath(p, curve, Paint::Solid({255, static_cast<int>(100 + b * 9), 170, 85}));
   }
-  for (size_t i = 0; i < d.labels.size(); ++i) {
+  for (size_t i = 0; i < d.labels.size() && (parts & kText); ++i) {
     kestin::ui::DrawTextRun(c, d.labels[i].data(), d.labels[i].size(), d.labelAt[i].x,
                             d.labelAt[i].y, font, Paint::Solid({255, 200, 205, 215}));
   }
@@ -155,18 +160,21 @@ void BM_FrameOurs(benchmark::State& state) {
   const Font font{face, 12.1};
   for (auto _ : state) {
     c.Clear(0);
-    DrawOurs(c, font);
+    DrawOurs(c, font, static_cast<int>(state.range(0)));
     benchmark::DoNotOptimize(b.pixels.data());
   }
-  WriteFrame(b, "frame_ours.png");
+  if (state.range(0) == kAll) WriteFrame(b, "frame_ours.png");
   kestin::ui::GlyphImageCache::ReleaseThisThread();
 }
-BENCHMARK(BM_FrameOurs)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameOurs)->Arg(kAll)->Arg(kBackground)->Arg(kSpectra)->Arg(kCurves)->Arg(kText)
+    ->Unit(benchmark::kMillisecond);
 
 // ---- Cairo ----
 
-void DrawCairo(cairo_t* cr, cairo_font_face_t* face, const std::vector<std::vector<cairo_glyph_t>>& runs) {
+void DrawCairo(cairo_t* cr, cairo_font_face_t* face,
+               const std::vector<std::vector<cairo_glyph_t>>& runs, int parts) {
   const FrameData& d = Data();
+  if (parts & kBackground) {
   cairo_pattern_t* bg = cairo_pattern_create_linear(0, 0, 0, kHeight);
   cairo_pattern_add_color_stop_rgba(bg, 0, 30 / 255.0, 34 / 255.0, 42 / 255.0, 1);
   cairo_pattern_add_color_stop_rgba(bg, 1, 16 / 255.0, 18 / 255.0, 22 / 255.0, 1);
@@ -185,7 +193,8 @@ void DrawCairo(cairo_t* cr, cairo_font_face_t* face, const std::vector<std::vect
   }
   cairo_set_source_rgba(cr, 1, 1, 1, 40 / 255.0);
   cairo_stroke(cr);
-  for (int s = 0; s < 2; ++s) {
+  }
+  for (int s = 0; s < 2 && (parts & kSpectra); ++s) {
     const std::vector<Point>& pts = d.spectra[s];
     cairo_move_to(cr, pts[0].x, pts[0].y);
     for (const Point& q : pts) cairo_line_to(cr, q.x, q.y);
@@ -202,7 +211,7 @@ void DrawCairo(cairo_t* cr, cairo_font_face_t* face, const std::vector<std::vect
     cairo_pattern_destroy(g);
   }
   cairo_set_line_width(cr, 1.5);
-  for (int b = 0; b < 16; ++b) {
+  for (int b = 0; b < 16 && (parts & kCurves); ++b) {
     const std::vector<Point>& pts = d.curves[b];
     cairo_move_to(cr, pts[0].x, pts[0].y);
     for (const Point& q : pts) cairo_line_to(cr, q.x, q.y);
@@ -212,6 +221,7 @@ void DrawCairo(cairo_t* cr, cairo_font_face_t* face, const std::vector<std::vect
   cairo_set_font_face(cr, face);
   cairo_set_font_size(cr, 12.1);
   cairo_set_source_rgb(cr, 200 / 255.0, 205 / 255.0, 215 / 255.0);
+  if (!(parts & kText)) return;
   for (const auto& run : runs) cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
 }
 
@@ -250,11 +260,11 @@ void BM_FrameCairo(benchmark::State& state) {
   for (auto _ : state) {
     std::memset(b.pixels.data(), 0, b.pixels.size() * 4);
     cairo_surface_mark_dirty(surface);
-    DrawCairo(cr, face, runs);
+    DrawCairo(cr, face, runs, static_cast<int>(state.range(0)));
     cairo_surface_flush(surface);
     benchmark::DoNotOptimize(b.pixels.data());
   }
-  WriteFrame(b, "frame_cairo.png");
+  if (state.range(0) == kAll) WriteFrame(b, "frame_cairo.png");
   cairo_font_options_destroy(options);
   cairo_destroy(cr);
   cairo_surface_destroy(surface);
@@ -262,7 +272,8 @@ void BM_FrameCairo(benchmark::State& state) {
   FT_Done_Face(ft);
   FT_Done_FreeType(lib);
 }
-BENCHMARK(BM_FrameCairo)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FrameCairo)->Arg(kAll)->Arg(kBackground)->Arg(kSpectra)->Arg(kCurves)->Arg(kText)
+    ->Unit(benchmark::kMillisecond);
 
 // The floor: clearing the 1280 x 720 buffer.
 void BM_ClearBuffer(benchmark::State& state) {

@@ -149,8 +149,11 @@ class PaintSink final : public CoverageSink {
       uint32_t c = cov[i];
       if (m) c = Mul255(c, m[i]);
       if (c == 0) continue;
-      const uint32_t src = c == 255 ? s[i] : MulPixel(s[i], c);
-      dst[i] = Over(src, dst[i]);
+      if (c == 255) {
+        dst[i] = (s[i] >> 24) == 255 ? s[i] : Over(s[i], dst[i]);
+      } else {
+        dst[i] = Over(MulPixel(s[i], c), dst[i]);
+      }
     }
   }
 

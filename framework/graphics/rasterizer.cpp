@@ -78,6 +78,9 @@ void Rasterizer::DepositRowPiece(int row, float xa, float xb, float dy) {
     cells[i + 1] += d * xm;
     rowMin_[row] = std::min(rowMin_[row], i);
     rowMax_[row] = std::max(rowMax_[row], i + 1);
+    uint64_t* bits = touched_.data() + static_cast<size_t>(row) * wordsPerRow_;
+    bits[i >> 11] |= uint64_t{1} << ((i >> 5) & 63);
+    bits[(i + 1) >> 11] |= uint64_t{1} << (((i + 1) >> 5) & 63);
   };
   const int ia = static_cast<int>(std::floor(xa));
   const int ib = static_cast<int>(std::floor(xb));
@@ -178,6 +181,11 @@ void Rasterizer::Sweep(FillRule rule, CoverageSink& sink) {
     rowMax_.resize(kBandRows);
   }
   if (coverage_.size() < static_cast<size_t>(stride_)) coverage_.resize(stride_);
+  // One bit per 32 cells; a word covers 2,048 cells.
+  wordsPerRow_ = (stride_ + 2047) / 2048;
+  const size_t words = static_cast<size_t>(wordsPerRow_) * kBandRows;
+  if (touched_.size() < words) touched_.resize(words);
+  std::fill(touched_.begin(), touched_.begin() + words, uint64_t{0});
   uint8_t* cov = coverage_.data();
 
   for (int bandTop = whole.top; bandTop < whole.bottom; bandTop += kBandRows) {
@@ -195,24 +203,44 @@ void Rasterizer::Sweep(FillRule rule, CoverageSink& sink) {
       if (lo > rowMax_[r]) continue;
       const int hi = std::min(rowMax_[r], w - 1);
       float* cells = cells_.data() + static_cast<size_t>(r) * stride_;
+      uint64_t* bits = touched_.data() + static_cast<size_t>(r) * wordsPerRow_;
       float s = 0.0f;
       int x = lo;
-      if (rule == FillRule::kNonZero) {
-        for (; x <= hi; ++x) {
-          s += cells[x];
-          cells[x] = 0.0f;
-          cov[x] = NonZeroCoverage(s);
+      int run = lo;  // start of the pixels not yet handed to the sink
+      while (x <= hi) {
+        // Blocks of 32 cells that no edge touched keep the coverage constant: filled at once,
+        // or skipped when nothing covers them.
+        const int block = x >> 5;
+        const int end = std::min(((block + 1) << 5), hi + 1);
+        if (bits[block >> 6] & (uint64_t{1} << (block & 63))) {
+          if (rule == FillRule::kNonZero) {
+            for (; x < end; ++x) {
+              s += cells[x];
+              cells[x] = 0.0f;
+              cov[x] = NonZeroCoverage(s);
+            }
+          } else {
+            for (; x < end; ++x) {
+              s += cells[x];
+              cells[x] = 0.0f;
+              cov[x] = EvenOddCoverage(s);
+            }
+          }
+          continue;
         }
-      } else {
-        for (; x <= hi; ++x) {
-          s += cells[x];
-          cells[x] = 0.0f;
-          cov[x] = EvenOddCoverage(s);
+        const uint8_t c = rule == FillRule::kNonZero ? NonZeroCoverage(s) : EvenOddCoverage(s);
+        if (c == 0) {
+          if (x > run) sink.Row(box_.top + r, box_.left + run, x - run, cov + run);
+          run = end;
+        } else {
+          std::memset(cov + x, c, end - x);
         }
+        x = end;
       }
       // Cells right of the last pixel only hold the closing remainder: clear them.
       for (; x <= rowMax_[r]; ++x) cells[x] = 0.0f;
-      if (hi >= lo) sink.Row(box_.top + r, box_.left + lo, hi - lo + 1, cov + lo);
+      std::fill(bits, bits + wordsPerRow_, uint64_t{0});
+      if (hi >= run) sink.Row(box_.top + r, box_.left + run, hi - run + 1, cov + run);
     }
   }
   edges_.clear();
