@@ -128,19 +128,18 @@ class PaintSink final : public CoverageSink {
     uint32_t* dst = target_.Row(y) + x;
     const uint8_t* m = mask_ ? mask_->Row(y) + x : nullptr;
     if (paint_.kind == Paint::Kind::kSolid) {
-      if ((solid_ >> 24) == 0) return;
-      const bool opaque = (solid_ >> 24) == 255;
-      for (int i = 0; i < count; ++i) {
-        uint32_t c = cov[i];
-        if (m) c = Mul255(c, m[i]);
-        if (c == 0) continue;
-        if (c == 255) {
-          dst[i] = opaque ? solid_ : Over(solid_, dst[i]);
-        } else {
-          dst[i] = Over(MulPixel(solid_, c), dst[i]);
-        }
-      }
+      SolidRow(solid_, dst, m, count, cov);
       return;
+    }
+    if (paint_.kind == Paint::Kind::kLinearGradient) {
+      // A gradient that does not change along the row paints it like a solid colour.
+      const Point p0 = inv_.Apply({x + 0.5, y + 0.5});
+      const Point step = inv_.ApplyVector({1.0, 0.0});
+      if (step.x * gx_ + step.y * gy_ == 0.0) {
+        SolidRow(GradientAt(paint_, (p0.x - paint_.x0) * gx_ + (p0.y - paint_.y0) * gy_), dst, m,
+                 count, cov);
+        return;
+      }
     }
     if (shade_.size() < static_cast<size_t>(count)) shade_.resize(count);
     uint32_t* s = shade_.data();
@@ -158,6 +157,22 @@ class PaintSink final : public CoverageSink {
   }
 
  private:
+  static void SolidRow(uint32_t colour, uint32_t* dst, const uint8_t* m, int count,
+                       const uint8_t* cov) {
+    if ((colour >> 24) == 0) return;
+    const bool opaque = (colour >> 24) == 255;
+    for (int i = 0; i < count; ++i) {
+      uint32_t c = cov[i];
+      if (m) c = Mul255(c, m[i]);
+      if (c == 0) continue;
+      if (c == 255) {
+        dst[i] = opaque ? colour : Over(colour, dst[i]);
+      } else {
+        dst[i] = Over(MulPixel(colour, c), dst[i]);
+      }
+    }
+  }
+
   void Shade(int y, int x, int count, const uint8_t* cov, const uint8_t* m, uint32_t* out) {
     const double py = y + 0.5;
     if (paint_.kind == Paint::Kind::kLinearGradient) {
