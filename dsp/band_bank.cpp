@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/mid_side.h"
+#include "dsp/placement.h"
 #include "dsp/solo_listener.h"
+#include "dsp/time_constants.h"
 
 namespace kestin {
 
@@ -11,6 +14,9 @@ namespace {
 
 constexpr double kSmoothingSnap = 1e-6;
 constexpr double kZeros[kSubBlockFrames] = {};
+
+// The coefficient ramp of a band that settles: about 1.33 ms, in whole sub-blocks.
+constexpr double kSettledRampSeconds = 0.00133;
 
 bool IsDirectCapableType(int32_t type) {
   return type == kTypeBell || type == kTypeLowShelf || type == kTypeHighShelf || type == kTypeTilt;
@@ -20,8 +26,14 @@ bool HasDynamicsType(int32_t type) {
   return type == kTypeBell || type == kTypeLowShelf || type == kTypeHighShelf;
 }
 
-bool IsMidSidePlacement(int32_t placement) {
-  return placement == kPlaceMid || placement == kPlaceSide;
+DynamicsBandShape DynamicsShapeOf(const BandBank& bank, const BandProcessor& s) {
+  DynamicsBandShape shape;
+  shape.sampleRate = bank.sampleRate;
+  shape.crossfadeLength = bank.crossfadeLength;
+  shape.type = s.type;
+  shape.logFrequency = s.logFrequency;
+  shape.logQ = s.logQ;
+  return shape;
 }
 
 bool IsSvfIdentity(const SvfCoefficients& c) {
@@ -56,32 +68,14 @@ BiquadCoefficients Difference(const BiquadCoefficients& to, const BiquadCoeffici
 // The form a band's signal must be in: its running slot's, or the other slot's while the
 // running one is empty (a band fading out).
 bool BandMidSide(const BandProcessor& s) {
-  const SvfCascade& running = s.slots[s.activeSlot];
+  const FilterSlot& running = s.slots[s.activeSlot];
   if (running.sections > 0) return running.midSide != 0;
   return s.slots[1 - s.activeSlot].midSide != 0;
 }
 
-void ToMidSide(double* a, double* b, int n) {
-  for (int i = 0; i < n; ++i) {
-    const double m = (a[i] + b[i]) * 0.5;
-    const double s = (a[i] - b[i]) * 0.5;
-    a[i] = m;
-    b[i] = s;
-  }
-}
-
-void ToLeftRight(double* a, double* b, int n) {
-  for (int i = 0; i < n; ++i) {
-    const double l = a[i] + b[i];
-    const double r = a[i] - b[i];
-    a[i] = l;
-    b[i] = r;
-  }
-}
-
 // A directCapable slot that starts to move: the SVF form takes over with states chosen so that
 // its zero-input output over the next two samples equals the direct form's.
-void SwitchToSvfForm(SvfCascade& r) {
+void SwitchToSvfForm(FilterSlot& r) {
   const int sections = std::min<int>(r.sections, kMaxDirectSections);
   for (int i = 0; i < sections; ++i) {
     const BiquadCoefficients& c = r.biquad[i];
@@ -118,21 +112,22 @@ void SwitchToSvfForm(SvfCascade& r) {
   r.svfActive = 1;
 }
 
-void BuildFreshSlot(SvfCascade& r, const BandProcessor& s, const FilterDesign& design) {
-  r = SvfCascade{};
+void BuildFreshSlot(FilterSlot& r, const BandProcessor& s, const FilterDesign& design) {
+  r = FilterSlot{};
   r.directCapable = IsDirectCapableType(s.type) ? 1 : 0;
   const int limit = r.directCapable ? kMaxDirectSections : kMaxSections;
   r.sections = std::clamp<int32_t>(design.sectionCount, 0, limit);
-  r.midSide = IsMidSidePlacement(s.placement) ? 1 : 0;
-  r.firstOn = (s.placement != kPlaceRight && s.placement != kPlaceSide) ? 1 : 0;
-  r.secondOn = (s.placement != kPlaceLeft && s.placement != kPlaceMid) ? 1 : 0;
+  const PlacementChannels channels = ChannelsOf(s.placement);
+  r.midSide = channels.midSide ? 1 : 0;
+  r.firstOn = channels.first ? 1 : 0;
+  r.secondOn = channels.second ? 1 : 0;
   for (int i = 0; i < r.sections; ++i) {
     r.svf[i] = r.svfTarget[i] = design.svf[i];
     if (r.directCapable) r.biquad[i] = r.biquadTarget[i] = design.biquad[i];
   }
 }
 
-void RampSlot(SvfCascade& r, const FilterDesign& design, bool moving, int length) {
+void RampSlot(FilterSlot& r, const FilterDesign& design, bool moving, int length) {
   const double len = static_cast<double>(length);
   if (!r.directCapable) {
     r.rampLeft = length;
@@ -193,133 +188,158 @@ bool Smooth(double& value, double target, double coefficient) {
   return true;
 }
 
-void UpdateBand(BandBank& bank, BandProcessor& s, int k, const BandParams& p, bool a, bool f) {
-  s.paramsCached = 0;
-  const int32_t e = ComputeEffectiveSlope(p);
-  const bool structural = (a != (s.active != 0)) ||
-                          (a && (p.type != s.type || e != s.slope || p.placement != s.placement));
-  bool fresh = false;
-  if (f || (structural && s.crossfadeLeft == 0)) {
-    s.active = a ? 1 : 0;
-    s.type = p.type;
-    s.slope = e;
-    s.placement = p.placement;
-    if (f) {
-      s.crossfadeLeft = 0;
-    } else {
-      s.activeSlot = 1 - s.activeSlot;
-      s.crossfadeLeft = bank.crossfadeLength;
-    }
-    fresh = true;
-  }
-
-  if (!s.active) {
-    if (fresh) s.slots[s.activeSlot].sections = 0;
-    UpdateDynamics(bank, s, p, false, true);
-    return;
-  }
-  if (!fresh && structural) return;  // retried once the running crossfade ends
-
-  if (p.frequencyHz != s.lastFrequency) {
-    s.lastFrequency = p.frequencyHz;
-    s.lastLogFrequency = std::log(p.frequencyHz);
-  }
-  if (p.q != s.lastQ) {
-    s.lastQ = p.q;
-    s.lastLogQ = std::log(p.q);
-  }
-
-  bool moving = false;
-  if (fresh) {
-    s.logFrequency = s.lastLogFrequency;
-    s.gainDb = p.gainDb;
-    s.logQ = s.lastLogQ;
-    s.gainScale = p.gainScale;
+// A change of activity, type, slope or placement, or a forced rebuild, takes the band's
+// structure over: at once when forced, else into the other slot with a crossfade (once the
+// running one has ended). True when the structure was taken over in this check.
+bool TakeStructure(const BandBank& bank, BandProcessor& processor, const BandParams& band,
+                   int32_t slope, bool active, bool force, bool structural) {
+  if (!force && !(structural && processor.crossfadeLeft == 0)) return false;
+  processor.active = active ? 1 : 0;
+  processor.type = band.type;
+  processor.slope = slope;
+  processor.placement = band.placement;
+  if (force) {
+    processor.crossfadeLeft = 0;
   } else {
-    moving |= Smooth(s.logFrequency, s.lastLogFrequency, bank.smoothing);
-    moving |= Smooth(s.gainDb, p.gainDb, bank.smoothing);
-    moving |= Smooth(s.logQ, s.lastLogQ, bank.smoothing);
-    Smooth(s.gainScale, p.gainScale, bank.smoothing);  // scales the dynamic gain only
+    processor.activeSlot = 1 - processor.activeSlot;
+    processor.crossfadeLeft = bank.crossfadeLength;
   }
+  return true;
+}
 
-  UpdateDynamics(bank, s, p, p.dynamics && HasDynamicsType(s.type), f);
+// Glides frequency and Q (on a log axis), gain and gain scale towards the band's values, or
+// jumps there when fresh. True while frequency, gain or Q moved.
+bool GlideBand(const BandBank& bank, BandProcessor& processor, const BandParams& band,
+               bool fresh) {
+  if (band.frequencyHz != processor.lastFrequency) {
+    processor.lastFrequency = band.frequencyHz;
+    processor.lastLogFrequency = std::log(band.frequencyHz);
+  }
+  if (band.q != processor.lastQ) {
+    processor.lastQ = band.q;
+    processor.lastLogQ = std::log(band.q);
+  }
+  if (fresh) {
+    processor.logFrequency = processor.lastLogFrequency;
+    processor.gainDb = band.gainDb;
+    processor.logQ = processor.lastLogQ;
+    processor.gainScale = band.gainScale;
+    return false;
+  }
+  bool moving = false;
+  moving |= Smooth(processor.logFrequency, processor.lastLogFrequency, bank.smoothing);
+  moving |= Smooth(processor.gainDb, band.gainDb, bank.smoothing);
+  moving |= Smooth(processor.logQ, processor.lastLogQ, bank.smoothing);
+  Smooth(processor.gainScale, band.gainScale, bank.smoothing);  // scales the dynamic gain only
+  return moving;
+}
 
-  const double dynamicDb = s.dynamics.fade * s.gainScale * s.dynamics.gainDb;
-  SvfCascade& r = s.slots[s.activeSlot];
+// Whether this check redesigns the band. A settled slot hands back to its direct form; a
+// moving dynamic gain redesigns on the band's round-robin turn only; a band at rest caches its
+// record so that the next checks skip it.
+bool WantsRedesign(const BandBank& bank, BandProcessor& processor, int bandIndex,
+                   const BandParams& band, bool fresh, bool moving) {
+  const double dynamicDb =
+      processor.dynamics.fade * processor.gainScale * processor.dynamics.gainDb;
+  FilterSlot& r = processor.slots[processor.activeSlot];
   if (!fresh && !moving && r.directCapable && r.svfActive) {
     if (r.rampLeft == 0 && r.settledSamples >= 2) {
       const int sections = std::min<int>(r.sections, kMaxDirectSections);
       for (int i = 0; i < sections; ++i) r.biquad[i] = r.biquadTarget[i];
       r.svfActive = 0;
-    } else if (!s.wasMoving) {
-      return;
+    } else if (!processor.wasMoving) {
+      return false;
     }
   }
 
-  if (dynamicDb != s.dynamics.designGainDb) {
+  if (dynamicDb != processor.dynamics.designGainDb) {
     // Redesigns for a moving dynamic gain are spread: each band on its own turn.
-    if (!fresh && !moving && (k + bank.roundRobin) % bank.rampBlocks != 0) return;
-    s.dynamics.designGainDb = dynamicDb;
-  } else if (!fresh && !moving && !s.wasMoving) {
-    s.paramsCached = s.dynamics.on ? 0 : 1;
-    s.lastParams = p;
-    return;
+    if (!fresh && !moving && (bandIndex + bank.roundRobin) % bank.rampBlocks != 0) return false;
+    processor.dynamics.designGainDb = dynamicDb;
+  } else if (!fresh && !moving && !processor.wasMoving) {
+    processor.paramsCached = processor.dynamics.on ? 0 : 1;
+    processor.lastParams = band;
+    return false;
   }
+  return true;
+}
 
-  BandParams target = p;
-  target.frequencyHz =
-      s.logFrequency == s.lastLogFrequency ? p.frequencyHz : std::exp(s.logFrequency);
-  target.gainDb = s.dynamics.designGainDb + s.gainDb;
-  target.q = s.logQ == s.lastLogQ ? p.q : std::exp(s.logQ);
+// Designs the band at its glided values plus the dynamic gain, then builds the fresh slot or
+// ramps the running one to the new design.
+void RedesignBand(const BandBank& bank, BandProcessor& processor, const BandParams& band,
+                  bool fresh, bool moving) {
+  BandParams target = band;
+  target.frequencyHz = processor.logFrequency == processor.lastLogFrequency
+                           ? band.frequencyHz
+                           : std::exp(processor.logFrequency);
+  target.gainDb = processor.dynamics.designGainDb + processor.gainDb;
+  target.q = processor.logQ == processor.lastLogQ ? band.q : std::exp(processor.logQ);
   FilterDesign design;
-  ChooseBandDesign(design, target, bank.sampleRate, s.dynamics.on ? &s.gainStepCache : nullptr,
-                   !moving);
-  s.wasMoving = moving ? 1 : 0;
+  ChooseBandDesign(design, target, bank.sampleRate,
+                   processor.dynamics.on ? &processor.gainStepCache : nullptr, !moving);
+  processor.wasMoving = moving ? 1 : 0;
 
+  FilterSlot& r = processor.slots[processor.activeSlot];
   if (fresh) {
-    BuildFreshSlot(r, s, design);
+    BuildFreshSlot(r, processor, design);
     return;
   }
   RampSlot(r, design, moving, moving ? kSubBlockFrames : bank.rampBlocks * kSubBlockFrames);
+}
+
+// One parameter check of band bandIndex: structure, glide, dynamics, then a redesign when
+// something changed. force rebuilds the band at once (a reset).
+void UpdateBand(BandBank& bank, BandProcessor& processor, int bandIndex, const BandParams& band,
+                bool active, bool force) {
+  processor.paramsCached = 0;
+  const int32_t slope = ComputeEffectiveSlope(band);
+  const bool structural =
+      (active != (processor.active != 0)) ||
+      (active && (band.type != processor.type || slope != processor.slope ||
+                  band.placement != processor.placement));
+  const bool fresh = TakeStructure(bank, processor, band, slope, active, force, structural);
+
+  if (!processor.active) {
+    if (fresh) processor.slots[processor.activeSlot].sections = 0;
+    UpdateDynamics(processor.dynamics, DynamicsShapeOf(bank, processor), band, false, true);
+    return;
+  }
+  if (!fresh && structural) return;  // retried once the running crossfade ends
+
+  const bool moving = GlideBand(bank, processor, band, fresh);
+  UpdateDynamics(processor.dynamics, DynamicsShapeOf(bank, processor), band,
+                 band.dynamics && HasDynamicsType(processor.type), force);
+  if (WantsRedesign(bank, processor, bandIndex, band, fresh, moving))
+    RedesignBand(bank, processor, band, fresh, moving);
 }
 
 // Per-sample path while the band's two slots crossfade, then the running slot's block path.
 void RunBandFilter(const BandBank& bank, BandProcessor& s, double* left, double* right, int n) {
   const bool form = BandMidSide(s);
   int i = 0;
-  SvfCascade& running = s.slots[s.activeSlot];
-  SvfCascade& previous = s.slots[1 - s.activeSlot];
+  FilterSlot& running = s.slots[s.activeSlot];
+  FilterSlot& previous = s.slots[1 - s.activeSlot];
   const double length = static_cast<double>(bank.crossfadeLength);
   for (; s.crossfadeLeft > 0 && i < n; ++i) {
     double out[2][2];  // new, old
-    SvfCascade* slots[2] = {&running, &previous};
+    FilterSlot* slots[2] = {&running, &previous};
     for (int which = 0; which < 2; ++which) {
-      SvfCascade& slot = *slots[which];
+      FilterSlot& slot = *slots[which];
       double a = left[i], b = right[i];
       if (slot.sections > 0) {
         const bool convert = (slot.midSide != 0) != form;
         if (convert) {
-          if (form) {  // band works in M/S, this slot in L/R
-            const double l = a + b, r = a - b;
-            a = l;
-            b = r;
-          } else {
-            const double m = (a + b) / 2.0, sd = (a - b) / 2.0;
-            a = m;
-            b = sd;
-          }
+          if (form)  // band works in M/S, this slot in L/R
+            DecodeMidSide(a, b);
+          else
+            EncodeMidSide(a, b);
         }
-        StepCascadeFrame(slot, a, b);
+        StepFilterSlotFrame(slot, a, b);
         if (convert) {
-          if (slot.midSide) {
-            const double l = a + b, r = a - b;
-            a = l;
-            b = r;
-          } else {
-            const double m = (a + b) / 2.0, sd = (a - b) / 2.0;
-            a = m;
-            b = sd;
-          }
+          if (slot.midSide)
+            DecodeMidSide(a, b);
+          else
+            EncodeMidSide(a, b);
         }
       }
       out[which][0] = a;
@@ -330,7 +350,7 @@ void RunBandFilter(const BandBank& bank, BandProcessor& s, double* left, double*
     right[i] = (out[0][1] - out[1][1]) * w + out[1][1];
     s.crossfadeLeft -= 1;
   }
-  if (s.active && i < n) ProcessSvfCascade(running, left + i, right + i, n - i);
+  if (s.active && i < n) ProcessFilterSlot(running, left + i, right + i, n - i);
 }
 
 void FlushQueue(BandBank& bank, double* left, double* right, int n) {
@@ -399,9 +419,11 @@ bool SameBandParams(const BandParams& a, const BandParams& b) {
 
 void PrepareBandBank(BandBank& bank, double fs) {
   bank.sampleRate = fs;
-  bank.smoothing = 1.0 - std::exp(-32.0 / (0.02 * fs));
-  bank.crossfadeLength = static_cast<int32_t>(std::max(1L, std::lround(0.005 * fs)));
-  bank.rampBlocks = static_cast<int32_t>(std::max(1L, std::lround(fs * 0.00133 / 32.0)));
+  // One smoothing step per sub-block.
+  bank.smoothing = 1.0 - std::exp(-static_cast<double>(kSubBlockFrames) / (kSmoothingSeconds * fs));
+  bank.crossfadeLength = static_cast<int32_t>(std::max(1L, std::lround(kCrossfadeSeconds * fs)));
+  bank.rampBlocks =
+      static_cast<int32_t>(std::max(1L, std::lround(fs * kSettledRampSeconds / kSubBlockFrames)));
   bank.subBlockLeft = 0;
   bank.roundRobin = 0;
   bank.forceUpdate = 1;
@@ -439,9 +461,9 @@ void ProcessBandBank(BandBank& bank, const BandParams* bands, double* left, doub
         if (form != m) {
           FlushQueue(bank, l, r, n);
           if (form)
-            ToMidSide(l, r, n);
+            EncodeMidSide(l, r, n);
           else
-            ToLeftRight(l, r, n);
+            DecodeMidSide(l, r, n);
           m = form;
         }
       }
@@ -455,7 +477,7 @@ void ProcessBandBank(BandBank& bank, const BandParams* bands, double* left, doub
           FlushQueue(bank, l, r, n);
           ProcessDynamics(s.dynamics, l, r, scL, scR, n, m);
         }
-        SvfCascade& slot = s.slots[s.activeSlot];
+        FilterSlot& slot = s.slots[s.activeSlot];
         if (s.active && s.crossfadeLeft == 0 && IsDirectForm(slot) && slot.rampLeft == 0 &&
             slot.firstOn && slot.secondOn) {
           const int sections = std::min<int>(slot.sections, kMaxDirectSections);
@@ -472,7 +494,7 @@ void ProcessBandBank(BandBank& bank, const BandParams* bands, double* left, doub
       }
     }
     FlushQueue(bank, l, r, n);
-    if (m) ToLeftRight(l, r, n);
+    if (m) DecodeMidSide(l, r, n);
     if (listener) AdvanceListener(*listener, n);
     bank.subBlockLeft -= n;
     o += n;

@@ -1,4 +1,4 @@
-#include "dsp/analog_prototypes.h"
+#include "dsp/design/analog_prototypes.h"
 
 #include <gtest/gtest.h>
 
@@ -6,11 +6,14 @@
 #include <cmath>
 #include <complex>
 
+#include "dsp/design/design_math.h"
+#include "tests/support/band_factory.h"
+
 namespace kestin {
 namespace {
 
 using Complex = std::complex<double>;
-constexpr double kPi = 3.14159265358979323846;
+using design_math::kPi;
 
 // The cascade's rational function at an arbitrary point s of the normalised s-plane.
 Complex Cascade(const AnalogSection* sections, int count, Complex s) {
@@ -40,12 +43,9 @@ double HighLimit(const AnalogSection* sections, int count) {
   return h;
 }
 
+// The prototypes read type, Q and slope only; the gain is passed on its own.
 BandParams Band(int32_t type, double q, int32_t slope) {
-  BandParams band;
-  band.type = type;
-  band.q = q;
-  band.slopeDbPerOct = slope;
-  return band;
+  return test::Band(type, 1000.0, 0.0, q, slope);
 }
 
 TEST(AnalogPrototypes, BellPeaksAtItsGainAndIsFlatAtBothEnds) {

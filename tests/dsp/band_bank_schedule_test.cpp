@@ -10,6 +10,7 @@
 
 #include "dsp/band_bank.h"
 #include "dsp/float_control.h"
+#include "tests/support/band_factory.h"
 
 namespace kestin {
 namespace {
@@ -23,13 +24,7 @@ std::vector<double> Noise(size_t n, unsigned seed) {
 }
 
 BandParams Bell(double f, double gainDb, double q) {
-  BandParams b;
-  b.active = 1;
-  b.type = kTypeBell;
-  b.frequencyHz = f;
-  b.gainDb = gainDb;
-  b.q = q;
-  return b;
+  return test::Band(kTypeBell, f, gainDb, q);
 }
 
 void RunChecks(BandBank& bank, const BandParams* bands, std::vector<double>& l,
@@ -50,7 +45,7 @@ struct LateChange {
 // the first change alone (its band runs as the old slot throughout), and B, a bank rebuilt with
 // the final settings at the first check after the first crossfade.
 TEST(BandBankSchedule, AStructuralChangeDuringACrossfadeWaitsThenCrossfadesAgain) {
-  RestoreFloatControl floatControl;
+  ScopedAudioFloatControl floatControl;
   const LateChange changes[] = {
       {"type", [](BandParams& b) { b.type = kTypeLowShelf; }},
       {"placement", [](BandParams& b) { b.placement = kPlaceMid; }},
@@ -119,7 +114,7 @@ TEST(BandBankSchedule, AStructuralChangeDuringACrossfadeWaitsThenCrossfadesAgain
 // (k + c) mod rampBlocks == 0 (counting checks from the preparing one) and bridges each redesign
 // with a ramp of rampBlocks x 32 samples, so ramps end where the band's next turn begins.
 TEST(BandBankSchedule, DynamicRedesignsAreSpreadRoundRobinWithMatchingRamps) {
-  RestoreFloatControl floatControl;
+  ScopedAudioFloatControl floatControl;
   for (const double fs : {48000.0, 96000.0, 192000.0}) {
     SCOPED_TRACE(fs);
     auto bank = std::make_unique<BandBank>();
