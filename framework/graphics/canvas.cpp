@@ -289,9 +289,9 @@ void Canvas::ClipRect(double x, double y, double w, double h) {
       return;
     }
   }
-  Path p;
-  p.AddRect(x, y, w, h);
-  ClipPath(p);
+  rectPath_.Clear();
+  rectPath_.AddRect(x, y, w, h);
+  ClipPath(rectPath_);
 }
 
 void Canvas::ClipPath(const Path& path, FillRule rule, bool antialias) {
@@ -344,9 +344,13 @@ void Canvas::StrokePath(const Path& path, const StrokeStyle& style, const Paint&
   if (!(scale > 0.0) || !std::isfinite(scale) || m.Determinant() == 0.0) return;
   // The outline is built in user units, so that a squeezed transform squeezes the pen too.
   path.Flatten({}, kTolerance / scale, flat_);
-  StrokeStyle s = style;
-  if (s.width == 0.0) s.width = 1.0 / scale;  // a hairline: one device pixel
-  stroker_.Stroke(flat_, s, scale, outline_);
+  if (style.width == 0.0) {
+    StrokeStyle hairline = style;  // one device pixel wide
+    hairline.width = 1.0 / scale;
+    stroker_.Stroke(flat_, hairline, scale, outline_);
+  } else {
+    stroker_.Stroke(flat_, style, scale, outline_);
+  }
   for (Point& p : outline_.points) p = m.Apply(p);
   rasterizer_.Reset(state_.clip);
   rasterizer_.AddFlatPath(outline_);
@@ -354,9 +358,9 @@ void Canvas::StrokePath(const Path& path, const StrokeStyle& style, const Paint&
 }
 
 void Canvas::FillRect(double x, double y, double w, double h, const Paint& paint) {
-  Path p;
-  p.AddRect(x, y, w, h);
-  FillPath(p, paint);
+  rectPath_.Clear();
+  rectPath_.AddRect(x, y, w, h);
+  FillPath(rectPath_, paint);
 }
 
 void Canvas::BlitImageAligned(const Bitmap& image, int x, int y, uint32_t weight8) {

@@ -84,6 +84,7 @@ class Canvas {
   Stroker stroker_;
   FlatPath flat_;
   FlatPath outline_;
+  Path rectPath_;
   std::vector<uint32_t> shade_;
 };
 

@@ -83,7 +83,8 @@ Paint Graphics::Weighted(const Paint& p, const Blend* blend) const {
 
 void Graphics::PathStroke(const Paint& pattern, float thickness, const StrokeOptions& options,
                           const Blend* blend) {
-  StrokeStyle s;
+  // A kept record: assigning the dashes reuses its storage.
+  StrokeStyle& s = strokeStyle_;
   s.width = thickness;
   s.join = options.join;
   s.cap = options.cap;

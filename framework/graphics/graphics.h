@@ -170,6 +170,7 @@ class Graphics {
   Canvas canvas_;
   Path path_;
   Path scratch_;
+  StrokeStyle strokeStyle_;
   std::map<std::string, std::shared_ptr<const Typeface>, std::less<>> fonts_;
   std::map<std::string, Bitmap, std::less<>> bitmaps_;
   TextHook textHook_ = nullptr;
