@@ -245,3 +245,41 @@ TEST(Canvas, AlphaImageTintedAndImagesSampled) {
 
 }  // namespace
 }  // namespace kestin::graphics
+
+#include "tests/support/alloc_counter.h"
+
+namespace kestin::graphics {
+namespace {
+
+TEST(Canvas, RepeatedFramesAllocateNothing) {
+  // Once the buffers have grown, drawing the same kinds of things again allocates nothing.
+  Graphics g(200, 100);
+  StrokeOptions dashed;
+  dashed.dashes = {6, 3};
+  auto frame = [&] {
+    g.BeginFrame();
+    g.FillRect({255, 30, 30, 40}, {0, 0, 200, 100});
+    g.PathClear();
+    for (int i = 0; i <= 100; ++i) {
+      const double x = 2.0 * i, y = 50 + 30 * ((i % 20) - 10) / 10.0;
+      if (i == 0) {
+        g.PathMoveTo(x, y);
+      } else {
+        g.PathLineTo(x, y);
+      }
+    }
+    g.PathStroke(Color{255, 200, 170, 90}, 1.5f, dashed);
+    g.PathTransformSave();
+    g.PathClipRegion({20.5f, 10, 120, 80});
+    g.FillCircle({128, 60, 200, 255}, 70, 50, 30);
+    g.PathTransformRestore();
+    g.GetCanvas().FillRect(0, 0, 200, 20, Paint::Linear(0, 0, 200, 0, kWhite, {0, 0, 0, 0}));
+  };
+  frame();
+  test::AllocationScope scope;
+  frame();
+  EXPECT_EQ(scope.Take(), 0u);
+}
+
+}  // namespace
+}  // namespace kestin::graphics
