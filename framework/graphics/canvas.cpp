@@ -161,9 +161,33 @@ class PaintSink final : public CoverageSink {
                        const uint8_t* cov) {
     if ((colour >> 24) == 0) return;
     const bool opaque = (colour >> 24) == 255;
+    const uint32_t keep = 255u - (colour >> 24);
+    if (m == nullptr) {
+      // Runs: nothing under zero coverage, the colour itself under full coverage.
+      int i = 0;
+      while (i < count) {
+        const uint32_t c = cov[i];
+        if (c == 0) {
+          ++i;
+          while (i < count && cov[i] == 0) ++i;
+        } else if (c == 255) {
+          int j = i + 1;
+          while (j < count && cov[j] == 255) ++j;
+          if (opaque) {
+            std::fill(dst + i, dst + j, colour);
+          } else {
+            for (int k = i; k < j; ++k) dst[k] = colour + MulPixel(dst[k], keep);
+          }
+          i = j;
+        } else {
+          dst[i] = Over(MulPixel(colour, c), dst[i]);
+          ++i;
+        }
+      }
+      return;
+    }
     for (int i = 0; i < count; ++i) {
-      uint32_t c = cov[i];
-      if (m) c = Mul255(c, m[i]);
+      const uint32_t c = Mul255(cov[i], m[i]);
       if (c == 0) continue;
       if (c == 255) {
         dst[i] = opaque ? colour : Over(colour, dst[i]);
