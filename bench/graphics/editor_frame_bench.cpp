@@ -102,13 +102,13 @@ void WriteFrame(const Bitmap& b, const char* name) {
 
 // ---- ours ----
 
-// Parts of the frame, as a bit mask: the whole frame is kAll.
-enum Part { kBackground = 1, kSpectra = 2, kCurves = 4, kText = 8, kAll = 15 };
+// Pieces of the frame, as a bit mask: the whole frame is kAll.
+enum FramePiece { kBackground = 1, kSpectra = 2, kCurves = 4, kText = 8, kAll = 15 };
 
-void DrawOurs(Canvas& c, const Font& font, int parts) {
+void DrawOurs(Canvas& c, const Font& font, int pieces) {
   const FrameData& d = Data();
   Path p;
-  if (parts & kBackground) {
+  if (pieces & kBackground) {
   p.AddRect(0, 0, kWidth, kHeight);
   c.FillPath(p, Paint::Linear(0, 0, 0, kHeight, {255, 30, 34, 42}, {255, 16, 18, 22}));
   StrokeStyle grid;
@@ -124,7 +124,7 @@ void DrawOurs(Canvas& c, const Font& font, int parts) {
   }
   c.StrokePath(p, grid, Paint::Solid({40, 255, 255, 255}));
   }
-  for (int s = 0; s < 2 && (parts & kSpectra); ++s) {
+  for (int s = 0; s < 2 && (pieces & kSpectra); ++s) {
     const std::vector<Point>& pts = d.spectra[s];
     p.Clear();
     p.MoveTo(pts[0].x, pts[0].y);
@@ -140,14 +140,14 @@ void DrawOurs(Canvas& c, const Font& font, int parts) {
   }
   StrokeStyle curve;
   curve.width = 1.5;
-  for (int b = 0; b < 16 && (parts & kCurves); ++b) {
+  for (int b = 0; b < 16 && (pieces & kCurves); ++b) {
     p.Clear();
     const std::vector<Point>& pts = d.curves[b];
     p.MoveTo(pts[0].x, pts[0].y);
     for (const Point& q : pts) p.LineTo(q.x, q.y);
     c.StrokePath(p, curve, Paint::Solid({255, static_cast<int>(100 + b * 9), 170, 85}));
   }
-  for (size_t i = 0; i < d.labels.size() && (parts & kText); ++i) {
+  for (size_t i = 0; i < d.labels.size() && (pieces & kText); ++i) {
     kestin::ui::DrawTextRun(c, d.labels[i].data(), d.labels[i].size(), d.labelAt[i].x,
                             d.labelAt[i].y, font, Paint::Solid({255, 200, 205, 215}));
   }
@@ -172,9 +172,9 @@ BENCHMARK(BM_FrameOurs)->Arg(kAll)->Arg(kBackground)->Arg(kSpectra)->Arg(kCurves
 // ---- Cairo ----
 
 void DrawCairo(cairo_t* cr, cairo_font_face_t* face,
-               const std::vector<std::vector<cairo_glyph_t>>& runs, int parts) {
+               const std::vector<std::vector<cairo_glyph_t>>& runs, int pieces) {
   const FrameData& d = Data();
-  if (parts & kBackground) {
+  if (pieces & kBackground) {
   cairo_pattern_t* bg = cairo_pattern_create_linear(0, 0, 0, kHeight);
   cairo_pattern_add_color_stop_rgba(bg, 0, 30 / 255.0, 34 / 255.0, 42 / 255.0, 1);
   cairo_pattern_add_color_stop_rgba(bg, 1, 16 / 255.0, 18 / 255.0, 22 / 255.0, 1);
@@ -194,7 +194,7 @@ void DrawCairo(cairo_t* cr, cairo_font_face_t* face,
   cairo_set_source_rgba(cr, 1, 1, 1, 40 / 255.0);
   cairo_stroke(cr);
   }
-  for (int s = 0; s < 2 && (parts & kSpectra); ++s) {
+  for (int s = 0; s < 2 && (pieces & kSpectra); ++s) {
     const std::vector<Point>& pts = d.spectra[s];
     cairo_move_to(cr, pts[0].x, pts[0].y);
     for (const Point& q : pts) cairo_line_to(cr, q.x, q.y);
@@ -211,7 +211,7 @@ void DrawCairo(cairo_t* cr, cairo_font_face_t* face,
     cairo_pattern_destroy(g);
   }
   cairo_set_line_width(cr, 1.5);
-  for (int b = 0; b < 16 && (parts & kCurves); ++b) {
+  for (int b = 0; b < 16 && (pieces & kCurves); ++b) {
     const std::vector<Point>& pts = d.curves[b];
     cairo_move_to(cr, pts[0].x, pts[0].y);
     for (const Point& q : pts) cairo_line_to(cr, q.x, q.y);
@@ -221,7 +221,7 @@ void DrawCairo(cairo_t* cr, cairo_font_face_t* face,
   cairo_set_font_face(cr, face);
   cairo_set_font_size(cr, 12.1);
   cairo_set_source_rgb(cr, 200 / 255.0, 205 / 255.0, 215 / 255.0);
-  if (!(parts & kText)) return;
+  if (!(pieces & kText)) return;
   for (const auto& run : runs) cairo_show_glyphs(cr, run.data(), static_cast<int>(run.size()));
 }
 
