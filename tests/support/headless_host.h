@@ -141,7 +141,13 @@ class HeadlessHost {
   std::vector<double> in[4];
   std::vector<double> out[2];
 
-  void Fill(int channel, double value) { std::fill(in[channel].begin(), in[channel].end(), value); }
+  // Sets input channel to value over at least frames frames (the buffer grows to hold them).
+  void Fill(int channel, double value, int frames = 0) {
+    Resize(frames);
+    std::fill(in[channel].begin(), in[channel].end(), value);
+  }
+  // Grows every buffer to hold n frames (so that a later Process of n allocates nothing).
+  void Reserve(int n) { Resize(n); }
 
   // One block of n frames in 64 bits from in[] into out[].
   void Process(int n) {
