@@ -40,7 +40,7 @@ TEST(ThirdPartyModule, ListsAndRendersThroughZamEq2) {
   ASSERT_TRUE(plugin->Activate(config, error)) << error;
   const int frames = 4800;
   std::vector<double> in(frames), outL(frames), outR(frames);
-  for (int i = 0; i < frames; ++i) in[static_cast<std::size_t>(i)] = 0.5 * std::sin(2 * M_PI * 1000.0 * i / 48000.0);
+  for (int i = 0; i < frames; ++i) in[static_cast<std::size_t>(i)] = 0.5 * std::sin(2 * 3.14159265358979323846 * 1000.0 * i / 48000.0);
   for (int pos = 0; pos < frames; pos += 256) {
     const double* inPtr[2] = {in.data() + pos, in.data() + pos};
     double* outPtr[2] = {outL.data() + pos, outR.data() + pos};
