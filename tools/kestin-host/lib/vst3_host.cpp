@@ -498,11 +498,19 @@ bool Vst3Plugin::Process(const double* const in[2], const double* const aux[2], 
 
 void Vst3Plugin::Idle() {
 #if defined(_WIN32)
-  MSG msg;
-  while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-    TranslateMessage(&msg);
-    DispatchMessageW(&msg);
-  }
+  // The plug-in's timer is a thread timer that fires on real time. Rendering runs faster than
+  // that, so each 20 ms step of rendered audio waits (briefly) until the timer has ticked once.
+  auto pump = [] {
+    bool timer = false;
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      timer = timer || msg.message == WM_TIMER;
+      TranslateMessage(&msg);
+      DispatchMessageW(&msg);
+    }
+    return timer;
+  };
+  if (!pump() && MsgWaitForMultipleObjects(0, nullptr, FALSE, 40, QS_TIMER) == WAIT_OBJECT_0) pump();
 #else
   context->RunTimers(20.0);
 #endif
