@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/mid_side.h"
+#include "dsp/placement.h"
 #include "dsp/solo_listener.h"
+#include "dsp/time_constants.h"
 
 namespace kestin {
 
@@ -11,6 +14,9 @@ namespace {
 
 constexpr double kSmoothingSnap = 1e-6;
 constexpr double kZeros[kSubBlockFrames] = {};
+
+// The coefficient ramp of a band that settles: about 1.33 ms, in whole sub-blocks.
+constexpr double kSettledRampSeconds = 0.00133;
 
 bool IsDirectCapableType(int32_t type) {
   return type == kTypeBell || type == kTypeLowShelf || type == kTypeHighShelf || type == kTypeTilt;
@@ -20,8 +26,14 @@ bool HasDynamicsType(int32_t type) {
   return type == kTypeBell || type == kTypeLowShelf || type == kTypeHighShelf;
 }
 
-bool IsMidSidePlacement(int32_t placement) {
-  return placement == kPlaceMid || placement == kPlaceSide;
+DynamicsBandShape DynamicsShapeOf(const BandBank& bank, const BandProcessor& s) {
+  DynamicsBandShape shape;
+  shape.sampleRate = bank.sampleRate;
+  shape.crossfadeLength = bank.crossfadeLength;
+  shape.type = s.type;
+  shape.logFrequency = s.logFrequency;
+  shape.logQ = s.logQ;
+  return shape;
 }
 
 bool IsSvfIdentity(const SvfCoefficients& c) {
@@ -56,32 +68,14 @@ BiquadCoefficients Difference(const BiquadCoefficients& to, const BiquadCoeffici
 // The form a band's signal must be in: its running slot's, or the other slot's while the
 // running one is empty (a band fading out).
 bool BandMidSide(const BandProcessor& s) {
-  const SvfCascade& running = s.slots[s.activeSlot];
+  const FilterSlot& running = s.slots[s.activeSlot];
   if (running.sections > 0) return running.midSide != 0;
   return s.slots[1 - s.activeSlot].midSide != 0;
 }
 
-void ToMidSide(double* a, double* b, int n) {
-  for (int i = 0; i < n; ++i) {
-    const double m = (a[i] + b[i]) * 0.5;
-    const double s = (a[i] - b[i]) * 0.5;
-    a[i] = m;
-    b[i] = s;
-  }
-}
-
-void ToLeftRight(double* a, double* b, int n) {
-  for (int i = 0; i < n; ++i) {
-    const double l = a[i] + b[i];
-    const double r = a[i] - b[i];
-    a[i] = l;
-    b[i] = r;
-  }
-}
-
 // A directCapable slot that starts to move: the SVF form takes over with states chosen so that
 // its zero-input output over the next two samples equals the direct form's.
-void SwitchToSvfForm(SvfCascade& r) {
+void SwitchToSvfForm(FilterSlot& r) {
   const int sections = std::min<int>(r.sections, kMaxDirectSections);
   for (int i = 0; i < sections; ++i) {
     const BiquadCoefficients& c = r.biquad[i];
@@ -118,21 +112,22 @@ void SwitchToSvfForm(SvfCascade& r) {
   r.svfActive = 1;
 }
 
-void BuildFreshSlot(SvfCascade& r, const BandProcessor& s, const FilterDesign& design) {
-  r = SvfCascade{};
+void BuildFreshSlot(FilterSlot& r, const BandProcessor& s, const FilterDesign& design) {
+  r = FilterSlot{};
   r.directCapable = IsDirectCapableType(s.type) ? 1 : 0;
   const int limit = r.directCapable ? kMaxDirectSections : kMaxSections;
   r.sections = std::clamp<int32_t>(design.sectionCount, 0, limit);
-  r.midSide = IsMidSidePlacement(s.placement) ? 1 : 0;
-  r.firstOn = (s.placement != kPlaceRight && s.placement != kPlaceSide) ? 1 : 0;
-  r.secondOn = (s.placement != kPlaceLeft && s.placement != kPlaceMid) ? 1 : 0;
+  const PlacementChannels channels = ChannelsOf(s.placement);
+  r.midSide = channels.midSide ? 1 : 0;
+  r.firstOn = channels.first ? 1 : 0;
+  r.secondOn = channels.second ? 1 : 0;
   for (int i = 0; i < r.sections; ++i) {
     r.svf[i] = r.svfTarget[i] = design.svf[i];
     if (r.directCapable) r.biquad[i] = r.biquadTarget[i] = design.biquad[i];
   }
 }
 
-void RampSlot(SvfCascade& r, const FilterDesign& design, bool moving, int length) {
+void RampSlot(FilterSlot& r, const FilterDesign& design, bool moving, int length) {
   const double len = static_cast<double>(length);
   if (!r.directCapable) {
     r.rampLeft = length;
@@ -215,7 +210,7 @@ void UpdateBand(BandBank& bank, BandProcessor& s, int k, const BandParams& p, bo
 
   if (!s.active) {
     if (fresh) s.slots[s.activeSlot].sections = 0;
-    UpdateDynamics(bank, s, p, false, true);
+    UpdateDynamics(s.dynamics, DynamicsShapeOf(bank, s), p, false, true);
     return;
   }
   if (!fresh && structural) return;  // retried once the running crossfade ends
@@ -242,10 +237,11 @@ void UpdateBand(BandBank& bank, BandProcessor& s, int k, const BandParams& p, bo
     Smooth(s.gainScale, p.gainScale, bank.smoothing);  // scales the dynamic gain only
   }
 
-  UpdateDynamics(bank, s, p, p.dynamics && HasDynamicsType(s.type), f);
+  UpdateDynamics(s.dynamics, DynamicsShapeOf(bank, s), p, p.dynamics && HasDynamicsType(s.type),
+                 f);
 
   const double dynamicDb = s.dynamics.fade * s.gainScale * s.dynamics.gainDb;
-  SvfCascade& r = s.slots[s.activeSlot];
+  FilterSlot& r = s.slots[s.activeSlot];
   if (!fresh && !moving && r.directCapable && r.svfActive) {
     if (r.rampLeft == 0 && r.settledSamples >= 2) {
       const int sections = std::min<int>(r.sections, kMaxDirectSections);
@@ -287,39 +283,29 @@ void UpdateBand(BandBank& bank, BandProcessor& s, int k, const BandParams& p, bo
 void RunBandFilter(const BandBank& bank, BandProcessor& s, double* left, double* right, int n) {
   const bool form = BandMidSide(s);
   int i = 0;
-  SvfCascade& running = s.slots[s.activeSlot];
-  SvfCascade& previous = s.slots[1 - s.activeSlot];
+  FilterSlot& running = s.slots[s.activeSlot];
+  FilterSlot& previous = s.slots[1 - s.activeSlot];
   const double length = static_cast<double>(bank.crossfadeLength);
   for (; s.crossfadeLeft > 0 && i < n; ++i) {
     double out[2][2];  // new, old
-    SvfCascade* slots[2] = {&running, &previous};
+    FilterSlot* slots[2] = {&running, &previous};
     for (int which = 0; which < 2; ++which) {
-      SvfCascade& slot = *slots[which];
+      FilterSlot& slot = *slots[which];
       double a = left[i], b = right[i];
       if (slot.sections > 0) {
         const bool convert = (slot.midSide != 0) != form;
         if (convert) {
-          if (form) {  // band works in M/S, this slot in L/R
-            const double l = a + b, r = a - b;
-            a = l;
-            b = r;
-          } else {
-            const double m = (a + b) / 2.0, sd = (a - b) / 2.0;
-            a = m;
-            b = sd;
-          }
+          if (form)  // band works in M/S, this slot in L/R
+            DecodeMidSide(a, b);
+          else
+            EncodeMidSide(a, b);
         }
-        StepCascadeFrame(slot, a, b);
+        StepFilterSlotFrame(slot, a, b);
         if (convert) {
-          if (slot.midSide) {
-            const double l = a + b, r = a - b;
-            a = l;
-            b = r;
-          } else {
-            const double m = (a + b) / 2.0, sd = (a - b) / 2.0;
-            a = m;
-            b = sd;
-          }
+          if (slot.midSide)
+            DecodeMidSide(a, b);
+          else
+            EncodeMidSide(a, b);
         }
       }
       out[which][0] = a;
@@ -330,7 +316,7 @@ void RunBandFilter(const BandBank& bank, BandProcessor& s, double* left, double*
     right[i] = (out[0][1] - out[1][1]) * w + out[1][1];
     s.crossfadeLeft -= 1;
   }
-  if (s.active && i < n) ProcessSvfCascade(running, left + i, right + i, n - i);
+  if (s.active && i < n) ProcessFilterSlot(running, left + i, right + i, n - i);
 }
 
 void FlushQueue(BandBank& bank, double* left, double* right, int n) {
@@ -399,9 +385,11 @@ bool SameBandParams(const BandParams& a, const BandParams& b) {
 
 void PrepareBandBank(BandBank& bank, double fs) {
   bank.sampleRate = fs;
-  bank.smoothing = 1.0 - std::exp(-32.0 / (0.02 * fs));
-  bank.crossfadeLength = static_cast<int32_t>(std::max(1L, std::lround(0.005 * fs)));
-  bank.rampBlocks = static_cast<int32_t>(std::max(1L, std::lround(fs * 0.00133 / 32.0)));
+  // One smoothing step per sub-block.
+  bank.smoothing = 1.0 - std::exp(-static_cast<double>(kSubBlockFrames) / (kSmoothingSeconds * fs));
+  bank.crossfadeLength = static_cast<int32_t>(std::max(1L, std::lround(kCrossfadeSeconds * fs)));
+  bank.rampBlocks =
+      static_cast<int32_t>(std::max(1L, std::lround(fs * kSettledRampSeconds / kSubBlockFrames)));
   bank.subBlockLeft = 0;
   bank.roundRobin = 0;
   bank.forceUpdate = 1;
@@ -439,9 +427,9 @@ void ProcessBandBank(BandBank& bank, const BandParams* bands, double* left, doub
         if (form != m) {
           FlushQueue(bank, l, r, n);
           if (form)
-            ToMidSide(l, r, n);
+            EncodeMidSide(l, r, n);
           else
-            ToLeftRight(l, r, n);
+            DecodeMidSide(l, r, n);
           m = form;
         }
       }
@@ -455,7 +443,7 @@ void ProcessBandBank(BandBank& bank, const BandParams* bands, double* left, doub
           FlushQueue(bank, l, r, n);
           ProcessDynamics(s.dynamics, l, r, scL, scR, n, m);
         }
-        SvfCascade& slot = s.slots[s.activeSlot];
+        FilterSlot& slot = s.slots[s.activeSlot];
         if (s.active && s.crossfadeLeft == 0 && IsDirectForm(slot) && slot.rampLeft == 0 &&
             slot.firstOn && slot.secondOn) {
           const int sections = std::min<int>(slot.sections, kMaxDirectSections);
@@ -472,7 +460,7 @@ void ProcessBandBank(BandBank& bank, const BandParams* bands, double* left, doub
       }
     }
     FlushQueue(bank, l, r, n);
-    if (m) ToLeftRight(l, r, n);
+    if (m) DecodeMidSide(l, r, n);
     if (listener) AdvanceListener(*listener, n);
     bank.subBlockLeft -= n;
     o += n;

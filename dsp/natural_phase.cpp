@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dsp/filter_design.h"
+#include "dsp/design/filter_design.h"
+#include "dsp/fft.h"
+#include "dsp/mid_side.h"
+#include "dsp/natural_phase_kernel.h"
 #include "dsp/natural_phase_latency.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -162,9 +165,9 @@ inline void Convolve(const NaturalPhaseFir& stage, int slot, const double* hl, c
       double ml = 0.0, mr = 0.0, sl = 0.0, sr = 0.0;
       DotShared(k.kernels[0], hl, hr, count, ml, mr);
       DotShared(k.kernels[1], hl, hr, count, sl, sr);
-      const double a = ml + mr, b = sl - sr;
-      yl = (a + b) * 0.5;
-      yr = (a - b) * 0.5;
+      yl = ml + mr;
+      yr = sl - sr;
+      EncodeMidSide(yl, yr);
       break;
     }
     case kKernelMatrix: {
@@ -181,8 +184,11 @@ inline void Convolve(const NaturalPhaseFir& stage, int slot, const double* hl, c
   }
 }
 
+// Kernel sets crossfade over 10 ms, rounded up to whole frames.
+constexpr double kKernelCrossfadeSeconds = 0.01;
+
 int CrossfadeFrames(double fs) {
-  const double frames = std::ceil(0.01 * fs);
+  const double frames = std::ceil(kKernelCrossfadeSeconds * fs);
   if (!(frames >= 1.0)) return 1;
   return frames > 1e9 ? 1000000000 : static_cast<int>(frames);
 }
@@ -200,8 +206,7 @@ void PrepareNaturalPhase(NaturalPhaseFir& stage, double fs) {
   // resize() keeps the storage when the size stays, so a reset at the same rate never
   // allocates; the twiddles are rewritten in place.
   stage.twiddles.resize(half);
-  for (size_t k = 0; k < half; ++k)
-    stage.twiddles[k] = std::polar(1.0, static_cast<double>(k) * -6.283185307179586 / size);
+  FillTwiddles(stage.twiddles.data(), size);
   stage.fftBuffer.resize(static_cast<size_t>(size));
   stage.digitalBins.resize(half + 1, ChannelMatrix{});
   stage.analogBins.resize(half + 1, ChannelMatrix{});

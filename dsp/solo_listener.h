@@ -2,12 +2,11 @@
 // Solo and delta listening of one band. Audio thread only; no allocation.
 #include <cstdint>
 
-#include "dsp/filter_design.h"
+#include "dsp/block_sizes.h"
+#include "dsp/design/filter_design.h"
 #include "dsp/params.h"
 
 namespace kestin {
-
-inline constexpr int kChunkFrames = 256;
 
 struct ListenSlot {
   int32_t mode = 0;
@@ -18,7 +17,7 @@ struct ListenSlot {
   double logQ = 0.0;
   SvfCoefficients region;
   double regionState[2][2] = {};
-  double output[2][32] = {};
+  double output[2][kSubBlockFrames] = {};
 };
 
 struct SoloListener {

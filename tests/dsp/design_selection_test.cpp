@@ -1,20 +1,22 @@
 // Which design the engine runs: the per-section design against the analog bell, the settled
 // comparison with the fitted design, and the gain-step cache.
-#include "dsp/design_selection.h"
+#include "dsp/design/design_selection.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 
-#include "dsp/filter_design.h"
+#include "dsp/design/band_design.h"
+#include "dsp/design/design_math.h"
+#include "dsp/design/filter_design.h"
 #include "tests/support/band_factory.h"
 
 namespace kestin {
 namespace {
 
 using Complex = std::complex<double>;
-constexpr double kPi = 3.14159265358979323846;
+using design_math::kPi;
 
 double BiquadPower(const BiquadCoefficients& c, double f, double fs) {
   const Complex z1 = std::polar(1.0, -2.0 * kPi * f / fs);

@@ -1,12 +1,14 @@
-#include "dsp/response.h"
+#include "dsp/design/response.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/design/design_math.h"
+
 namespace kestin {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using design_math::kPi;
 constexpr double kSqrt2 = 1.41421356237309504880;
 
 int UsedSections(const FilterDesign& design) {
