@@ -73,7 +73,9 @@ TEST_F(HostStateTest, SavedStateAppendsToWhatTheChunkHolds) {
 TEST_F(HostStateTest, UnparseableDataChangesNothing) {
   MakeRichState();
   const std::vector<uint8_t> good = host.SaveState();
-  std::vector<uint8_t> truncated(good.begin(), good.end() - 1);
+  ASSERT_GT(good.size(), 1u);
+  std::vector<uint8_t> truncated = good;
+  truncated.resize(good.size() - 1);
   const std::vector<std::vector<uint8_t>> bad = {
       {}, {1, 2, 3}, truncated, ChunkBytes().Text("KSEQ").U32(1).U32(0).bytes};
   const std::vector<double> before = Values();
