@@ -29,7 +29,7 @@ void SetCounter(benchmark::State& state) {
 }
 
 void BM_Engine16Bells(benchmark::State& state) {
-  kestin::RestoreFloatControl floatControl;
+  kestin::ScopedAudioFloatControl floatControl;
   auto engine = std::make_unique<kestin::DspEngine>();
   kestin::PrepareEngine(*engine, kRate);
   kestin::Params params;

@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   long program = -1, block = 256;
   bool wide = true, precisionGiven = false, rateGiven = false, signalOptions = false;
   std::string loadState, saveState, auxPath, inPath, outPath, signalText;
-  kestin::tools::SignalSpec signal;
+  kestin::tools::SignalDescription signal;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
     auto next = [&](const char* name) -> std::string {
