@@ -468,7 +468,7 @@ ParamValue Vst3Effect::plainParamToNormalized(ParamID id, ParamValue plainValue)
 
 ParamValue Vst3Effect::getParamNormalized(ParamID id) {
   if (id < static_cast<ParamID>(plugin_->NumParams())) return plugin_->GetParam(static_cast<int>(id)).Normalized();
-  if (id == kPresetParamId) return plainParamToNormalized(id, currentProgram_);
+  if (id == kPresetParamId) return plainParamToNormalized(id, currentProgram_.load(std::memory_order_relaxed));
   return 0.0;
 }
 
@@ -486,8 +486,8 @@ tresult Vst3Effect::setParamNormalized(ParamID id, ParamValue value) {
 }
 
 void Vst3Effect::RecallProgram(int index) {
-  if (index < 0 || index >= plugin_->NumPresets() || index == currentProgram_) return;
-  currentProgram_ = index;
+  if (index < 0 || index >= plugin_->NumPresets() || index == currentProgram_.load(std::memory_order_relaxed)) return;
+  currentProgram_.store(index, std::memory_order_relaxed);
   pendingProgram_.store(-1, std::memory_order_relaxed);
   plugin_->RestorePreset(index);
 }

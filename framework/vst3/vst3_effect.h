@@ -184,7 +184,7 @@ class Vst3Effect : public sdk::IComponent,
   int reportedLatency_ = 0;
   bool restartSent_ = false;
   std::atomic<int> pendingProgram_{-1};  // written by process, taken by the idle tick
-  int currentProgram_ = 0;
+  std::atomic<int> currentProgram_{0};  // UI thread writes; getParamNormalized may read anywhere
 };
 
 }  // namespace kestin::framework::vst3
