@@ -140,6 +140,27 @@ TEST_F(ProcessingGlueTest, AnalyzerStopsWhenFullAndCountsOnlyCapturedFrames) {
   EXPECT_EQ(eq.analyzerRing.readCount.load(), 66536u);
 }
 
+TEST_F(ProcessingGlueTest, AnalyzerRecordsStayInOrderAcrossTheRingsEnd) {
+  KestinEQ& eq = Eq();
+  eq.analyzerRing.Open();
+  host.Reserve(500);
+  std::vector<AnalyzerFrame> drained(500);
+  uint64_t frame = 0;
+  for (int block = 0; block < 300; ++block) {  // 150,000 frames: the ring wraps twice
+    for (int i = 0; i < 500; ++i) {
+      const double v = static_cast<double>((frame + i) % 1000) / 1024.0;
+      host.in[0][i] = v;
+      host.in[1][i] = v;
+    }
+    host.Process(500);
+    ASSERT_EQ(eq.analyzerRing.Drain(drained.data(), 500), 500u);
+    for (int i = 0; i < 500; ++i)
+      ASSERT_EQ(drained[i].pre, static_cast<float>(((frame + i) % 1000) / 1024.0))
+          << "frame " << frame + i;
+    frame += 500;
+  }
+}
+
 TEST_F(ProcessingGlueTest, TransportStartClearsTheBandPeakMetersOnce) {
   KestinEQ& eq = Eq();
   // A dynamic band keeps its peak meter between blocks.
