@@ -117,7 +117,6 @@ class Vst3Plugin final : public HostedPlugin {
   std::vector<HostBus> inBuses, outBuses;
   std::vector<vst3::AudioBusBuffers> inBuffers, outBuffers;
   vst3::ProcessContext processContext{};
-  double renderedMsSinceIdle = 0.0;
 };
 
 }  // namespace kestin::host
