@@ -74,10 +74,29 @@ KESTIN_FLOOR_INLINE void Sse2Group(const Biquad* c, History* h, double* l, doubl
   }
 }
 
+// Near-equal groups of at most four, larger first (19 = 4 + 4 + 4 + 4 + 3): a group of one is
+// bound by its own recursion.
+template <typename Run>
+KESTIN_FLOOR_INLINE void Grouped(int sections, Run run) {
+  int s = 0, remaining = sections;
+  while (remaining > 0) {
+    const int groups = (remaining + 3) / 4;
+    const int size = (remaining + groups - 1) / groups;
+    run(s, size);
+    s += size;
+    remaining -= size;
+  }
+}
+
 inline void Sse2Cascade(const Biquad* c, History* h, int sections, double* l, double* r, int n) {
-  int s = 0;
-  for (; s + 4 <= sections; s += 4) Sse2Group<4>(c + s, h + s, l, r, n);
-  for (; s < sections; ++s) Sse2Group<1>(c + s, h + s, l, r, n);
+  Grouped(sections, [&](int s, int size) {
+    switch (size) {
+      case 1: Sse2Group<1>(c + s, h + s, l, r, n); break;
+      case 2: Sse2Group<2>(c + s, h + s, l, r, n); break;
+      case 3: Sse2Group<3>(c + s, h + s, l, r, n); break;
+      default: Sse2Group<4>(c + s, h + s, l, r, n); break;
+    }
+  });
 }
 
 template <int G>
@@ -122,9 +141,19 @@ template <int G>
 
 [[gnu::target("avx2,fma")]] inline void FmaCascade(const Biquad* c, History* h, int sections,
                                                    double* l, double* r, int n) {
-  int s = 0;
-  for (; s + 4 <= sections; s += 4) FmaGroup<4>(c + s, h + s, l, r, n);
-  for (; s < sections; ++s) FmaGroup<1>(c + s, h + s, l, r, n);
+  int s = 0, remaining = sections;
+  while (remaining > 0) {
+    const int groups = (remaining + 3) / 4;
+    const int size = (remaining + groups - 1) / groups;
+    switch (size) {
+      case 1: FmaGroup<1>(c + s, h + s, l, r, n); break;
+      case 2: FmaGroup<2>(c + s, h + s, l, r, n); break;
+      case 3: FmaGroup<3>(c + s, h + s, l, r, n); break;
+      default: FmaGroup<4>(c + s, h + s, l, r, n); break;
+    }
+    s += size;
+    remaining -= size;
+  }
 }
 
 #define KESTIN_SKEWED_NAME SkewedGroupAvx
