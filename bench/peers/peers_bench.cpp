@@ -357,7 +357,7 @@ int main(int argc, char** argv) {
 
   // Settle every case (detectors, ramps, the Natural Phase build) before the first round.
   for (Case& c : cases) {
-    kestin::RestoreFloatControl guard;
+    kestin::ScopedAudioFloatControl guard;
     for (int o = 0; o + kBlock <= c.frames; o += kBlock) c.block(o);
   }
   // The first chunk after a reset at 192 kHz with the four-kernel Natural Phase set.
@@ -365,8 +365,8 @@ int main(int argc, char** argv) {
   std::vector<double> resetFastest, resetSlowest;
   for (int r = 0; r < rounds; ++r) {
     for (Case& c : cases) {
-      std::unique_ptr<kestin::RestoreFloatControl> guard;
-      if (c.ours) guard = std::make_unique<kestin::RestoreFloatControl>();
+      std::unique_ptr<kestin::ScopedAudioFloatControl> guard;
+      if (c.ours) guard = std::make_unique<kestin::ScopedAudioFloatControl>();
       const auto t0 = Clock::now();
       for (int o = 0; o + kBlock <= c.frames; o += kBlock) c.block(o);
       const double t = std::chrono::duration<double>(Clock::now() - t0).count();
@@ -374,7 +374,7 @@ int main(int argc, char** argv) {
     }
     double fastest = 1e30, slowest = 0.0;
     for (int k = 0; k < 10; ++k) {
-      kestin::RestoreFloatControl guard;
+      kestin::ScopedAudioFloatControl guard;
       kestin::PrepareEngine(*np.engine, kHighRate);  // what a host's reset does
       np.engine->requestedPhaseMode.exchange(kestin::kNaturalPhase);
       const auto t0 = Clock::now();
