@@ -54,6 +54,8 @@ struct BandBank {
   int32_t activeOrder[kNumBands] = {};
   int32_t activeCount = 0;
   uint8_t usesExternalSidechain = 0;
+  // Each dynamic band's input of the running sub-block, for the detectors after the filters.
+  double dynamicsInput[kNumBands][2][kSubBlockFrames] = {};
 };
 
 // Sets the sample-rate constants of the bank (called by PrepareEngine after ResetBandBank).
