@@ -450,7 +450,8 @@ void ProcessBandBank(BandBank& bank, const BandParams* bands, double* left, doub
           std::copy(l, l + n, bank.dynamicsInput[d][0]);
           std::copy(r, r + n, bank.dynamicsInput[d][1]);
           dynamicStates[d] = &s.dynamics;
-          dynamicInputs[d] = {bank.dynamicsInput[d][0], bank.dynamicsInput[d][1], m ? uint8_t{1} : uint8_t{0}};
+          dynamicInputs[d] = {bank.dynamicsInput[d][0], bank.dynamicsInput[d][1],
+                              static_cast<uint8_t>(m ? 1 : 0)};
         }
         FilterSlot& slot = s.slots[s.activeSlot];
         if (s.active && s.crossfadeLeft == 0 && IsDirectForm(slot) && slot.rampLeft == 0 &&
