@@ -34,7 +34,7 @@ void BM_DynamicsDetectors(benchmark::State& state) {
     s.attackCoef = std::exp(-1000.0 / (5.0 * fs));
     s.releaseCoef = std::exp(-1000.0 / (80.0 * fs));
   }
-  std::vector<double> left(256), right(256);
+  std::vector<double> left(256), right(256), silence(256, 0.0);  // the bank's absent side-chain
   unsigned seed = 1;
   for (int i = 0; i < 256; ++i) {
     seed = seed * 1664525u + 1013904223u;
@@ -49,13 +49,13 @@ void BM_DynamicsDetectors(benchmark::State& state) {
     for (int o = 0; o < 256; o += kestin::kSubBlockFrames) {
       if (together) {
         for (kestin::DynamicsInput& in : inputs) in = {left.data() + o, right.data() + o, 0};
-        kestin::ProcessDynamicsBands(states.data(), inputs.data(), bands, nullptr, nullptr,
-                                     kestin::kSubBlockFrames);
+        kestin::ProcessDynamicsBands(states.data(), inputs.data(), bands, silence.data() + o,
+                                     silence.data() + o, kestin::kSubBlockFrames);
       } else {
         for (int b = 0; b < bands; ++b)
           kestin::ProcessDynamics(*states[static_cast<size_t>(b)], left.data() + o,
-                                  right.data() + o, nullptr, nullptr, kestin::kSubBlockFrames,
-                                  false);
+                                  right.data() + o, silence.data() + o, silence.data() + o,
+                                  kestin::kSubBlockFrames, false);
       }
     }
     benchmark::DoNotOptimize(d[0].gainDb);
