@@ -211,6 +211,7 @@ void PrepareNaturalPhase(NaturalPhaseFir& stage, double fs) {
   stage.digitalBins.resize(half + 1, ChannelMatrix{});
   stage.analogBins.resize(half + 1, ChannelMatrix{});
   for (auto& c : stage.correction) c.resize(half + 1);
+  FillConstructionTables(stage);
   stage.crossfadeLength = CrossfadeFrames(fs);
   ResetNaturalPhase(stage);
 }

@@ -83,6 +83,11 @@ struct NaturalPhaseFir {
   std::vector<std::complex<double>> correction[kMaxKernels];
   std::vector<std::complex<double>> fftBuffer;
   std::vector<std::complex<double>> twiddles;
+  // Construction tables of the rate, filled by PrepareNaturalPhase: each bin's prewarped
+  // frequency tan(pi f / fs), the delay's phase for every turn k N mod n, and the window.
+  std::vector<double> binPrewarp;
+  std::vector<std::complex<double>> delayPhase;
+  std::vector<double> kernelWindow;
 };
 
 // Sizes the stage for fs (reusing its storage when the sizes stay), then resets it.
