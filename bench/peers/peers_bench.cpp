@@ -52,6 +52,17 @@ struct Material {
   int Frames() const { return static_cast<int>(left.size()); }
 };
 
+// Output over input power of a block, in dB: shows that a case really filters.
+template <typename Out, typename In>
+double GainDb(const Out* out, const In* in, int n) {
+  double po = 0.0, pi = 0.0;
+  for (int i = 0; i < n; ++i) {
+    po += static_cast<double>(out[i]) * static_cast<double>(out[i]);
+    pi += static_cast<double>(in[i]) * static_cast<double>(in[i]);
+  }
+  return 10.0 * std::log10(po / pi);
+}
+
 double Spread(int band) {
   return 40.0 * std::pow(400.0, (band + 0.5) / 16.0);
 }
@@ -141,7 +152,9 @@ struct OurRig {
     double* out[2] = {outL.data(), outR.data()};
     kestin::ProcessEngineBlock(*engine, in, out, kBlock, which == kDynamicSidechain ? sc : nullptr);
     position += kBlock;
+    lastGainDb = GainDb(outL.data(), m.left.data() + offset, kBlock);
   }
+  double lastGainDb = 0.0;
   int Sections() const {
     int sections = 0;
     for (const kestin::BandProcessor& s : engine->bandBank.bands)
@@ -231,7 +244,9 @@ struct PeerRig {
       instances[0]->Run(in, out, kBlock);
     }
     position += kBlock;
+    lastGainDb = GainDb(outL.data(), m.leftF.data() + offset, kBlock);
   }
+  double lastGainDb = 0.0;
 };
 
 // ---- the floor ----
@@ -270,7 +285,9 @@ struct FloorRig {
         default: SkewedFmaCascade<2>(c.data(), h.data(), sections, lo, ro, 32); break;
       }
     }
+    lastGainDb = GainDb(l.data(), m.left.data() + offset, kBlock);
   }
+  double lastGainDb = 0.0;
 };
 
 // ---- rounds ----
@@ -281,6 +298,7 @@ struct Case {
   int frames;               // per round
   bool ours = false;        // run under our float-control guard
   std::vector<double> ns;   // per round: ns per stereo frame
+  std::function<double()> gainDb;  // output over input power of the last block, left channel
 };
 
 double Percentile(std::vector<double> v, double q) {
@@ -321,18 +339,21 @@ int main(int argc, char** argv) {
     ours.push_back(std::make_unique<OurRig>(which, fs));
     OurRig* rig = ours.back().get();
     const Material* mat = fs == kRate ? &m48 : &m192;
-    cases.push_back({name, [rig, mat](int o) { rig->Block(*mat, o); }, mat->Frames(), true, {}});
+    cases.push_back({name, [rig, mat](int o) { rig->Block(*mat, o); }, mat->Frames(), true, {},
+                     [rig] { return rig->lastGainDb; }});
   };
   auto addPeer = [&](const char* name, int which) {
     peers.push_back(std::make_unique<PeerRig>(world, which));
     PeerRig* rig = peers.back().get();
-    cases.push_back({name, [rig, &m48](int o) { rig->Block(m48, o); }, m48.Frames(), false, {}});
+    cases.push_back({name, [rig, &m48](int o) { rig->Block(m48, o); }, m48.Frames(), false, {},
+                     [rig] { return rig->lastGainDb; }});
   };
   const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   auto addFloor = [&](const char* name, int which) {
     floors.push_back(std::make_unique<FloorRig>(which, 19));
     FloorRig* rig = floors.back().get();
-    cases.push_back({name, [rig, &m48](int o) { rig->Block(m48, o); }, m48.Frames(), false, {}});
+    cases.push_back({name, [rig, &m48](int o) { rig->Block(m48, o); }, m48.Frames(), false, {},
+                     [rig] { return rig->lastGainDb; }});
   };
   addOurs("ours empty", kEmpty, kRate);
   addOurs("ours 16 Bells", kBells, kRate);
@@ -391,8 +412,10 @@ int main(int argc, char** argv) {
 
   std::printf("%d interleaved rounds, %.2f s of noise per case per round, %d-frame blocks\n",
               rounds, seconds, kBlock);
-  std::printf("ns per stereo frame, median (min-max)\n\n| case | ns/frame |\n|---|---|\n");
-  for (const Case& c : cases) std::printf("| %s | %s |\n", c.name.c_str(), Triple(c.ns, "%.1f").c_str());
+  std::printf("ns per stereo frame, median (min-max); out/in: power of the last block's left "
+              "output over its input\n\n| case | ns/frame | out/in dB |\n|---|---|---|\n");
+  for (const Case& c : cases)
+    std::printf("| %s | %s | %.2f |\n", c.name.c_str(), Triple(c.ns, "%.1f").c_str(), c.gainDb());
 
   auto find = [&](const std::string& name) -> const Case& {
     for (const Case& c : cases)
