@@ -383,7 +383,7 @@ int main(int argc, char** argv) {
   }
   // The first chunk after a reset at 192 kHz with the four-kernel Natural Phase set.
   OurRig np(kPhaseNp, kHighRate);  // its own engine, so the running NP case stays settled
-  std::vector<double> resetFastest, resetSlowest;
+  std::vector<double> resetFastest, resetSlowest, prebuiltFastest, prebuiltSlowest;
   for (int r = 0; r < rounds; ++r) {
     for (Case& c : cases) {
       std::unique_ptr<kestin::ScopedAudioFloatControl> guard;
@@ -408,6 +408,23 @@ int main(int argc, char** argv) {
     }
     resetFastest.push_back(fastest);
     resetSlowest.push_back(slowest);
+    // The same reset with the set built beforehand on the preparing thread.
+    fastest = 1e30;
+    slowest = 0.0;
+    for (int k = 0; k < 10; ++k) {
+      kestin::ScopedAudioFloatControl guard;
+      kestin::PrepareEngine(*np.engine, kHighRate);
+      kestin::SetEngineParams(*np.engine, np.params);
+      kestin::PrebuildNaturalPhase(*np.engine);
+      np.engine->requestedPhaseMode.exchange(kestin::kNaturalPhase);
+      const auto t0 = Clock::now();
+      np.Block(m192, 0);
+      const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+      fastest = std::min(fastest, t);
+      slowest = std::max(slowest, t);
+    }
+    prebuiltFastest.push_back(fastest);
+    prebuiltSlowest.push_back(slowest);
   }
 
   std::printf("%d interleaved rounds, %.2f s of noise per case per round, %d-frame blocks\n",
@@ -478,6 +495,10 @@ int main(int argc, char** argv) {
               ratio([&](size_t r) { return resetFastest[r] / budget * 100.0; }).c_str());
   std::printf("| 192 kHz first chunk after reset, slowest of 10 per round (raw), %% of budget | %s |\n",
               ratio([&](size_t r) { return resetSlowest[r] / budget * 100.0; }).c_str());
+  std::printf("| the same, set prebuilt off the audio thread, fastest of 10, %% of budget | %s |\n",
+              ratio([&](size_t r) { return prebuiltFastest[r] / budget * 100.0; }).c_str());
+  std::printf("| the same, prebuilt, slowest of 10 (raw), %% of budget | %s |\n",
+              ratio([&](size_t r) { return prebuiltSlowest[r] / budget * 100.0; }).c_str());
   std::printf("\nsettled kernels, ns per section per channel-sample ((16 Bells - empty) / %d / 2) "
               "against the floor (19 sections, 32-frame calls):\n\n| floor | floor ns | ours / floor |\n|---|---|---|\n",
               bellSections);
