@@ -12,7 +12,14 @@ namespace kestin::host {
 class ClapInputEvents {
  public:
   ClapInputEvents();
+  ClapInputEvents(const ClapInputEvents&) = delete;
+  ClapInputEvents& operator=(const ClapInputEvents&) = delete;
   void Clear() { events.clear(); }
+  // Moves other's events here (other ends empty); the list records stay where they are.
+  void TakeFrom(ClapInputEvents& other) {
+    events.clear();
+    events.swap(other.events);
+  }
   void AddParamValue(clap_id id, double value, std::uint32_t time);
   // Any event (copied whole by its header's size, at most 128 bytes).
   void AddRaw(const clap_event_header_t* event);
@@ -30,6 +37,8 @@ class ClapInputEvents {
 class ClapOutputEvents {
  public:
   ClapOutputEvents();
+  ClapOutputEvents(const ClapOutputEvents&) = delete;
+  ClapOutputEvents& operator=(const ClapOutputEvents&) = delete;
   struct Record {
     std::uint16_t type = 0;
     std::uint32_t time = 0;

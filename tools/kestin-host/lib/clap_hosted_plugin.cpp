@@ -408,8 +408,7 @@ bool ClapHostedPlugin::Process(const double* const in[2], const double* const au
     return false;
   }
   ClapHostContext::AudioScope audio;
-  blockEvents.Clear();
-  std::swap(blockEvents, pendingEvents);
+  blockEvents.TakeFrom(pendingEvents);
   outEvents.Clear();
   if (frames == 0) {
     if (params && params->flush) params->flush(plugin, blockEvents.List(), outEvents.List());
@@ -482,8 +481,7 @@ bool ClapHostedPlugin::Process(const double* const in[2], const double* const au
 void ClapHostedPlugin::Idle() {
   if (context->TakeCallbackRequest()) plugin->on_main_thread(plugin);
   if (context->TakeFlushRequest() && !active && params && params->flush) {
-    blockEvents.Clear();
-    std::swap(blockEvents, pendingEvents);
+    blockEvents.TakeFrom(pendingEvents);
     outEvents.Clear();
     params->flush(plugin, blockEvents.List(), outEvents.List());
   }
