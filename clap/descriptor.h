@@ -1,0 +1,15 @@
+#pragma once
+// The one plug-in descriptor of the CLAP module. Built on the heap by the entry's first init and
+// freed by its last deinit (main thread); the texts it points to are static.
+#include "sdk/clap/descriptor.h"
+
+namespace kestin::clap {
+
+inline constexpr char kPluginId[] = "com.Quenlow.KestinEQ";
+inline constexpr char kProductPage[] = "https://www.quenlow.com/kestin-eq/";
+
+// A new, zero-filled then filled descriptor; the caller owns it (FreeDescriptor).
+clap_plugin_descriptor_t* BuildDescriptor();
+void FreeDescriptor(clap_plugin_descriptor_t* descriptor);
+
+}  // namespace kestin::clap
