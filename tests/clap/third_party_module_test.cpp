@@ -17,12 +17,11 @@ using kestin::host::HostedPlugin;
 using kestin::host::OpenClap;
 using kestin::host::ProcessConfig;
 
-const char* kZamEq = "/usr/lib/clap/ZamEQ2.clap";
-
 TEST(ThirdPartyClap, ListsAndRenders) {
 #if defined(_WIN32)
   GTEST_SKIP() << "the third-party modules are Linux builds";
 #else
+  const char* kZamEq = "/usr/lib/clap/ZamEQ2.clap";
   if (!std::filesystem::exists(kZamEq)) GTEST_SKIP() << kZamEq << " is not installed";
   std::string error;
   std::unique_ptr<HostedPlugin> p = OpenClap(kZamEq, error);
