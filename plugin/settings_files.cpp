@@ -1,0 +1,147 @@
+#include "plugin/settings_files.h"
+
+#include <span>
+
+#include "plugin/preset_folder.h"
+#include "plugin/whole_file.h"
+
+namespace kestin {
+namespace {
+
+struct DisplayKey {
+  const char* line;  // the only line that sets the flag
+  uint8_t DisplaySettings::*field;
+};
+constexpr DisplayKey kDisplayKeys[] = {
+    {"showAllRanges=1", &DisplaySettings::showAllRanges},
+    {"notes=1", &DisplaySettings::notes},
+    {"panelTop=1", &DisplaySettings::panelTop},
+    {"panelMini=1", &DisplaySettings::panelMini},
+};
+
+uint8_t DisplaySettings::*FieldOf(DisplayFlag flag) {
+  return kDisplayKeys[static_cast<int>(flag)].field;
+}
+
+std::filesystem::path SettingsFile(std::string_view folder, const char* file) {
+  return PathFromUtf8(folder) / PathFromUtf8(file);
+}
+
+void WriteSettingsText(std::string_view folder, const char* file, const std::string& text) {
+  if (folder.empty()) return;
+  EnsureFolder(folder);
+  ReplaceWholeFile(SettingsFile(folder, file),
+                   std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+std::string ReadSettingsText(std::string_view folder, const char* file) {
+  if (folder.empty()) return {};
+  const std::vector<uint8_t> bytes = ReadWholeFile(SettingsFile(folder, file));
+  return std::string(bytes.begin(), bytes.end());
+}
+
+char Digit(uint8_t v) { return static_cast<char>('0' + v); }
+char Flag(uint8_t v) { return v != 0 ? '1' : '0'; }
+
+}  // namespace
+
+DisplaySettings ParseDisplaySettings(std::string_view content) {
+  DisplaySettings settings;
+  for (const std::string& line : SplitLines(content))
+    for (const DisplayKey& key : kDisplayKeys)
+      if (line == key.line) settings.*key.field = 1;
+  return settings;
+}
+
+AnalyzerSettings ParseAnalyzerSettings(std::string_view content) {
+  AnalyzerSettings settings;
+  for (const std::string& line : SplitLines(content)) {
+    const size_t equals = line.find('=');
+    if (equals == std::string::npos || equals + 1 >= line.size()) continue;
+    const std::string_view key = std::string_view(line).substr(0, equals);
+    const auto c = static_cast<unsigned char>(line[equals + 1]);
+    const bool digit = c >= '0';
+    const unsigned v = c - static_cast<unsigned>('0');
+    const auto one = static_cast<uint8_t>(c == '1' ? 1 : 0);
+    if (key == "speed") {
+      if (digit && v <= 3) settings.speed = static_cast<uint8_t>(v);
+    } else if (key == "tilt") {
+      if (digit && v <= 4) settings.tilt = static_cast<uint8_t>(v);
+    } else if (key == "range") {
+      if (digit && v <= 2) settings.range = static_cast<uint8_t>(v);
+    } else if (key == "pre") {
+      settings.pre = one;
+    } else if (key == "post") {
+      settings.post = one;
+    } else if (key == "sidechain") {
+      settings.sidechain = one;
+    } else if (key == "peakHold") {
+      settings.peakHold = one;
+    }
+  }
+  settings.freeze = 0;
+  return settings;
+}
+
+std::string DisplaySettingsText(const DisplaySettings& s) {
+  std::string text;
+  text += "showAllRanges=";
+  text += Flag(s.showAllRanges);
+  text += "\nnotes=";
+  text += Flag(s.notes);
+  text += "\npanelTop=";
+  text += Flag(s.panelTop);
+  text += "\npanelMini=";
+  text += Flag(s.panelMini);
+  text += "\n";
+  return text;
+}
+
+std::string AnalyzerSettingsText(const AnalyzerSettings& s) {
+  std::string text;
+  text += "speed=";
+  text += Digit(s.speed);
+  text += "\ntilt=";
+  text += Digit(s.tilt);
+  text += "\nrange=";
+  text += Digit(s.range);
+  text += "\npre=";
+  text += Digit(s.pre);
+  text += "\npost=";
+  text += Digit(s.post);
+  text += "\nsidechain=";
+  text += Digit(s.sidechain);
+  text += "\npeakHold=";
+  text += Digit(s.peakHold);
+  text += "\n";
+  return text;
+}
+
+DisplaySettings ReadDisplaySettings(std::string_view folder) {
+  return ParseDisplaySettings(ReadSettingsText(folder, kDisplaySettingsFile));
+}
+
+AnalyzerSettings ReadAnalyzerSettings(std::string_view folder) {
+  return ParseAnalyzerSettings(ReadSettingsText(folder, kAnalyzerSettingsFile));
+}
+
+void WriteDisplaySettings(std::string_view folder, const DisplaySettings& settings) {
+  WriteSettingsText(folder, kDisplaySettingsFile, DisplaySettingsText(settings));
+}
+
+void WriteAnalyzerSettings(std::string_view folder, const AnalyzerSettings& settings) {
+  WriteSettingsText(folder, kAnalyzerSettingsFile, AnalyzerSettingsText(settings));
+}
+
+bool WriteDisplayFlag(std::string_view folder, DisplayFlag flag, bool value) {
+  const auto which = static_cast<int>(flag);
+  if (folder.empty() || which < 0 || which > 3) return false;
+  DisplaySettings file = ReadDisplaySettings(folder);
+  uint8_t& field = file.*FieldOf(flag);
+  if ((field != 0) == value) return false;
+  field = value ? 1 : 0;
+  WriteDisplaySettings(folder, file);
+  return true;
+}
+
+}  // namespace kestin
