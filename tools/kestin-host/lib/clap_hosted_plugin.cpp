@@ -62,6 +62,18 @@ struct ByteSource {
 std::unique_ptr<ClapHostedPlugin> ClapHostedPlugin::Create(std::shared_ptr<ClapModule> module,
                                                            const std::string& pluginId, std::string& error) {
   const clap_plugin_factory_t* factory = module->Factory();
+  return CreateWith(std::move(module), factory, pluginId, error);
+}
+
+std::unique_ptr<ClapHostedPlugin> ClapHostedPlugin::CreateFromFactory(const clap_plugin_factory_t* factory,
+                                                                      const std::string& pluginId, std::string& error) {
+  return CreateWith(nullptr, factory, pluginId, error);
+}
+
+std::unique_ptr<ClapHostedPlugin> ClapHostedPlugin::CreateWith(std::shared_ptr<ClapModule> module,
+                                                               const clap_plugin_factory_t* factory,
+                                                               const std::string& pluginId, std::string& error) {
+  const std::string where = module ? module->Path() : std::string("the factory");
   std::uint32_t count = factory->get_plugin_count(factory);
   const clap_plugin_descriptor_t* chosen = nullptr;
   for (std::uint32_t i = 0; i < count && !chosen; ++i) {
@@ -71,8 +83,7 @@ std::unique_ptr<ClapHostedPlugin> ClapHostedPlugin::Create(std::shared_ptr<ClapM
   }
   if (!chosen && pluginId.empty() && count > 0) chosen = factory->get_plugin_descriptor(factory, 0);
   if (!chosen || !chosen->id) {
-    error = "no plug-in " + (pluginId.empty() ? std::string("descriptor") : "\"" + pluginId + "\"") + " in " +
-            module->Path();
+    error = "no plug-in " + (pluginId.empty() ? std::string("descriptor") : "\"" + pluginId + "\"") + " in " + where;
     return nullptr;
   }
 
@@ -110,9 +121,9 @@ ClapHostedPlugin::~ClapHostedPlugin() {
 
 void ClapHostedPlugin::PrintInfo(std::ostream& out) {
   const clap_plugin_descriptor_t* d = plugin->desc;
-  const clap_version_t& v = module->Entry()->clap_version;
+  const clap_version_t& v = module ? module->Entry()->clap_version : kClapVersion;
   out << "Format: CLAP " << v.major << '.' << v.minor << '.' << v.revision << "\n";
-  out << "Module: " << module->Path() << "\n";
+  out << "Module: " << (module ? module->Path() : std::string("(in process)")) << "\n";
   if (d) {
     out << "Descriptor:\n";
     out << "  id: " << Text(d->id) << "\n";

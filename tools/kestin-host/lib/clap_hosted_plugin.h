@@ -20,6 +20,9 @@ class ClapHostedPlugin : public HostedPlugin {
   // Creates the first audio effect of the module (or its first plug-in) with pluginId empty.
   static std::unique_ptr<ClapHostedPlugin> Create(std::shared_ptr<ClapModule> module, const std::string& pluginId,
                                                   std::string& error);
+  // The same from a factory record inside this process (tests of the wrapper); no module file.
+  static std::unique_ptr<ClapHostedPlugin> CreateFromFactory(const clap_plugin_factory_t* factory,
+                                                             const std::string& pluginId, std::string& error);
   ~ClapHostedPlugin() override;
 
   std::string FormatName() const override { return "CLAP"; }
@@ -78,7 +81,11 @@ class ClapHostedPlugin : public HostedPlugin {
   bool ActivateNow(std::string& error);
   void DeactivateNow();
 
-  std::shared_ptr<ClapModule> module;
+  static std::unique_ptr<ClapHostedPlugin> CreateWith(std::shared_ptr<ClapModule> module,
+                                                      const clap_plugin_factory_t* factory, const std::string& pluginId,
+                                                      std::string& error);
+
+  std::shared_ptr<ClapModule> module;  // null for an in-process factory
   std::unique_ptr<ClapHostContext> context;
   const clap_plugin_t* plugin = nullptr;
   bool initialised = false;
