@@ -15,8 +15,8 @@ inline constexpr std::uint64_t kClapStateReadPiece = 256;
 // to write; any other answer fails at once (the stream may then hold part of the data).
 bool WriteAllToStream(const clap_ostream_t* stream, const std::uint8_t* bytes, std::uint64_t size);
 
-// Reads pieces of 256 bytes until a read returns 0. A negative or over-reporting read, or more
-// than limit bytes, fails; chunk then holds what was read so far.
+// Reads pieces of 256 bytes until a read returns 0, then appends them to chunk. A negative or
+// over-reporting read, or more than limit bytes, fails and leaves chunk untouched.
 bool ReadWholeStream(const clap_istream_t* stream, ByteChunk& chunk, std::uint64_t limit = kMaxClapStateBytes);
 
 }  // namespace kestin::framework
