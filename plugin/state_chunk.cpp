@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "plugin/byte_io.h"
+#include "plugin/param_defs.h"
 
 namespace kestin {
 namespace {
@@ -96,11 +97,21 @@ double ClampWarp(double x) {
   return x;
 }
 
+namespace {
+// The readers refuse a list holding a value that is not finite, so such a value is written as
+// its parameter's default (0 for indices no parameter has): a saved chunk always reloads.
+double WritableValue(const ParamValue& entry) {
+  if (std::isfinite(entry.value)) return entry.value;
+  return entry.index < static_cast<uint32_t>(kNumParams) ? ParamDefs()[entry.index].defaultValue
+                                                          : 0.0;
+}
+}  // namespace
+
 void WriteValueList(const ParamValueList& list, std::vector<uint8_t>& out) {
   PutU32(out, static_cast<uint32_t>(list.size()));
   for (const ParamValue& entry : list) {
     PutU32(out, entry.index);
-    PutF64(out, entry.value);
+    PutF64(out, WritableValue(entry));
   }
 }
 

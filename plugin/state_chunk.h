@@ -44,7 +44,8 @@ int64_t ReadStateChunk(const uint8_t* data, size_t size, ParamValueList* values,
                        PresetRef* preset, AnalyzerSettings* analyzer,
                        std::optional<ABSlot>* abSlot);
 
-// Appends a value list (count, then index and value of each entry).
+// Appends a value list (count, then index and value of each entry). A value that is not finite
+// is written as its parameter's default (0 for an index of 230 or more).
 void WriteValueList(const ParamValueList& list, std::vector<uint8_t>& bytes);
 
 // Reads a value list whose length must be exactly 4 + 12 x count and whose values must all be

@@ -1,0 +1,113 @@
+#include "plugin/kestin_eq.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "plugin/factory_presets.h"
+#include "plugin/kestin_eq_factory.h"
+#include "plugin/param_defs.h"
+#include "plugin/preset_chunk.h"
+#include "plugin/preset_folder.h"
+#include "plugin/settings_files.h"
+#include "plugin/value_text.h"
+#include "plugin/whole_file.h"
+
+namespace kestin {
+
+framework::PluginConfig KestinEQConfig() {
+  framework::PluginConfig c;
+  c.numParams = kNumParams;
+  c.numPresets = kNumFactoryPresets;
+  c.channelIO = "2.2-2";  // stereo main in, stereo side-chain in, stereo out
+  c.pluginName = "Kestin EQ";
+  c.productName = "Kestin EQ";
+  c.makerName = "Quenlow";
+  c.versionNumber = 0x00010000;  // 1.0.0
+  c.pluginCode = framework::FourCharCode("KsEQ");
+  c.makerCode = framework::FourCharCode("QNLW");
+  c.latency = 0;
+  c.stateChunks = true;
+  c.type = framework::PluginType::kEffect;
+  c.hasEditor = true;
+  c.editorWidth = 1280;
+  c.editorHeight = 720;
+  c.minEditorWidth = 800;
+  c.maxEditorWidth = framework::kMaxEditorSize;
+  c.minEditorHeight = 450;
+  c.maxEditorHeight = framework::kMaxEditorSize;
+  c.hostResize = true;
+  return c;
+}
+
+std::string SettingsFolderFor(const std::string& presetRoot) {
+  if (presetRoot.empty()) return {};
+  if (std::getenv("KESTIN_PRESET_DIR") != nullptr) return presetRoot;
+  return Utf8FromPath(PathFromUtf8(presetRoot).parent_path());
+}
+
+KestinEQ::KestinEQ()
+    : PluginBase(KestinEQConfig()),
+      paramAccess(this),
+      presetSlots(&paramAccess, [this] { MarkStateDirty(); }) {
+  // View state: the settings folder, then the remembered display and analyzer choices.
+  const std::string presetRoot = PresetRootFolder();
+  viewState.settingsFolder = SettingsFolderFor(presetRoot);
+  const DisplaySettings display = ReadDisplaySettings(viewState.settingsFolder);
+  viewState.notes.exchange(display.notes != 0);
+  viewState.showAllRanges.exchange(display.showAllRanges != 0);
+  viewState.panelTop.exchange(display.panelTop != 0);
+  viewState.panelMini.exchange(display.panelMini != 0);
+  viewState.SetAnalyzer(ReadAnalyzerSettings(viewState.settingsFolder));
+
+  // The parameter table is built here, so nothing is built lazily on the audio thread.
+  for (int i = 0; i < kNumParams; ++i) InitParam(i);
+
+  for (const FactoryPreset& preset : FactoryPresets()) {
+    const std::vector<uint8_t> bytes = WritePresetChunk(preset.name, preset.values);
+    framework::ByteChunk chunk(kPresetChunkGrowth);
+    chunk.PutBytes(bytes.data(), bytes.size());
+    MakePresetFromChunk(preset.name, chunk);
+  }
+
+  presetSlots.SetInitialState();
+  EnsureFolder(presetRoot);
+  // The editor factories come with the editor; until then a host gets no editor window.
+  SetMakeGraphicsFunc(nullptr);
+  SetLayoutFunc(nullptr);
+}
+
+KestinEQ::~KestinEQ() {
+  StopIdleTimer();
+}
+
+void KestinEQ::InitParam(int index) {
+  const ParamDef& def = ParamDefs()[index];
+  framework::Param& param = GetParam(index);
+  switch (def.kind) {
+    case ParamKind::kBoolean:
+      param.InitBool(def.name, def.defaultValue >= 0.5, def.texts[0], def.texts[1]);
+      break;
+    case ParamKind::kEnumerated:
+      param.InitEnum(def.name, static_cast<int>(def.defaultValue),
+                     std::vector<std::string>(def.texts, def.texts + def.numTexts));
+      break;
+    case ParamKind::kContinuous:
+      param.InitDouble(def.name, def.defaultValue, def.minimum, def.maximum, kContinuousStep, "",
+                       def.shape == ParamShape::kExponential ? framework::ParamShape::kExponential
+                                                             : framework::ParamShape::kLinear,
+                       [index](double value) { return FormatValue(ValueKindOf(index), value); });
+      break;
+  }
+  param.ShrinkDisplayTexts();
+}
+
+void KestinEQ::MarkStateDirty() {
+  if (Host()) Host()->MarkDirty();
+}
+
+std::unique_ptr<framework::PluginBase> MakeKestinEQ() {
+  return std::make_unique<KestinEQ>();
+}
+
+}  // namespace kestin

@@ -1,0 +1,95 @@
+// The per-block glue between the framework's block adapter and the engine.
+#include <algorithm>
+
+#include "dsp/float_control.h"
+#include "plugin/kestin_eq.h"
+#include "plugin/read_params.h"
+
+namespace kestin {
+
+Params KestinEQ::ReadParams() const {
+  double values[kNumParams];
+  for (int i = 0; i < kNumParams; ++i) values[i] = GetParam(i).Value();
+  return kestin::ReadParams(values);
+}
+
+std::function<Params(double&)> KestinEQ::SnapshotParamsForEditor() {
+  return [this](double& sampleRate) {
+    sampleRate = GetSampleRate();
+    return ReadParams();
+  };
+}
+
+void KestinEQ::OnParamChange(int, framework::ParamSource, int) {
+  paramChangeCounter.fetch_add(1);
+}
+
+void KestinEQ::OnParamChangeUI(int, framework::ParamSource) {
+  paramChangeCounter.fetch_add(1);
+}
+
+void KestinEQ::ProcessAudioBlock(const double* const* in, double* const* out, int n) {
+  const RestoreFloatControl floatControl;
+
+  // Snapshot: on a change, and at least every kParamsRefreshBlocks blocks.
+  const int32_t counter = paramChangeCounter.load();
+  bool rebuild = counter != paramChangeSeen;
+  if (!rebuild) rebuild = ++blocksSinceRebuild >= kParamsRefreshBlocks;
+  if (rebuild) {
+    paramChangeSeen = counter;
+    blocksSinceRebuild = 0;
+    SetEngineParams(engine, ReadParams());
+  }
+
+  // Side-chain: channel 2 connected; channel 3 too, or channel 2 feeds both sides.
+  const bool connected = NumInputChannels() >= 3 && IsInputConnected(2);
+  sidechainConnected.store(connected ? 1 : 0, std::memory_order_relaxed);
+  const double* sidechainPair[2] = {nullptr, nullptr};
+  if (connected) {
+    sidechainPair[0] = in[2];
+    sidechainPair[1] = (NumInputChannels() >= 4 && IsInputConnected(3)) ? in[3] : in[2];
+  }
+  const double* const* sidechain = connected ? sidechainPair : nullptr;
+
+  // Analyzer, first half: input and side-chain, as far as the ring has room.
+  uint32_t m = 0;
+  uint64_t written = 0;
+  if (analyzerRing.active.load(std::memory_order_acquire)) {
+    written = analyzerRing.writeCount.load(std::memory_order_relaxed);
+    const uint64_t pending = written - analyzerRing.readCount.load(std::memory_order_acquire);
+    const uint64_t room = kAnalyzerRingSize - std::min<uint64_t>(pending, kAnalyzerRingSize);
+    m = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(std::max(n, 0)), room));
+    AnalyzerFrame* frames = analyzerRing.frames.data();
+    for (uint32_t i = 0; i < m; ++i) {
+      AnalyzerFrame& f = frames[(written + i) & kAnalyzerRingMask];
+      f.pre = static_cast<float>((in[0][i] + in[1][i]) * 0.5);
+      f.post = 0.0f;
+      f.sidechain =
+          sidechain ? static_cast<float>((sidechain[0][i] + sidechain[1][i]) * 0.5) : 0.0f;
+    }
+  }
+
+  // Transport edge: a start of play clears the band peak meters once.
+  const bool playing = TransportIsPlaying();
+  if (playing && !engine.transportWasPlaying)
+    for (auto& peak : engine.bandGainPeakDb) peak.store(0.0f, std::memory_order_relaxed);
+  engine.transportWasPlaying = playing ? 1 : 0;
+
+  ProcessEngineBlock(engine, in, out, n, sidechain);
+
+  if (m > 0) {
+    const bool sidechainPresent = engine.sidechainPresent.load(std::memory_order_relaxed) != 0;
+    AnalyzerFrame* frames = analyzerRing.frames.data();
+    for (uint32_t i = 0; i < m; ++i) {
+      AnalyzerFrame& f = frames[(written + i) & kAnalyzerRingMask];
+      f.post = static_cast<float>((out[0][i] + out[1][i]) * 0.5);
+      if (!sidechainPresent) f.sidechain = 0.0f;
+    }
+    analyzerRing.writeCount.store(written + m, std::memory_order_release);
+    analyzerFramesTotal.fetch_add(m);
+  }
+
+  blockCounter.fetch_add(1);
+}
+
+}  // namespace kestin
