@@ -1,10 +1,16 @@
 #include "clap/create_instance.h"
 
 #include <mutex>
+#include <new>
+
+#include "clap/kestin_clap.h"
+#include "plugin/kestin_eq_factory.h"
 
 namespace kestin::clap {
 
 namespace {
+// Constructions touch process-wide state (the factory preset table, the settings files, the
+// preset folder), so they never overlap; a function-local static is created once, thread-safely.
 std::mutex& CreationLock() {
   static std::mutex lock;
   return lock;
@@ -13,8 +19,12 @@ std::mutex& CreationLock() {
 
 const clap_plugin_t* CreatePluginInstance(const ClapInstanceInfo& info) {
   std::lock_guard<std::mutex> guard(CreationLock());
-  (void)info;
-  return nullptr;
+  try {
+    auto* instance = new KestinClap(MakeKestinEQ(), info.descriptor, info.host);
+    return instance->Record();
+  } catch (const std::bad_alloc&) {
+    return nullptr;
+  }
 }
 
 }  // namespace kestin::clap
