@@ -6,6 +6,8 @@
 #include "clap/descriptor.h"
 #include "sdk/clap/clap.h"
 #include "tests/clap/module_path.h"
+#include "tests/support/headless_host.h"
+#include "tools/kestin-host/lib/clap_host_context.h"
 #include "tools/kestin-host/lib/clap_module.h"
 
 namespace {
@@ -110,6 +112,55 @@ TEST_F(ClapEntryTest, InitCountedUntilTheLastDeinit) {
   entry->deinit();
   EXPECT_EQ(f->get_plugin_descriptor(f, 0), first);
   EXPECT_STREQ(first->id, "com.Quenlow.KestinEQ");
+  entry->deinit();
+  EXPECT_EQ(f->get_plugin_descriptor(f, 0), nullptr);
+}
+
+// Init twice, deinit once with an instance alive: the instance's descriptor stays valid and it
+// keeps working; only the last deinit frees the descriptor.
+TEST_F(ClapEntryTest, InstanceOutlivesAnInnerDeinit) {
+  kestin::test::TempFolder folder{"clap-entry"};
+  kestin::test::ScopedEnv presetDir{"KESTIN_PRESET_DIR", folder.Utf8().c_str()};
+  ASSERT_TRUE(entry->init(""));
+  ASSERT_TRUE(entry->init(""));
+  const clap_plugin_factory_t* f = Factory();
+  kestin::host::ClapHostContext context;
+  EXPECT_EQ(f->create_plugin(f, context.Host(), "com.Quenlow.KestinEQX"), nullptr);
+  EXPECT_EQ(f->create_plugin(f, context.Host(), "com.Quenlow.KestinE"), nullptr);
+  const clap_plugin_t* p = f->create_plugin(f, context.Host(), "com.Quenlow.KestinEQ");
+  ASSERT_NE(p, nullptr);
+  ASSERT_TRUE(p->init(p));
+  entry->deinit();
+  ASSERT_NE(p->desc, nullptr);
+  EXPECT_STREQ(p->desc->id, "com.Quenlow.KestinEQ");
+  EXPECT_STREQ(p->desc->name, "Kestin EQ");
+  ASSERT_TRUE(p->activate(p, 48000.0, 1, 64));
+  {
+    kestin::host::ClapHostContext::AudioScope audio;
+    ASSERT_TRUE(p->start_processing(p));
+    float l[64] = {}, r[64] = {}, ol[64], orr[64];
+    float* ins[2] = {l, r};
+    float* outs[2] = {ol, orr};
+    clap_audio_buffer_t in{};
+    in.data32 = ins;
+    in.channel_count = 2;
+    clap_audio_buffer_t out{};
+    out.data32 = outs;
+    out.channel_count = 2;
+    clap_process_t proc{};
+    proc.steady_time = -1;
+    proc.frames_count = 64;
+    proc.audio_inputs = &in;
+    proc.audio_outputs = &out;
+    proc.audio_inputs_count = 1;
+    proc.audio_outputs_count = 1;
+    EXPECT_EQ(p->process(p, &proc), CLAP_PROCESS_CONTINUE);
+    for (float x : ol) EXPECT_EQ(x, 0.0f);
+    p->stop_processing(p);
+  }
+  p->deactivate(p);
+  p->destroy(p);
+  EXPECT_NE(f->get_plugin_descriptor(f, 0), nullptr);
   entry->deinit();
   EXPECT_EQ(f->get_plugin_descriptor(f, 0), nullptr);
 }
