@@ -75,7 +75,7 @@ Params MakeParams(int config) {
 void RunBands(benchmark::State& state, int config) {
   const double fs = static_cast<double>(state.range(0));
   const int block = static_cast<int>(state.range(1));
-  kestin::RestoreFloatControl floatControl;
+  kestin::ScopedAudioFloatControl floatControl;
   auto engine = std::make_unique<DspEngine>();
   kestin::PrepareEngine(*engine, fs);
   Params params = MakeParams(config);

@@ -6,8 +6,9 @@
 #include <cmath>
 #include <memory>
 
-#include "dsp/design_selection.h"
-#include "dsp/filter_design.h"
+#include "dsp/design/band_design.h"
+#include "dsp/design/design_selection.h"
+#include "dsp/design/filter_design.h"
 #include "tests/support/band_factory.h"
 
 namespace {

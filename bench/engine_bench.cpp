@@ -18,7 +18,7 @@ enum Motion { kStatic = 0, kWetMoving = 1, kGainMoving = 2, kBypassMoving = 3 };
 void RunEngine(benchmark::State& state, int motion) {
   const double fs = static_cast<double>(state.range(0));
   const int block = static_cast<int>(state.range(1));
-  kestin::RestoreFloatControl floatControl;
+  kestin::ScopedAudioFloatControl floatControl;
   auto engine = std::make_unique<DspEngine>();
   kestin::PrepareEngine(*engine, fs);
   kestin::Params params;

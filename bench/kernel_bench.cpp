@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "bench/bench_signal.h"
-#include "dsp/filter_design.h"
+#include "dsp/design/band_design.h"
+#include "dsp/design/filter_design.h"
 #include "dsp/filter_kernels.h"
 
 namespace {
@@ -31,14 +32,14 @@ void BM_SvfCutCascade(benchmark::State& state) {
   band.slopeDbPerOct = 96;
   kestin::FilterDesign design;
   kestin::DesignBandFilter(design, band, 48000.0);
-  auto slot = std::make_unique<kestin::SvfCascade>();
+  auto slot = std::make_unique<kestin::FilterSlot>();
   slot->sections = design.sectionCount;
   for (int i = 0; i < slot->sections; ++i) slot->svf[i] = slot->svfTarget[i] = design.svf[i];
   std::vector<double> left = kestin::bench::ProgramSignal(256, 48000.0), right = left;
   long long frames = 0;
   for (auto _ : state) {
     for (int o = 0; o < 256; o += 32)
-      kestin::ProcessSvfCascade(*slot, left.data() + o, right.data() + o, 32);
+      kestin::ProcessFilterSlot(*slot, left.data() + o, right.data() + o, 32);
     benchmark::DoNotOptimize(left.data());
     frames += 256;
   }

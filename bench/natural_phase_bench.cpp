@@ -116,7 +116,7 @@ constexpr long long kCheckCycleChunks = 15;
 // Settled bands: args fs, band set, phase mode.
 void BM_PhaseModeSettled(benchmark::State& state) {
   const double fs = static_cast<double>(state.range(0));
-  kestin::RestoreFloatControl floatControl;
+  kestin::ScopedAudioFloatControl floatControl;
   Rig rig(fs, MakeParams(static_cast<int>(state.range(1)), static_cast<int32_t>(state.range(2))),
           kChunk);
   for (int i = 0; i < 64; ++i) rig.Run(kChunk);  // past the first build and its check
@@ -128,7 +128,7 @@ void BM_PhaseModeSettled(benchmark::State& state) {
 // args fs, band set, phase mode. Also reports the worst chunk.
 void BM_PhaseModeRebuilding(benchmark::State& state) {
   const double fs = static_cast<double>(state.range(0));
-  kestin::RestoreFloatControl floatControl;
+  kestin::ScopedAudioFloatControl floatControl;
   Params params =
       MakeParams(static_cast<int>(state.range(1)), static_cast<int32_t>(state.range(2)));
   Rig rig(fs, params, kChunk);
@@ -153,7 +153,7 @@ void BM_PhaseModeRebuilding(benchmark::State& state) {
 // The first chunk after a reset builds a whole kernel set in its first frame: args fs, band set.
 void BM_FirstChunkAfterReset(benchmark::State& state) {
   const double fs = static_cast<double>(state.range(0));
-  kestin::RestoreFloatControl floatControl;
+  kestin::ScopedAudioFloatControl floatControl;
   Rig rig(fs, MakeParams(static_cast<int>(state.range(1)), kestin::kNaturalPhase), kChunk);
   rig.Run(kChunk);
   ChunkTimes times(1);  // every iteration is the same chunk
@@ -173,7 +173,7 @@ void BM_FirstChunkAfterReset(benchmark::State& state) {
 // Auto Gain on while every band's gain moves each chunk: args fs, phase mode, auto gain.
 void BM_AutoGainMoving(benchmark::State& state) {
   const double fs = static_cast<double>(state.range(0));
-  kestin::RestoreFloatControl floatControl;
+  kestin::ScopedAudioFloatControl floatControl;
   Params params = MakeParams(kStereo16, static_cast<int32_t>(state.range(1)));
   params.autoGain = static_cast<uint8_t>(state.range(2));
   Rig rig(fs, params, kChunk);

@@ -3,8 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dsp/filter_design.h"
-#include "dsp/response.h"
+#include "dsp/design/band_design.h"
+#include "dsp/design/filter_design.h"
+#include "dsp/design/response.h"
 
 namespace kestin {
 

@@ -56,7 +56,7 @@ BiquadCoefficients Difference(const BiquadCoefficients& to, const BiquadCoeffici
 // The form a band's signal must be in: its running slot's, or the other slot's while the
 // running one is empty (a band fading out).
 bool BandMidSide(const BandProcessor& s) {
-  const SvfCascade& running = s.slots[s.activeSlot];
+  const FilterSlot& running = s.slots[s.activeSlot];
   if (running.sections > 0) return running.midSide != 0;
   return s.slots[1 - s.activeSlot].midSide != 0;
 }
@@ -81,7 +81,7 @@ void ToLeftRight(double* a, double* b, int n) {
 
 // A directCapable slot that starts to move: the SVF form takes over with states chosen so that
 // its zero-input output over the next two samples equals the direct form's.
-void SwitchToSvfForm(SvfCascade& r) {
+void SwitchToSvfForm(FilterSlot& r) {
   const int sections = std::min<int>(r.sections, kMaxDirectSections);
   for (int i = 0; i < sections; ++i) {
     const BiquadCoefficients& c = r.biquad[i];
@@ -118,8 +118,8 @@ void SwitchToSvfForm(SvfCascade& r) {
   r.svfActive = 1;
 }
 
-void BuildFreshSlot(SvfCascade& r, const BandProcessor& s, const FilterDesign& design) {
-  r = SvfCascade{};
+void BuildFreshSlot(FilterSlot& r, const BandProcessor& s, const FilterDesign& design) {
+  r = FilterSlot{};
   r.directCapable = IsDirectCapableType(s.type) ? 1 : 0;
   const int limit = r.directCapable ? kMaxDirectSections : kMaxSections;
   r.sections = std::clamp<int32_t>(design.sectionCount, 0, limit);
@@ -132,7 +132,7 @@ void BuildFreshSlot(SvfCascade& r, const BandProcessor& s, const FilterDesign& d
   }
 }
 
-void RampSlot(SvfCascade& r, const FilterDesign& design, bool moving, int length) {
+void RampSlot(FilterSlot& r, const FilterDesign& design, bool moving, int length) {
   const double len = static_cast<double>(length);
   if (!r.directCapable) {
     r.rampLeft = length;
@@ -245,7 +245,7 @@ void UpdateBand(BandBank& bank, BandProcessor& s, int k, const BandParams& p, bo
   UpdateDynamics(bank, s, p, p.dynamics && HasDynamicsType(s.type), f);
 
   const double dynamicDb = s.dynamics.fade * s.gainScale * s.dynamics.gainDb;
-  SvfCascade& r = s.slots[s.activeSlot];
+  FilterSlot& r = s.slots[s.activeSlot];
   if (!fresh && !moving && r.directCapable && r.svfActive) {
     if (r.rampLeft == 0 && r.settledSamples >= 2) {
       const int sections = std::min<int>(r.sections, kMaxDirectSections);
@@ -287,14 +287,14 @@ void UpdateBand(BandBank& bank, BandProcessor& s, int k, const BandParams& p, bo
 void RunBandFilter(const BandBank& bank, BandProcessor& s, double* left, double* right, int n) {
   const bool form = BandMidSide(s);
   int i = 0;
-  SvfCascade& running = s.slots[s.activeSlot];
-  SvfCascade& previous = s.slots[1 - s.activeSlot];
+  FilterSlot& running = s.slots[s.activeSlot];
+  FilterSlot& previous = s.slots[1 - s.activeSlot];
   const double length = static_cast<double>(bank.crossfadeLength);
   for (; s.crossfadeLeft > 0 && i < n; ++i) {
     double out[2][2];  // new, old
-    SvfCascade* slots[2] = {&running, &previous};
+    FilterSlot* slots[2] = {&running, &previous};
     for (int which = 0; which < 2; ++which) {
-      SvfCascade& slot = *slots[which];
+      FilterSlot& slot = *slots[which];
       double a = left[i], b = right[i];
       if (slot.sections > 0) {
         const bool convert = (slot.midSide != 0) != form;
@@ -309,7 +309,7 @@ void RunBandFilter(const BandBank& bank, BandProcessor& s, double* left, double*
             b = sd;
           }
         }
-        StepCascadeFrame(slot, a, b);
+        StepFilterSlotFrame(slot, a, b);
         if (convert) {
           if (slot.midSide) {
             const double l = a + b, r = a - b;
@@ -330,7 +330,7 @@ void RunBandFilter(const BandBank& bank, BandProcessor& s, double* left, double*
     right[i] = (out[0][1] - out[1][1]) * w + out[1][1];
     s.crossfadeLeft -= 1;
   }
-  if (s.active && i < n) ProcessSvfCascade(running, left + i, right + i, n - i);
+  if (s.active && i < n) ProcessFilterSlot(running, left + i, right + i, n - i);
 }
 
 void FlushQueue(BandBank& bank, double* left, double* right, int n) {
@@ -455,7 +455,7 @@ void ProcessBandBank(BandBank& bank, const BandParams* bands, double* left, doub
           FlushQueue(bank, l, r, n);
           ProcessDynamics(s.dynamics, l, r, scL, scR, n, m);
         }
-        SvfCascade& slot = s.slots[s.activeSlot];
+        FilterSlot& slot = s.slots[s.activeSlot];
         if (s.active && s.crossfadeLeft == 0 && IsDirectForm(slot) && slot.rampLeft == 0 &&
             slot.firstOn && slot.secondOn) {
           const int sections = std::min<int>(slot.sections, kMaxDirectSections);

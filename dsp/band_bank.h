@@ -5,7 +5,7 @@
 #include <cstdint>
 
 #include "dsp/band_dynamics.h"
-#include "dsp/design_selection.h"
+#include "dsp/design/design_selection.h"
 #include "dsp/filter_kernels.h"
 #include "dsp/params.h"
 
@@ -29,7 +29,7 @@ struct BandProcessor {
   double lastLogFrequency = 0.0;
   double lastQ = -1.0;
   double lastLogQ = 0.0;
-  SvfCascade slots[2];
+  FilterSlot slots[2];
   int32_t activeSlot = 0;
   int32_t crossfadeLeft = 0;
   DynamicsState dynamics;

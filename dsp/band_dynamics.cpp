@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "dsp/band_bank.h"
+#include "dsp/design/response.h"
 #include "dsp/filter_kernels.h"
-#include "dsp/response.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>

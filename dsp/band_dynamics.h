@@ -4,7 +4,7 @@
 // Audio thread only (through the band bank); no allocation.
 #include <cstdint>
 
-#include "dsp/filter_design.h"
+#include "dsp/design/filter_design.h"
 #include "dsp/params.h"
 
 namespace kestin {

@@ -9,6 +9,7 @@
 
 #include "dsp/auto_gain.h"
 #include "dsp/band_bank.h"
+#include "dsp/engine_chunk.h"
 #include "dsp/natural_phase.h"
 #include "dsp/output_stage.h"
 #include "dsp/params.h"

@@ -224,7 +224,7 @@ KESTIN_KERNEL SvfDerived DeriveSvfValues(const SvfCoefficients& c) {
 
 // The derived values of section s at its current coefficients, from the slot's cache while
 // they hold.
-KESTIN_KERNEL const SvfDerived& SteadyDerived(SvfCascade& slot, int s) {
+KESTIN_KERNEL const SvfDerived& SteadyDerived(FilterSlot& slot, int s) {
   const SvfCoefficients& c = slot.svf[s];
   SvfDerivedCache& e = slot.steady[s];
   if (!(e.from.g == c.g && e.from.k == c.k && e.from.m0 == c.m0 && e.from.m1 == c.m1 &&
@@ -237,7 +237,7 @@ KESTIN_KERNEL const SvfDerived& SteadyDerived(SvfCascade& slot, int s) {
 
 // One SVF section over n samples; the first r samples step the coefficients.
 template <typename L>
-KESTIN_KERNEL void SvfSectionKernel(SvfCascade& slot, int s, const L& lanes, int n, int r,
+KESTIN_KERNEL void SvfSectionKernel(FilterSlot& slot, int s, const L& lanes, int n, int r,
                                     bool upkeep) {
   using T = typename L::T;
   DirectFormState& h = slot.dfState[s < kMaxDirectSections ? s : 0];
@@ -261,7 +261,7 @@ KESTIN_KERNEL void SvfSectionKernel(SvfCascade& slot, int s, const L& lanes, int
 
 // Two steady SVF sections per pass: each sample through section s, then s + 1.
 template <typename L>
-KESTIN_KERNEL void SvfPairKernel(SvfCascade& slot, int s, const L& lanes, int from, int n) {
+KESTIN_KERNEL void SvfPairKernel(FilterSlot& slot, int s, const L& lanes, int from, int n) {
   using T = typename L::T;
   T a1 = lanes.LoadState(&slot.svfState[0][s][0], &slot.svfState[1][s][0]);
   T a2 = lanes.LoadState(&slot.svfState[0][s][1], &slot.svfState[1][s][1]);
@@ -280,7 +280,7 @@ KESTIN_KERNEL void SvfPairKernel(SvfCascade& slot, int s, const L& lanes, int fr
 }
 
 template <typename L>
-KESTIN_KERNEL void SvfSingleSteady(SvfCascade& slot, int s, const L& lanes, int from, int n) {
+KESTIN_KERNEL void SvfSingleSteady(FilterSlot& slot, int s, const L& lanes, int from, int n) {
   using T = typename L::T;
   T ic1 = lanes.LoadState(&slot.svfState[0][s][0], &slot.svfState[1][s][0]);
   T ic2 = lanes.LoadState(&slot.svfState[0][s][1], &slot.svfState[1][s][1]);
@@ -292,7 +292,7 @@ KESTIN_KERNEL void SvfSingleSteady(SvfCascade& slot, int s, const L& lanes, int 
 
 // One direct-form section: the first r samples step the coefficients, then steady up to `to`.
 template <typename L>
-KESTIN_KERNEL void DirectSectionKernel(SvfCascade& slot, int s, const L& lanes, int r, int to) {
+KESTIN_KERNEL void DirectSectionKernel(FilterSlot& slot, int s, const L& lanes, int r, int to) {
   using T = typename L::T;
   DirectFormState& h = slot.dfState[s];
   T x1 = lanes.LoadHistory(h.x1), x2 = lanes.LoadHistory(h.x2);
@@ -398,7 +398,7 @@ KESTIN_KERNEL void ChainedFrom(const ChainedBiquad* entries, int count, double* 
 }
 
 template <typename L>
-KESTIN_KERNEL void SvfFormCascade(SvfCascade& slot, const L& lanes, int n, int r) {
+KESTIN_KERNEL void SvfFormCascade(FilterSlot& slot, const L& lanes, int n, int r) {
   // A ramp, or the history upkeep, runs section by section over the whole call; the ramped
   // samples and the steady rest of each section give the same values as a split pass.
   if (slot.directCapable || r > 0) {
@@ -411,7 +411,7 @@ KESTIN_KERNEL void SvfFormCascade(SvfCascade& slot, const L& lanes, int n, int r
   if (s < slot.sections) SvfSingleSteady(slot, s, lanes, 0, n);
 }
 
-KESTIN_KERNEL void UpdateSettledCount(SvfCascade& slot, int n, int r) {
+KESTIN_KERNEL void UpdateSettledCount(FilterSlot& slot, int n, int r) {
   int32_t settled;
   if (slot.rampLeft > 0)
     settled = 0;
@@ -429,7 +429,7 @@ SvfDerived DeriveSvf(const SvfCoefficients& c) {
   return DeriveSvfValues(c);
 }
 
-void StepCascadeFrame(SvfCascade& slot, double& first, double& second) {
+void StepFilterSlotFrame(FilterSlot& slot, double& first, double& second) {
   const int count = slot.sections;
   const bool on[2] = {slot.firstOn != 0, slot.secondOn != 0};
   double* io[2] = {&first, &second};
@@ -479,7 +479,7 @@ void StepCascadeFrame(SvfCascade& slot, double& first, double& second) {
 
 namespace {
 
-KESTIN_KERNEL void CascadeBody(SvfCascade& slot, double* first, double* second, int n) {
+KESTIN_KERNEL void CascadeBody(FilterSlot& slot, double* first, double* second, int n) {
   if (n <= 0 || slot.sections <= 0) return;
   const bool on0 = slot.firstOn != 0;
   const bool on1 = slot.secondOn != 0;
@@ -530,7 +530,7 @@ KESTIN_KERNEL void ChainedBody(const ChainedBiquad* entries, int count, double* 
 // 128-bit vectors only: no wider stack slots (whose alignment Win64 GCC does not ensure).
 #define KESTIN_VEX_TARGET __attribute__((target("avx,prefer-vector-width=128")))
 #endif
-KESTIN_VEX_TARGET void CascadeVex(SvfCascade& slot, double* first, double* second, int n) {
+KESTIN_VEX_TARGET void CascadeVex(FilterSlot& slot, double* first, double* second, int n) {
   CascadeBody(slot, first, second, n);
 }
 
@@ -561,7 +561,7 @@ bool SelectVexKernels(bool on) {
 #endif
 }
 
-void ProcessSvfCascade(SvfCascade& slot, double* first, double* second, int n) {
+void ProcessFilterSlot(FilterSlot& slot, double* first, double* second, int n) {
 #ifdef KESTIN_VEX_KERNELS
   // One-channel slots keep SSE2: in AVX mode GCC copies scalar doubles with a merging vmovsd,
   // which lengthens the scalar kernels' chains.

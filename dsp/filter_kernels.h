@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "dsp/filter_design.h"
+#include "dsp/design/filter_design.h"
 
 namespace kestin {
 
@@ -39,7 +39,7 @@ struct SvfDerivedCache {
 
 // One band's filter: up to 9 SVF sections, or up to 4 direct-form sections while a
 // directCapable slot is settled.
-struct SvfCascade {
+struct FilterSlot {
   int32_t sections = 0;
   uint8_t midSide = 0;
   uint8_t firstOn = 1;
@@ -59,7 +59,7 @@ struct SvfCascade {
   SvfDerivedCache steady[kMaxSections];  // kernel-private
 };
 
-inline bool IsDirectForm(const SvfCascade& slot) {
+inline bool IsDirectForm(const FilterSlot& slot) {
   return slot.directCapable && !slot.svfActive;
 }
 
@@ -82,10 +82,10 @@ inline double SvfSample(const SvfDerived& d, double* state, double x) {
 }
 
 // One frame through the slot, with the per-sample coefficient step (band crossfades).
-void StepCascadeFrame(SvfCascade& slot, double& first, double& second);
+void StepFilterSlotFrame(FilterSlot& slot, double& first, double& second);
 
 // n samples of both channel buffers in place, by the slot's form, channels and ramp.
-void ProcessSvfCascade(SvfCascade& slot, double* first, double* second, int n);
+void ProcessFilterSlot(FilterSlot& slot, double* first, double* second, int n);
 
 // Runs the entries in order over n samples of both channels in place, chaining up to four
 // sections per pass where each entry's history continues its predecessor's.

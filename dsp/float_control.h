@@ -1,6 +1,7 @@
 #pragma once
-// Scoped floating-point control for the audio path: flush-to-zero with all exceptions masked,
-// restoring the caller's control word on exit. Per thread (the control word is thread state).
+// Scoped floating-point control for the audio path: while a ScopedAudioFloatControl lives, its
+// thread runs with flush-to-zero and all exceptions masked; its end restores the caller's
+// control word. Per thread (the control word is thread state); no allocation.
 #include <cstdint>
 
 #if defined(__SSE__) || defined(_M_X64) || defined(__x86_64__)
@@ -10,12 +11,12 @@
 
 namespace kestin {
 
-class RestoreFloatControl {
+class ScopedAudioFloatControl {
  public:
   // Flush-to-zero (0x8000) and the six exception masks (0x1F80); denormals-are-zero untouched.
   static constexpr uint32_t kAudioBits = 0x9F80u;
 
-  RestoreFloatControl() {
+  ScopedAudioFloatControl() {
 #ifdef KESTIN_HAS_SSE_CONTROL
     saved_ = _mm_getcsr();
     if ((saved_ & kAudioBits) != kAudioBits) {
@@ -24,7 +25,7 @@ class RestoreFloatControl {
     }
 #endif
   }
-  ~RestoreFloatControl() {
+  ~ScopedAudioFloatControl() {
 #ifdef KESTIN_HAS_SSE_CONTROL
     if (changed_) _mm_setcsr(saved_);
 #endif
@@ -33,8 +34,8 @@ class RestoreFloatControl {
     return changed_;
   }
 
-  RestoreFloatControl(const RestoreFloatControl&) = delete;
-  RestoreFloatControl& operator=(const RestoreFloatControl&) = delete;
+  ScopedAudioFloatControl(const ScopedAudioFloatControl&) = delete;
+  ScopedAudioFloatControl& operator=(const ScopedAudioFloatControl&) = delete;
 
  private:
   uint32_t saved_ = 0;

@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dsp/filter_design.h"
+#include "dsp/design/filter_design.h"
+#include "dsp/fft.h"
+#include "dsp/natural_phase_kernel.h"
 #include "dsp/natural_phase_latency.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
@@ -200,8 +202,7 @@ void PrepareNaturalPhase(NaturalPhaseFir& stage, double fs) {
   // resize() keeps the storage when the size stays, so a reset at the same rate never
   // allocates; the twiddles are rewritten in place.
   stage.twiddles.resize(half);
-  for (size_t k = 0; k < half; ++k)
-    stage.twiddles[k] = std::polar(1.0, static_cast<double>(k) * -6.283185307179586 / size);
+  FillTwiddles(stage.twiddles.data(), size);
   stage.fftBuffer.resize(static_cast<size_t>(size));
   stage.digitalBins.resize(half + 1, ChannelMatrix{});
   stage.analogBins.resize(half + 1, ChannelMatrix{});

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "dsp/filter_design.h"
+#include "dsp/design/filter_design.h"
 #include "dsp/params.h"
 
 namespace kestin {
@@ -90,23 +90,6 @@ void PrepareNaturalPhase(NaturalPhaseFir& stage, double fs);
 
 // Silences the histories and arms a rebuild of the whole kernel set at the next frame.
 void ResetNaturalPhase(NaturalPhaseFir& stage);
-
-// Starts a kernel construction from the active bands (static, gain-scaled parameters).
-void TakeBandSnapshot(NaturalPhaseFir& stage, const BandParams* bands);
-
-// One step of the construction into the slot nextSlot; true while steps remain.
-bool BuildKernelStep(NaturalPhaseFir& stage);
-
-// Windowed kernel of taps values (then a 0) from a correction spectrum of fftSize/2 + 1 bins.
-void KernelFromSpectrum(NaturalPhaseFir& stage, const std::complex<double>* spectrum,
-                        double* kernel);
-
-// Forward radix-2 FFT in place, unscaled; n a power of two, twiddles[k] = e^(-2 pi i k / n)
-// for k < n / 2.
-void TransformInPlace(std::complex<double>* x, int n, const std::complex<double>* twiddles);
-
-// Left-multiplies the matrix by one band's response acting at the given placement.
-void ApplyBandToMatrix(ChannelMatrix& matrix, std::complex<double> response, int32_t placement);
 
 // Runs the stage over frames samples of both channels in place.
 void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double* left,

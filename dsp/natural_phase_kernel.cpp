@@ -1,10 +1,13 @@
 // Natural Phase kernel construction: the band snapshot, the stepwise correction spectra and the
 // kernels made from them. Audio thread; works only in the stage's presized storage.
+#include "dsp/natural_phase_kernel.h"
+
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
-#include "dsp/design_selection.h"
+#include "dsp/design/design_selection.h"
+#include "dsp/fft.h"
 #include "dsp/natural_phase.h"
 
 namespace kestin {
@@ -164,26 +167,6 @@ void CorrectUnit(NaturalPhaseFir& stage, int first, int last) {
 }
 
 }  // namespace
-
-void TransformInPlace(Complex* x, int n, const Complex* twiddles) {
-  for (int i = 1, j = 0; i < n; ++i) {
-    int bit = n >> 1;
-    for (; j & bit; bit >>= 1) j ^= bit;
-    j ^= bit;
-    if (i < j) std::swap(x[i], x[j]);
-  }
-  for (int b = 2; b <= n; b <<= 1) {
-    const int half = b / 2;
-    const int stride = n / b;
-    for (int start = 0; start < n; start += b) {
-      for (int k = 0; k < half; ++k) {
-        const Complex e = Mul(x[start + k + half], twiddles[k * stride]);
-        x[start + k + half] = x[start + k] - e;
-        x[start + k] = x[start + k] + e;
-      }
-    }
-  }
-}
 
 void ApplyBandToMatrix(ChannelMatrix& t, Complex h, int32_t placement) {
   auto column = [&](Complex& x, Complex& y) {

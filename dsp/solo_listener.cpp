@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/design/response.h"
 #include "dsp/filter_kernels.h"
-#include "dsp/response.h"
 
 namespace kestin {
 

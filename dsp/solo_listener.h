@@ -2,12 +2,11 @@
 // Solo and delta listening of one band. Audio thread only; no allocation.
 #include <cstdint>
 
-#include "dsp/filter_design.h"
+#include "dsp/design/filter_design.h"
+#include "dsp/engine_chunk.h"
 #include "dsp/params.h"
 
 namespace kestin {
-
-inline constexpr int kChunkFrames = 256;
 
 struct ListenSlot {
   int32_t mode = 0;

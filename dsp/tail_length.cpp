@@ -5,7 +5,8 @@
 #include <limits>
 #include <numbers>
 
-#include "dsp/filter_design.h"
+#include "dsp/design/band_design.h"
+#include "dsp/design/filter_design.h"
 #include "dsp/natural_phase_latency.h"
 
 namespace kestin {

@@ -29,7 +29,7 @@ void KestinEQ::OnParamChangeUI(int, framework::ParamSource) {
 }
 
 void KestinEQ::ProcessAudioBlock(const double* const* in, double* const* out, int n) {
-  const RestoreFloatControl floatControl;
+  const ScopedAudioFloatControl floatControl;
 
   // Snapshot: on a change, and at least every kParamsRefreshBlocks blocks.
   const int32_t counter = paramChangeCounter.load();

@@ -1,15 +1,18 @@
 #pragma once
 // The format-neutral plug-in base. A format layer (VST3, CLAP, a test host) owns one object per
 // instance and drives it like this:
-//   UI thread:    construct (CreatePlugin... of the plug-in) -> SetHost -> SetIdleTimer (a real
-//                 20 ms timer; a ManualIdleTimer is installed until then) -> SetupProcessing
-//                 (rate, maximum block) -> ResetProcessing; later SaveState / LoadState (then
-//                 NotifyStateRestored), RestorePreset, editor calls; StopIdleTimer before delete.
+//   UI thread:    construct (the plug-in's factory, e.g. MakeKestinEQ) -> SetHost ->
+//                 SetIdleTimer (a real 20 ms timer; a ManualIdleTimer is installed until then)
+//                 -> SetupProcessing (rate, maximum block) -> ResetProcessing; later SaveState /
+//                 LoadState (then NotifyStateRestored), RestorePreset, editor calls;
+//                 StopIdleTimer before delete.
 //   audio thread: per block: SetInputConnected, SetTransportPlaying, SetParamFromHost /
 //                 SetParamNormalizedFromHost for each change, then ProcessBuffers (32 or 64 bit).
 //   ResetProcessing never runs at the same time as ProcessBuffers. A format whose host resets
-//   on the audio thread calls ResetProcessingRealtime there and CompleteReset on its main
-//   thread afterwards (the plug-in may also finish it at its next idle tick).
+//   on the audio thread (or may set processing up or stop it there) calls
+//   ResetProcessingRealtime there and CompleteReset on its main thread afterwards (the plug-in
+//   may also finish it at its next idle tick). Editor edits and state restores store values on
+//   the UI thread while blocks run; values are atomics, so that is allowed.
 // Nothing here that the audio thread calls allocates, locks or does I/O; everything else is
 // for UI threads and may allocate.
 #include <atomic>

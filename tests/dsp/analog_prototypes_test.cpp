@@ -1,4 +1,4 @@
-#include "dsp/analog_prototypes.h"
+#include "dsp/design/analog_prototypes.h"
 
 #include <gtest/gtest.h>
 

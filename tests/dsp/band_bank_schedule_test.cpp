@@ -50,7 +50,7 @@ struct LateChange {
 // the first change alone (its band runs as the old slot throughout), and B, a bank rebuilt with
 // the final settings at the first check after the first crossfade.
 TEST(BandBankSchedule, AStructuralChangeDuringACrossfadeWaitsThenCrossfadesAgain) {
-  RestoreFloatControl floatControl;
+  ScopedAudioFloatControl floatControl;
   const LateChange changes[] = {
       {"type", [](BandParams& b) { b.type = kTypeLowShelf; }},
       {"placement", [](BandParams& b) { b.placement = kPlaceMid; }},
@@ -119,7 +119,7 @@ TEST(BandBankSchedule, AStructuralChangeDuringACrossfadeWaitsThenCrossfadesAgain
 // (k + c) mod rampBlocks == 0 (counting checks from the preparing one) and bridges each redesign
 // with a ramp of rampBlocks x 32 samples, so ramps end where the band's next turn begins.
 TEST(BandBankSchedule, DynamicRedesignsAreSpreadRoundRobinWithMatchingRamps) {
-  RestoreFloatControl floatControl;
+  ScopedAudioFloatControl floatControl;
   for (const double fs : {48000.0, 96000.0, 192000.0}) {
     SCOPED_TRACE(fs);
     auto bank = std::make_unique<BandBank>();

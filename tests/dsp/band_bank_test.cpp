@@ -11,9 +11,9 @@
 #include <random>
 #include <vector>
 
+#include "dsp/design/response.h"
 #include "dsp/engine.h"
 #include "dsp/float_control.h"
-#include "dsp/response.h"
 #include "tests/support/band_factory.h"
 
 namespace kestin {
@@ -74,7 +74,7 @@ struct SteadyCase {
 // A sine through one settled band against the design's own digital response, per channel and
 // with the placement's mixing written out: input L = x, R = x / 2, so M = 3x/4 and S = x/4.
 TEST(BandBank, SettledBandMatchesItsDesignResponse) {
-  RestoreFloatControl floatControl;
+  ScopedAudioFloatControl floatControl;
   const SteadyCase cases[] = {
       {kTypeBell, 12, kPlaceStereo, 48000, 1000, 9.0, 1.0},
       {kTypeBell, 12, kPlaceLeft, 44100, 12000, -12.0, 3.0},
@@ -130,7 +130,7 @@ TEST(BandBank, SettledBandMatchesItsDesignResponse) {
 
 // Placements as identities, through switching on, a gain glide and a type crossfade.
 TEST(BandBank, PlacementsKeepTheirIdentities) {
-  RestoreFloatControl floatControl;
+  ScopedAudioFloatControl floatControl;
   const std::vector<double> inL = Noise(12000, 1), inR = Noise(12000, 2);
   for (int placement : {kPlaceLeft, kPlaceRight, kPlaceMid, kPlaceSide}) {
     Params params;
@@ -189,7 +189,7 @@ TEST(BandBank, ConstantsFollowTheSampleRate) {
 // Switching a band on crossfades linearly over 5 ms from the dry signal to a filter started
 // at the switch: the reference is a bank rebuilt by a reset at that moment (no crossfade).
 TEST(BandBank, SwitchingOnCrossfadesOverFiveMilliseconds) {
-  RestoreFloatControl floatControl;
+  ScopedAudioFloatControl floatControl;
   for (const RateCase& rate : kRates) {
     BandParams bands[kNumBands];
     for (BandParams& b : bands) b.active = 0;
@@ -224,7 +224,7 @@ TEST(BandBank, SwitchingOnCrossfadesOverFiveMilliseconds) {
 // A frequency change glides with a 20 ms time constant, one step per 32 frames, lands exactly
 // on the target, then settles back into the cached direct form.
 TEST(BandBank, FrequencyGlidesThenSettles) {
-  RestoreFloatControl floatControl;
+  ScopedAudioFloatControl floatControl;
   for (const RateCase& rate : kRates) {
     BandParams bands[kNumBands];
     for (BandParams& b : bands) b.active = 0;
@@ -246,7 +246,7 @@ TEST(BandBank, FrequencyGlidesThenSettles) {
     int landed = -1;
     for (int k = 1; k <= snapAt + 2 && landed < 0; ++k) {
       ProcessBandBank(*bank, bands, l.data(), r.data(), 1, nullptr, nullptr, nullptr);
-      const SvfCascade& slot = s.slots[s.activeSlot];
+      const FilterSlot& slot = s.slots[s.activeSlot];
       if (s.logFrequency == to) {
         landed = k;
       } else {
@@ -293,7 +293,7 @@ TEST(BandBank, InactiveBandsTouchNoSampleAndSettledBanksSkipChecks) {
 
 // Static settings: the result does not depend on how the host cuts the blocks.
 TEST(BandBank, BlockSizeDoesNotChangeTheOutput) {
-  RestoreFloatControl floatControl;
+  ScopedAudioFloatControl floatControl;
   Params params;
   params.bands[0] = Band(kTypeBell, 300, 6.0, 1.5);
   params.bands[1] = Band(kTypeLowShelf, 120, -4.0, 1.0, 18, kPlaceLeft);

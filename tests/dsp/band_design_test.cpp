@@ -5,9 +5,10 @@
 #include <complex>
 #include <string>
 
-#include "dsp/design_selection.h"
-#include "dsp/filter_design.h"
-#include "dsp/response.h"
+#include "dsp/design/band_design.h"
+#include "dsp/design/design_selection.h"
+#include "dsp/design/filter_design.h"
+#include "dsp/design/response.h"
 #include "tests/support/alloc_counter.h"
 
 namespace kestin {

@@ -14,7 +14,7 @@ namespace kestin {
 namespace {
 
 TEST(BandRealtime, NoAllocationAcrossSweepsStructureChangesDynamicsAndSolo) {
-  RestoreFloatControl floatControl;
+  ScopedAudioFloatControl floatControl;
   auto engine = std::make_unique<DspEngine>();
   PrepareEngine(*engine, 48000);
   Params params;

@@ -9,8 +9,9 @@
 #include <cmath>
 #include <complex>
 
-#include "dsp/design_selection.h"
-#include "dsp/response.h"
+#include "dsp/design/band_design.h"
+#include "dsp/design/design_selection.h"
+#include "dsp/design/response.h"
 
 namespace kestin {
 namespace {

@@ -1,13 +1,14 @@
 // Which design the engine runs: the per-section design against the analog bell, the settled
 // comparison with the fitted design, and the gain-step cache.
-#include "dsp/design_selection.h"
+#include "dsp/design/design_selection.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 
-#include "dsp/filter_design.h"
+#include "dsp/design/band_design.h"
+#include "dsp/design/filter_design.h"
 #include "tests/support/band_factory.h"
 
 namespace kestin {

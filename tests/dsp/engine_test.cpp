@@ -239,7 +239,7 @@ TEST(FloatControl, SetsFlushToZeroAndRestores) {
   const unsigned before = _mm_getcsr();
   _mm_setcsr(before & ~0x8000u);
   {
-    RestoreFloatControl guard;
+    ScopedAudioFloatControl guard;
     EXPECT_TRUE(guard.Changed());
     EXPECT_EQ(_mm_getcsr() & 0x9F80u, 0x9F80u);
     volatile double tiny = 1e-300;

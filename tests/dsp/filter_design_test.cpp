@@ -1,11 +1,11 @@
-#include "dsp/filter_design.h"
+#include "dsp/design/filter_design.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 
-#include "dsp/response.h"
+#include "dsp/design/response.h"
 
 namespace kestin {
 namespace {

@@ -48,8 +48,8 @@ SvfCoefficients Svf(double g, double k, double m0, double m1, double m2) {
   return {g, k, m0, m1, m2};
 }
 
-SvfCascade SvfSlot(std::initializer_list<SvfCoefficients> sections) {
-  SvfCascade slot;
+FilterSlot SvfSlot(std::initializer_list<SvfCoefficients> sections) {
+  FilterSlot slot;
   for (const SvfCoefficients& c : sections) {
     slot.svf[slot.sections] = slot.svfTarget[slot.sections] = c;
     ++slot.sections;
@@ -57,8 +57,8 @@ SvfCascade SvfSlot(std::initializer_list<SvfCoefficients> sections) {
   return slot;
 }
 
-SvfCascade DirectSlot(std::initializer_list<BiquadCoefficients> sections) {
-  SvfCascade slot;
+FilterSlot DirectSlot(std::initializer_list<BiquadCoefficients> sections) {
+  FilterSlot slot;
   slot.directCapable = 1;
   for (const BiquadCoefficients& c : sections) {
     slot.biquad[slot.sections] = slot.biquadTarget[slot.sections] = c;
@@ -81,12 +81,12 @@ std::complex<double> ToneGain(const std::vector<double>& in, const std::vector<d
 }
 
 TEST(FilterKernels, EmptySlotLeavesTheSignalUnchanged) {
-  SvfCascade slot;
+  FilterSlot slot;
   std::vector<double> l = Noise(64, 1), r = Noise(64, 2);
   const std::vector<double> l0 = l, r0 = r;
-  ProcessSvfCascade(slot, l.data(), r.data(), 64);
+  ProcessFilterSlot(slot, l.data(), r.data(), 64);
   double a = 0.25, b = -0.5;
-  StepCascadeFrame(slot, a, b);
+  StepFilterSlotFrame(slot, a, b);
   EXPECT_EQ(l, l0);
   EXPECT_EQ(r, r0);
   EXPECT_EQ(a, 0.25);
@@ -110,8 +110,8 @@ TEST(FilterKernels, SvfSectionsFollowTheirClosedFormResponse) {
       for (int i = 0; i < n; ++i) in[i] = std::sin(w * i);
       l = in;
       r = in;
-      SvfCascade slot = SvfSlot({c});
-      ProcessSvfCascade(slot, l.data(), r.data(), n);
+      FilterSlot slot = SvfSlot({c});
+      ProcessFilterSlot(slot, l.data(), r.data(), n);
       const double W = std::tan(std::numbers::pi * f / fs) / c.g;
       const std::complex<double> j(0.0, 1.0);
       const std::complex<double> h = c.m0 + (c.m2 + j * c.m1 * W) / (1.0 - W * W + j * c.k * W);
@@ -125,28 +125,28 @@ TEST(FilterKernels, SvfSectionsFollowTheirClosedFormResponse) {
 TEST(FilterKernels, RampEndsExactlyOnItsTarget) {
   const SvfCoefficients a = Svf(0.1, 1.3, 1.0, 0.7, 0.1);
   const SvfCoefficients b = Svf(0.3, 0.6, 1.0, -0.4, 0.05);
-  SvfCascade slot = SvfSlot({a});
+  FilterSlot slot = SvfSlot({a});
   slot.svfTarget[0] = b;
   slot.svfStep[0] = {(b.g - a.g) / 32, (b.k - a.k) / 32, 0.0, (b.m1 - a.m1) / 32,
                      (b.m2 - a.m2) / 32};
   slot.rampLeft = 32;
   std::vector<double> l = Noise(20, 3), r = Noise(20, 4);
-  ProcessSvfCascade(slot, l.data(), r.data(), 20);
+  ProcessFilterSlot(slot, l.data(), r.data(), 20);
   EXPECT_EQ(slot.rampLeft, 12);
-  ProcessSvfCascade(slot, l.data(), r.data(), 20);
+  ProcessFilterSlot(slot, l.data(), r.data(), 20);
   EXPECT_EQ(slot.rampLeft, 0);
   EXPECT_EQ(std::memcmp(&slot.svf[0], &b, sizeof b), 0);
 
   // Direct form, through the per-sample step.
   const BiquadCoefficients p = PeakBiquad(500, 6, 1, 48000), q = PeakBiquad(900, -3, 2, 48000);
-  SvfCascade direct = DirectSlot({p});
+  FilterSlot direct = DirectSlot({p});
   direct.biquadTarget[0] = q;
   direct.biquadStep[0] = {(q.b0 - p.b0) / 32, (q.b1 - p.b1) / 32, (q.b2 - p.b2) / 32,
                           (q.a1 - p.a1) / 32, (q.a2 - p.a2) / 32};
   direct.rampLeft = 32;
   for (int i = 0; i < 32; ++i) {
     double x = 0.1, y = -0.1;
-    StepCascadeFrame(direct, x, y);
+    StepFilterSlotFrame(direct, x, y);
   }
   EXPECT_EQ(direct.rampLeft, 0);
   EXPECT_EQ(std::memcmp(&direct.biquad[0], &q, sizeof q), 0);
@@ -155,14 +155,14 @@ TEST(FilterKernels, RampEndsExactlyOnItsTarget) {
 TEST(FilterKernels, SteadyThreeSectionCascadeEqualsThreeSinglePasses) {
   const SvfCoefficients s[3] = {Svf(0.05, 1.1, 0.0, 0.0, 1.0), Svf(0.2, 0.4, 1.0, 0.9, 0.0),
                                 Svf(0.7, 1.4, 1.0, -1.4, -1.0)};
-  SvfCascade three = SvfSlot({s[0], s[1], s[2]});
-  SvfCascade single[3] = {SvfSlot({s[0]}), SvfSlot({s[1]}), SvfSlot({s[2]})};
+  FilterSlot three = SvfSlot({s[0], s[1], s[2]});
+  FilterSlot single[3] = {SvfSlot({s[0]}), SvfSlot({s[1]}), SvfSlot({s[2]})};
   std::vector<double> l = Noise(256, 5), r = Noise(256, 6);
   std::vector<double> l2 = l, r2 = r;
   for (int block = 0; block < 8; ++block) {
-    ProcessSvfCascade(three, l.data() + 32 * block, r.data() + 32 * block, 32);
-    for (SvfCascade& one : single)
-      ProcessSvfCascade(one, l2.data() + 32 * block, r2.data() + 32 * block, 32);
+    ProcessFilterSlot(three, l.data() + 32 * block, r.data() + 32 * block, 32);
+    for (FilterSlot& one : single)
+      ProcessFilterSlot(one, l2.data() + 32 * block, r2.data() + 32 * block, 32);
   }
   for (size_t i = 0; i < l.size(); ++i) {
     EXPECT_NEAR(l[i], l2[i], 1e-14);
@@ -199,16 +199,16 @@ TEST(FilterKernels, ChainedBiquadsSplitRunsWhereHistoryBreaks) {
 // the kernels keep the direct-form history, so switching back continues seamlessly.
 TEST(FilterKernels, SvfAndDirectFormsOfOneDesignAgree) {
   const double fs = 44100.0;
-  SvfCascade direct = DirectSlot(
+  FilterSlot direct = DirectSlot(
       {PeakBiquad(120, 9, 0.8, fs), PeakBiquad(3000, -6, 2.5, fs), PeakBiquad(12000, 3, 0.5, fs)});
-  SvfCascade svf = direct;
+  FilterSlot svf = direct;
   svf.svfActive = 1;
   std::vector<double> l = Noise(2048, 9), r = Noise(2048, 10);
   std::vector<double> l2 = l, r2 = r;
   for (int p = 0; p < 2048; p += 32) {
     if (p == 1024) svf.svfActive = 0;  // back to direct form, no state transfer
-    ProcessSvfCascade(direct, l.data() + p, r.data() + p, 32);
-    ProcessSvfCascade(svf, l2.data() + p, r2.data() + p, 32);
+    ProcessFilterSlot(direct, l.data() + p, r.data() + p, 32);
+    ProcessFilterSlot(svf, l2.data() + p, r2.data() + p, 32);
   }
   // Stated tolerance: 1e-11 of a full-scale signal (the two forms round differently).
   for (size_t i = 0; i < l.size(); ++i) {
@@ -221,7 +221,7 @@ TEST(FilterKernels, SvfAndDirectFormsOfOneDesignAgree) {
 TEST(FilterKernels, OneChannelSlotNeverTouchesTheOtherChannel) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   for (int form = 0; form < 3; ++form) {
-    SvfCascade slot = form == 2 ? SvfSlot({Svf(0.2, 1.0, 1.0, 0.5, 0.1), Svf(0.4, 1.0, 0, 0, 1)})
+    FilterSlot slot = form == 2 ? SvfSlot({Svf(0.2, 1.0, 1.0, 0.5, 0.1), Svf(0.4, 1.0, 0, 0, 1)})
                                 : DirectSlot({PeakBiquad(800, 6, 1, 48000)});
     slot.svfActive = form == 1 ? 1 : 0;
     slot.secondOn = 0;
@@ -231,9 +231,9 @@ TEST(FilterKernels, OneChannelSlotNeverTouchesTheOtherChannel) {
       slot.biquadStep[i] = {0, 0, 0, 0, 0};
     }
     std::vector<double> l = Noise(64, 11), r(64, nan);
-    ProcessSvfCascade(slot, l.data(), r.data(), 64);
+    ProcessFilterSlot(slot, l.data(), r.data(), 64);
     double a = 0.5, b = nan;
-    StepCascadeFrame(slot, a, b);
+    StepFilterSlotFrame(slot, a, b);
     for (double v : l) EXPECT_TRUE(std::isfinite(v)) << "form " << form;
     for (double v : r) EXPECT_TRUE(std::isnan(v));
     EXPECT_TRUE(std::isfinite(a));

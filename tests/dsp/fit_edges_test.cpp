@@ -5,11 +5,13 @@
 #include <cmath>
 #include <complex>
 
-#include "dsp/analog_prototypes.h"
-#include "dsp/cut_filters.h"
-#include "dsp/filter_design.h"
-#include "dsp/matched_fit.h"
-#include "dsp/response.h"
+#include "dsp/design/analog_prototypes.h"
+#include "dsp/design/band_design.h"
+#include "dsp/design/cut_filters.h"
+#include "dsp/design/filter_design.h"
+#include "dsp/design/fit_numerics.h"
+#include "dsp/design/matched_fit.h"
+#include "dsp/design/response.h"
 
 namespace kestin {
 namespace {

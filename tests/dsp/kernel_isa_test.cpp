@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "dsp/filter_design.h"
+#include "dsp/design/filter_design.h"
 #include "dsp/filter_kernels.h"
 
 namespace kestin {
@@ -14,7 +14,7 @@ namespace {
 
 struct KernelRun {
   std::vector<double> left, right;
-  SvfCascade slot;
+  FilterSlot slot;
 };
 
 // Restores the default build whatever the test does.
@@ -26,8 +26,8 @@ BiquadCoefficients Biquad(double b0, double b1, double b2, double a1, double a2)
   return {b0, b1, b2, a1, a2};
 }
 
-SvfCascade MakeSlot(int form) {
-  SvfCascade s;
+FilterSlot MakeSlot(int form) {
+  FilterSlot s;
   const BiquadCoefficients c[4] = {
       Biquad(1.1, -1.7, 0.72, -1.75, 0.79), Biquad(0.9, -1.2, 0.4, -1.1, 0.35),
       Biquad(1.3, 0.2, -0.1, 0.15, 0.05), Biquad(0.7, -0.3, 0.1, -0.4, 0.2)};
@@ -84,7 +84,7 @@ KernelRun Process(int form, bool vex) {
   }
   // Uneven call lengths, so that ramps end inside calls and the steady cache is reused.
   for (int o = 0, len = 1; o < n; o += len, len = len * 3 % 37 + 1)
-    ProcessSvfCascade(run.slot, run.left.data() + o, run.right.data() + o, std::min(len, n - o));
+    ProcessFilterSlot(run.slot, run.left.data() + o, run.right.data() + o, std::min(len, n - o));
   return run;
 }
 

@@ -1,5 +1,6 @@
 // The numeric tools of the matched fit, against closed forms.
-#include "dsp/matched_fit.h"
+#include "dsp/design/fit_numerics.h"
+#include "dsp/design/matched_fit.h"
 
 #include <gtest/gtest.h>
 

@@ -9,8 +9,10 @@
 #include <numbers>
 #include <vector>
 
+#include "dsp/design/response.h"
+#include "dsp/fft.h"
 #include "dsp/natural_phase.h"
-#include "dsp/response.h"
+#include "dsp/natural_phase_kernel.h"
 #include "tests/support/alloc_counter.h"
 
 namespace kestin {

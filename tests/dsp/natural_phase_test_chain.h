@@ -7,9 +7,9 @@
 #include <numbers>
 #include <vector>
 
-#include "dsp/design_selection.h"
-#include "dsp/filter_design.h"
-#include "dsp/response.h"
+#include "dsp/design/design_selection.h"
+#include "dsp/design/filter_design.h"
+#include "dsp/design/response.h"
 
 namespace kestin::test {
 

@@ -1,11 +1,11 @@
-#include "dsp/response.h"
+#include "dsp/design/response.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 
-#include "dsp/analog_prototypes.h"
+#include "dsp/design/analog_prototypes.h"
 
 namespace kestin {
 namespace {

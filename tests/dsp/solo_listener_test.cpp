@@ -9,10 +9,10 @@
 #include <random>
 #include <vector>
 
+#include "dsp/design/response.h"
 #include "dsp/engine.h"
 #include "dsp/filter_kernels.h"
 #include "dsp/float_control.h"
-#include "dsp/response.h"
 
 namespace kestin {
 namespace {
@@ -41,7 +41,7 @@ struct Listening {
   }
   // Runs the whole input; the request changes to `second` at frame `at`.
   void Run(int32_t first, int32_t second = -2, size_t at = 0) {
-    RestoreFloatControl floatControl;
+    ScopedAudioFloatControl floatControl;
     SetEngineParams(*engine, params);
     engine->soloRequest.store(first);
     for (size_t p = 0; p < inL.size(); p += 256) {

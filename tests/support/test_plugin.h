@@ -1,9 +1,10 @@
 #pragma once
 // A tiny plug-in over the framework base for tests of the base and of format wrappers: one
 // continuous "Gain" parameter (0..2, linear, default 1) and one boolean "Mute", stereo in with a
-// stereo side-chain ("2.2-2"), out = in x gain (0 when muted) + side-chain left x 0 (the
-// side-chain pointer is read so that feeding it is checked). It records what its hooks saw.
-// Audio-thread members are plain: tests read them after processing, on the same thread.
+// stereo side-chain ("2.2-2"), out = in x gain (0 when muted); the side-chain samples are summed
+// into sidechainSum so that feeding them can be checked. It records what its hooks saw.
+// Audio-thread members are plain: tests read them after processing, on the same thread. The
+// change lists are reserved, so the first 4,096 changes allocate nothing.
 #include <atomic>
 #include <cstring>
 #include <string>
@@ -40,6 +41,8 @@ class TestPlugin : public framework::PluginBase {
   TestPlugin() : PluginBase(TestPluginConfig()) {
     GetParam(kGain).InitDouble("Gain", 1.0, 0.0, 2.0, 0.01, "", framework::ParamShape::kLinear);
     GetParam(kMute).InitBool("Mute", false);
+    hostChanges.reserve(4096);
+    uiChanges.reserve(4096);
   }
 
   void ProcessAudioBlock(const double* const* in, double* const* out, int frames) override {

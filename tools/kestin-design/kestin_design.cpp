@@ -12,9 +12,10 @@
 #include <cstring>
 #include <string>
 
-#include "dsp/design_selection.h"
-#include "dsp/filter_design.h"
-#include "dsp/response.h"
+#include "dsp/design/band_design.h"
+#include "dsp/design/design_selection.h"
+#include "dsp/design/filter_design.h"
+#include "dsp/design/response.h"
 
 namespace {
 

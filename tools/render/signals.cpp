@@ -6,14 +6,16 @@
 
 namespace kestin::tools {
 
-bool ParseSignalKind(const std::string& text, SignalSpec& signal, std::string& error) {
+bool ParseSignalKind(const std::string& text, SignalDescription& signal, std::string& error) {
   if (text.rfind("sine:", 0) == 0) {
     try {
       size_t used = 0;
       signal.frequencyHz = std::stod(text.substr(5), &used);
-      if (used != text.size() - 5 || !(signal.frequencyHz > 0)) throw 0;
+      if (used != text.size() - 5 || !std::isfinite(signal.frequencyHz) ||
+          !(signal.frequencyHz > 0))
+        throw 0;
     } catch (...) {
-      error = "sine needs a positive frequency, as in sine:1000";
+      error = "sine needs a finite frequency above 0, as in sine:1000";
       return false;
     }
     signal.kind = "sine";
@@ -41,7 +43,7 @@ struct Noise {
 };
 }  // namespace
 
-std::vector<double> GenerateSignal(const SignalSpec& signal) {
+std::vector<double> GenerateSignal(const SignalDescription& signal) {
   const auto n = static_cast<size_t>(std::llround(signal.seconds * signal.sampleRate));
   std::vector<double> x(n, 0.0);
   const double amp = std::pow(10.0, signal.levelDbfs / 20.0);

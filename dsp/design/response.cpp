@@ -1,4 +1,4 @@
-#include "dsp/response.h"
+#include "dsp/design/response.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,8 +3,8 @@
 // move a band's gain. Any thread; no allocation. A cache belongs to one band (one thread).
 #include <cstdint>
 
-#include "dsp/filter_design.h"
-#include "dsp/matched_fit.h"
+#include "dsp/design/filter_design.h"
+#include "dsp/design/matched_fit.h"
 
 namespace kestin {
 
@@ -42,10 +42,6 @@ const FittedBandDesign& GainStepDesign(GainStepDesignCache& cache, int32_t step)
 // D1's counts, every used coefficient D1 + (D2 - D1) x.
 void BlendFittedDesigns(FittedBandDesign& result, const FittedBandDesign& d1,
                         const FittedBandDesign& d2, double x);
-
-// Replaces the digital sections of a design that is non-finite or unstable by pass-through
-// sections (section count kept). Every design entry ends with it.
-void GuardBandDesign(FilterDesign& design);
 
 // Power-ratio tolerances of the selection (0.07 dB, 0.8 dB, 0.008 dB, 0.02 dB), compile-time
 // constants so that nothing is initialised lazily on the audio thread.

@@ -1,4 +1,4 @@
-#include "dsp/filter_design.h"
+#include "dsp/design/filter_design.h"
 
 #include <algorithm>
 #include <cmath>

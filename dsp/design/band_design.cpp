@@ -1,11 +1,13 @@
 // The band design entry: the analog prototype of each type, turned into digital sections.
+#include "dsp/design/band_design.h"
+
 #include <cmath>
 
-#include "dsp/analog_prototypes.h"
-#include "dsp/cut_filters.h"
-#include "dsp/design_selection.h"
-#include "dsp/filter_design.h"
-#include "dsp/matched_fit.h"
+#include "dsp/design/analog_prototypes.h"
+#include "dsp/design/cut_filters.h"
+#include "dsp/design/design_selection.h"
+#include "dsp/design/filter_design.h"
+#include "dsp/design/matched_fit.h"
 
 namespace kestin {
 namespace {

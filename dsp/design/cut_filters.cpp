@@ -1,11 +1,13 @@
-#include "dsp/cut_filters.h"
+#include "dsp/design/cut_filters.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "dsp/analog_prototypes.h"
-#include "dsp/design_math.h"
-#include "dsp/matched_fit.h"
+#include "dsp/design/analog_prototypes.h"
+#include "dsp/design/design_math.h"
+#include "dsp/design/fit_numerics.h"
+#include "dsp/design/matched_fit.h"
+#include "dsp/design/rate_points.h"
 
 namespace kestin {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Magnitude-matched conversion of single analog sections to digital ones, the dedicated bell
 // matcher and the Low Cut / High Cut design. Pure, any thread, no allocation.
-#include "dsp/filter_design.h"
+#include "dsp/design/filter_design.h"
 
 namespace kestin {
 

@@ -3,7 +3,7 @@
 // thread call these at the same time on their own records. No allocation.
 #include <complex>
 
-#include "dsp/filter_design.h"
+#include "dsp/design/filter_design.h"
 
 namespace kestin {
 

@@ -1,7 +1,7 @@
 #pragma once
 // Analog prototypes of every band type, as cascades of sections in s normalised to the band's
 // frequency. Pure functions, any thread, no allocation. Each returns the sections written.
-#include "dsp/filter_design.h"
+#include "dsp/design/filter_design.h"
 
 namespace kestin {
 

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "dsp/filter_design.h"
+#include "dsp/design/filter_design.h"
 
 namespace kestin::design_math {
 

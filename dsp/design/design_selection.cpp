@@ -1,11 +1,14 @@
-#include "dsp/design_selection.h"
+#include "dsp/design/design_selection.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "dsp/analog_prototypes.h"
-#include "dsp/cut_filters.h"
-#include "dsp/design_math.h"
+#include "dsp/design/analog_prototypes.h"
+#include "dsp/design/band_design.h"
+#include "dsp/design/cut_filters.h"
+#include "dsp/design/design_math.h"
+#include "dsp/design/fit_numerics.h"
+#include "dsp/design/rate_points.h"
 
 namespace kestin {
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-// Records in which one band's design is handed around, and the band design entry.
+// Records in which one band's design is handed around, and the small conversions on them.
 // Every function here is pure and may run on any thread at the same time; none allocates.
 #include <cstdint>
 
@@ -39,10 +39,6 @@ struct FilterDesign {
   SvfCoefficients svf[kMaxSections];
   BiquadCoefficients biquad[kMaxSections];
 };
-
-// Designs one band for sample rate fs. Reads type, frequency, gain, Q and slope only;
-// the gain is designed as given. Always leaves a well-formed, finite record.
-void DesignBandFilter(FilterDesign& result, const BandParams& band, double fs);
 
 // Exact mapping of a stable biquad onto the SVF form.
 SvfCoefficients ConvertBiquadToSvf(const BiquadCoefficients& biquad);
