@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/mid_side.h"
+#include "dsp/placement.h"
 #include "dsp/solo_listener.h"
+#include "dsp/time_constants.h"
 
 namespace kestin {
 
@@ -11,6 +14,9 @@ namespace {
 
 constexpr double kSmoothingSnap = 1e-6;
 constexpr double kZeros[kSubBlockFrames] = {};
+
+// The coefficient ramp of a band that settles: about 1.33 ms, in whole sub-blocks.
+constexpr double kSettledRampSeconds = 0.00133;
 
 bool IsDirectCapableType(int32_t type) {
   return type == kTypeBell || type == kTypeLowShelf || type == kTypeHighShelf || type == kTypeTilt;
@@ -20,8 +26,14 @@ bool HasDynamicsType(int32_t type) {
   return type == kTypeBell || type == kTypeLowShelf || type == kTypeHighShelf;
 }
 
-bool IsMidSidePlacement(int32_t placement) {
-  return placement == kPlaceMid || placement == kPlaceSide;
+DynamicsBandShape DynamicsShapeOf(const BandBank& bank, const BandProcessor& s) {
+  DynamicsBandShape shape;
+  shape.sampleRate = bank.sampleRate;
+  shape.crossfadeLength = bank.crossfadeLength;
+  shape.type = s.type;
+  shape.logFrequency = s.logFrequency;
+  shape.logQ = s.logQ;
+  return shape;
 }
 
 bool IsSvfIdentity(const SvfCoefficients& c) {
@@ -59,24 +71,6 @@ bool BandMidSide(const BandProcessor& s) {
   const FilterSlot& running = s.slots[s.activeSlot];
   if (running.sections > 0) return running.midSide != 0;
   return s.slots[1 - s.activeSlot].midSide != 0;
-}
-
-void ToMidSide(double* a, double* b, int n) {
-  for (int i = 0; i < n; ++i) {
-    const double m = (a[i] + b[i]) * 0.5;
-    const double s = (a[i] - b[i]) * 0.5;
-    a[i] = m;
-    b[i] = s;
-  }
-}
-
-void ToLeftRight(double* a, double* b, int n) {
-  for (int i = 0; i < n; ++i) {
-    const double l = a[i] + b[i];
-    const double r = a[i] - b[i];
-    a[i] = l;
-    b[i] = r;
-  }
 }
 
 // A directCapable slot that starts to move: the SVF form takes over with states chosen so that
@@ -123,9 +117,10 @@ void BuildFreshSlot(FilterSlot& r, const BandProcessor& s, const FilterDesign& d
   r.directCapable = IsDirectCapableType(s.type) ? 1 : 0;
   const int limit = r.directCapable ? kMaxDirectSections : kMaxSections;
   r.sections = std::clamp<int32_t>(design.sectionCount, 0, limit);
-  r.midSide = IsMidSidePlacement(s.placement) ? 1 : 0;
-  r.firstOn = (s.placement != kPlaceRight && s.placement != kPlaceSide) ? 1 : 0;
-  r.secondOn = (s.placement != kPlaceLeft && s.placement != kPlaceMid) ? 1 : 0;
+  const PlacementChannels channels = ChannelsOf(s.placement);
+  r.midSide = channels.midSide ? 1 : 0;
+  r.firstOn = channels.first ? 1 : 0;
+  r.secondOn = channels.second ? 1 : 0;
   for (int i = 0; i < r.sections; ++i) {
     r.svf[i] = r.svfTarget[i] = design.svf[i];
     if (r.directCapable) r.biquad[i] = r.biquadTarget[i] = design.biquad[i];
@@ -215,7 +210,7 @@ void UpdateBand(BandBank& bank, BandProcessor& s, int k, const BandParams& p, bo
 
   if (!s.active) {
     if (fresh) s.slots[s.activeSlot].sections = 0;
-    UpdateDynamics(bank, s, p, false, true);
+    UpdateDynamics(s.dynamics, DynamicsShapeOf(bank, s), p, false, true);
     return;
   }
   if (!fresh && structural) return;  // retried once the running crossfade ends
@@ -242,7 +237,8 @@ void UpdateBand(BandBank& bank, BandProcessor& s, int k, const BandParams& p, bo
     Smooth(s.gainScale, p.gainScale, bank.smoothing);  // scales the dynamic gain only
   }
 
-  UpdateDynamics(bank, s, p, p.dynamics && HasDynamicsType(s.type), f);
+  UpdateDynamics(s.dynamics, DynamicsShapeOf(bank, s), p, p.dynamics && HasDynamicsType(s.type),
+                 f);
 
   const double dynamicDb = s.dynamics.fade * s.gainScale * s.dynamics.gainDb;
   FilterSlot& r = s.slots[s.activeSlot];
@@ -299,27 +295,17 @@ void RunBandFilter(const BandBank& bank, BandProcessor& s, double* left, double*
       if (slot.sections > 0) {
         const bool convert = (slot.midSide != 0) != form;
         if (convert) {
-          if (form) {  // band works in M/S, this slot in L/R
-            const double l = a + b, r = a - b;
-            a = l;
-            b = r;
-          } else {
-            const double m = (a + b) / 2.0, sd = (a - b) / 2.0;
-            a = m;
-            b = sd;
-          }
+          if (form)  // band works in M/S, this slot in L/R
+            DecodeMidSide(a, b);
+          else
+            EncodeMidSide(a, b);
         }
         StepFilterSlotFrame(slot, a, b);
         if (convert) {
-          if (slot.midSide) {
-            const double l = a + b, r = a - b;
-            a = l;
-            b = r;
-          } else {
-            const double m = (a + b) / 2.0, sd = (a - b) / 2.0;
-            a = m;
-            b = sd;
-          }
+          if (slot.midSide)
+            DecodeMidSide(a, b);
+          else
+            EncodeMidSide(a, b);
         }
       }
       out[which][0] = a;
@@ -399,9 +385,11 @@ bool SameBandParams(const BandParams& a, const BandParams& b) {
 
 void PrepareBandBank(BandBank& bank, double fs) {
   bank.sampleRate = fs;
-  bank.smoothing = 1.0 - std::exp(-32.0 / (0.02 * fs));
-  bank.crossfadeLength = static_cast<int32_t>(std::max(1L, std::lround(0.005 * fs)));
-  bank.rampBlocks = static_cast<int32_t>(std::max(1L, std::lround(fs * 0.00133 / 32.0)));
+  // One smoothing step per sub-block.
+  bank.smoothing = 1.0 - std::exp(-static_cast<double>(kSubBlockFrames) / (kSmoothingSeconds * fs));
+  bank.crossfadeLength = static_cast<int32_t>(std::max(1L, std::lround(kCrossfadeSeconds * fs)));
+  bank.rampBlocks =
+      static_cast<int32_t>(std::max(1L, std::lround(fs * kSettledRampSeconds / kSubBlockFrames)));
   bank.subBlockLeft = 0;
   bank.roundRobin = 0;
   bank.forceUpdate = 1;
@@ -439,9 +427,9 @@ void ProcessBandBank(BandBank& bank, const BandParams* bands, double* left, doub
         if (form != m) {
           FlushQueue(bank, l, r, n);
           if (form)
-            ToMidSide(l, r, n);
+            EncodeMidSide(l, r, n);
           else
-            ToLeftRight(l, r, n);
+            DecodeMidSide(l, r, n);
           m = form;
         }
       }
@@ -472,7 +460,7 @@ void ProcessBandBank(BandBank& bank, const BandParams* bands, double* left, doub
       }
     }
     FlushQueue(bank, l, r, n);
-    if (m) ToLeftRight(l, r, n);
+    if (m) DecodeMidSide(l, r, n);
     if (listener) AdvanceListener(*listener, n);
     bank.subBlockLeft -= n;
     o += n;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "dsp/band_dynamics.h"
+#include "dsp/block_sizes.h"
 #include "dsp/design/design_selection.h"
 #include "dsp/filter_kernels.h"
 #include "dsp/params.h"
@@ -13,7 +14,6 @@ namespace kestin {
 
 struct SoloListener;
 
-inline constexpr int kSubBlockFrames = 32;
 inline constexpr int kBandQueueCapacity = kNumBands * kMaxDirectSections;
 
 struct BandProcessor {

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
-#include "dsp/band_bank.h"
+#include "dsp/block_sizes.h"
 #include "dsp/design/response.h"
 #include "dsp/filter_kernels.h"
+#include "dsp/mid_side.h"
+#include "dsp/placement.h"
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -128,26 +130,17 @@ void RunDetector(DynamicsState& d, const SvfDerived& detector, const double* lef
   };
   for (int i = 0; i < n; ++i) {
     double in0 = left[i], in1 = right[i];
-    if (Convert == 1) {
-      const double m = (in0 + in1) * 0.5, sd = (in0 - in1) * 0.5;
-      in0 = m;
-      in1 = sd;
-    } else if (Convert == 2) {
-      const double l = in0 + in1, r = in0 - in1;
-      in0 = l;
-      in1 = r;
-    }
+    if (Convert == 1)
+      EncodeMidSide(in0, in1);
+    else if (Convert == 2)
+      DecodeMidSide(in0, in1);
     if (blend < blendTarget)
       blend = std::min(blendTarget, blend + blendStep);
     else if (blend > blendTarget)
       blend = std::max(blendTarget, blend - blendStep);
     if (blend > 0.0) {
       double sc0 = sidechainLeft[i], sc1 = sidechainRight[i];
-      if (scMidSide) {
-        const double m = (sc0 + sc1) * 0.5, sd = (sc0 - sc1) * 0.5;
-        sc0 = m;
-        sc1 = sd;
-      }
+      if (scMidSide) EncodeMidSide(sc0, sc1);
       in0 += (sc0 - in0) * blend;
       in1 += (sc1 - in1) * blend;
     }
@@ -220,13 +213,12 @@ double DynamicsTargetGainDb(double levelDb, double thresholdDb, double ratioSlop
   return TargetGainDb(levelDb, thresholdDb, ratioSlope, rangeDb);
 }
 
-void UpdateDynamics(const BandBank& bank, BandProcessor& processor, const BandParams& band,
+void UpdateDynamics(DynamicsState& d, const DynamicsBandShape& shape, const BandParams& band,
                     bool enable, bool force) {
-  DynamicsState& d = processor.dynamics;
   if (force) {
     d.fade = enable ? 1.0 : 0.0;
   } else {
-    const double step = 32.0 / bank.crossfadeLength;
+    const double step = static_cast<double>(kSubBlockFrames) / shape.crossfadeLength;
     d.fade = std::clamp(d.fade + (enable ? step : -step), 0.0, 1.0);
   }
   if (!enable && d.fade == 0.0) {
@@ -235,29 +227,28 @@ void UpdateDynamics(const BandBank& bank, BandProcessor& processor, const BandPa
   }
 
   d.sidechainTarget = band.sidechain == kSourceExternal ? 1.0 : 0.0;
-  d.blendStep = 1.0 / bank.crossfadeLength;
+  d.blendStep = 1.0 / shape.crossfadeLength;
   if (force || !d.on) d.sidechainBlend = d.sidechainTarget;
   d.on = 1;
-  const int32_t placement = band.placement;
-  d.midSide = (placement == kPlaceMid || placement == kPlaceSide) ? 1 : 0;
-  d.firstOn = (placement != kPlaceRight && placement != kPlaceSide) ? 1 : 0;
-  d.secondOn = (placement != kPlaceLeft && placement != kPlaceMid) ? 1 : 0;
+  const PlacementChannels channels = ChannelsOf(band.placement);
+  d.midSide = channels.midSide ? 1 : 0;
+  d.firstOn = channels.first ? 1 : 0;
+  d.secondOn = channels.second ? 1 : 0;
 
-  const double fs = bank.sampleRate;
+  const double fs = shape.sampleRate;
   bool redesigned = false;
-  if (!d.cacheValid || d.cachedType != processor.type ||
-      d.cachedLogFrequency != processor.logFrequency || d.cachedLogQ != processor.logQ ||
-      d.cachedSampleRate != fs) {
-    const double f = std::min(0.49 * fs, std::exp(processor.logFrequency));
-    const double q = std::exp(processor.logQ);
-    d.detector = DesignBandRegionFilter(processor.type, f, q, fs);
-    double c = processor.type == kTypeLowShelf ? f * 0.25 : f;
+  if (!d.cacheValid || d.cachedType != shape.type || d.cachedLogFrequency != shape.logFrequency ||
+      d.cachedLogQ != shape.logQ || d.cachedSampleRate != fs) {
+    const double f = std::min(0.49 * fs, std::exp(shape.logFrequency));
+    const double q = std::exp(shape.logQ);
+    d.detector = DesignBandRegionFilter(shape.type, f, q, fs);
+    double c = shape.type == kTypeLowShelf ? f * 0.25 : f;
     c = c > fs / 2.0 ? fs / 2.0 : std::max(c, 20.0);
     d.holdSamples = static_cast<int32_t>(std::ceil(fs / c));
     d.releaseFactor = std::exp(-c / fs);
-    d.cachedType = processor.type;
-    d.cachedLogFrequency = processor.logFrequency;
-    d.cachedLogQ = processor.logQ;
+    d.cachedType = shape.type;
+    d.cachedLogFrequency = shape.logFrequency;
+    d.cachedLogQ = shape.logQ;
     d.cachedSampleRate = fs;
     redesigned = true;
   }

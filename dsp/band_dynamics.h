@@ -9,9 +9,6 @@
 
 namespace kestin {
 
-struct BandBank;
-struct BandProcessor;
-
 struct DynamicsState {
   uint8_t on = 0;
   double fade = 0.0;
@@ -46,9 +43,18 @@ struct DynamicsState {
   double cachedReleaseMs = 0.0;
 };
 
+// What the detector follows of its band at a parameter check, as the band bank holds it.
+struct DynamicsBandShape {
+  double sampleRate = 48000.0;  // Hz
+  int32_t crossfadeLength = 1;  // frames of the bank's fades (the fade and the source blend)
+  int32_t type = 0;             // the band's running type
+  double logFrequency = 0.0;    // ln Hz, smoothed by the bank
+  double logQ = 0.0;            // ln Q, smoothed by the bank
+};
+
 // At each parameter check of the band: fade, source blend target, detector and timings.
 // enable: the band's dynamics are on and its type has dynamics; force: the bank rebuilds.
-void UpdateDynamics(const BandBank& bank, BandProcessor& processor, const BandParams& band,
+void UpdateDynamics(DynamicsState& state, const DynamicsBandShape& shape, const BandParams& band,
                     bool enable, bool force);
 
 // Analyses n samples of the band's input (in M/S form when inputMidSide) and of the

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <iterator>
 
+#include "dsp/block_sizes.h"
 #include "dsp/natural_phase_latency.h"
 
 namespace kestin {
@@ -96,7 +97,7 @@ void UpdateSidechainPresence(DspEngine& engine, const double* const* sc, int fra
     }
   }
   if (heard)
-    engine.sidechainHold = static_cast<int32_t>(0.3 * engine.sampleRate);
+    engine.sidechainHold = static_cast<int32_t>(kSidechainHoldSeconds * engine.sampleRate);
   else
     engine.sidechainHold = std::max(0, engine.sidechainHold - frames);
   engine.sidechainPresent.store(engine.sidechainInUse && engine.sidechainHold > 0,
@@ -199,7 +200,7 @@ void ProcessEngineBlock(DspEngine& engine, const double* const* in, double* cons
     if (params.autoGain && engine.autoGainCountdown <= 0) {
       engine.autoGainDb =
           EstimateAutoGain(engine.autoGainEstimator, params.bands, engine.sampleRate);
-      engine.autoGainCountdown = 1024;
+      engine.autoGainCountdown = kAutoGainPeriodFrames;
     }
 
     const double* scLeft = nullptr;
@@ -243,10 +244,17 @@ void ProcessEngineBlock(DspEngine& engine, const double* const* in, double* cons
       RunSoloMix(engine, left, right, n, settings.latency);
       // Capped: only "at least 129" matters, and a session of days must not overflow it.
       engine.soloIdleFrames =
-          (idleBefore && idleAfter) ? std::min(engine.soloIdleFrames + n, 1 << 30) : 0;
+          (idleBefore && idleAfter) ? std::min(engine.soloIdleFrames + n, kFrameCountCeiling) : 0;
     }
 
-    RunPhaseSwitchFader(engine, left, right, n);
+    PhaseSwitchSettings switchSettings;
+    switchSettings.wantedMode = params.phaseMode;
+    switchSettings.bypass = params.bypass != 0;
+    switchSettings.sampleRate = engine.sampleRate;
+    const PhaseModeHandOver handOver{&engine.activePhaseMode, &engine.requestedPhaseMode,
+                                     &engine.phaseSwitchReady};
+    if (RunPhaseSwitchFader(engine.fader, switchSettings, handOver, left, right, n))
+      ResetNaturalPhase(engine.naturalPhase);
 
     bool finite[2];
     float peak[2] = {ChunkPeak(left, n, finite[0]), ChunkPeak(right, n, finite[1])};

@@ -9,7 +9,7 @@
 
 #include "dsp/auto_gain.h"
 #include "dsp/band_bank.h"
-#include "dsp/engine_chunk.h"
+#include "dsp/block_sizes.h"
 #include "dsp/natural_phase.h"
 #include "dsp/output_stage.h"
 #include "dsp/params.h"
@@ -20,6 +20,10 @@ namespace kestin {
 
 inline constexpr int kSoloDelayLength = 129;
 inline constexpr double kSidechainSilence = 3.16227766016838e-5;  // -90 dB
+// How long a side-chain counts as present after its last sample above kSidechainSilence.
+inline constexpr double kSidechainHoldSeconds = 0.3;
+// Auto gain re-estimates the output gain once per this many frames.
+inline constexpr int32_t kAutoGainPeriodFrames = 1024;
 
 struct DspEngine {
   Params params;  // gain-scaled snapshot, copied in whole by the glue between blocks

@@ -1,5 +1,6 @@
 #include "dsp/fft.h"
 
+#include <numbers>
 #include <utility>
 
 namespace kestin {
@@ -19,7 +20,7 @@ inline Complex Mul(Complex a, Complex b) {
 
 void FillTwiddles(Complex* twiddles, int n) {
   for (int k = 0; k < n / 2; ++k)
-    twiddles[k] = std::polar(1.0, static_cast<double>(k) * -6.283185307179586 / n);
+    twiddles[k] = std::polar(1.0, static_cast<double>(k) * (-2.0 * std::numbers::pi) / n);
 }
 
 void TransformInPlace(Complex* x, int n, const Complex* twiddles) {

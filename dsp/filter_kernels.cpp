@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <atomic>
 
+#include "dsp/block_sizes.h"
+
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
 #define KESTIN_TWO_LANES_SSE2 1
@@ -420,7 +422,7 @@ KESTIN_KERNEL void UpdateSettledCount(FilterSlot& slot, int n, int r) {
   else
     settled = n - r + 1;
   // Only ">= 2" is ever asked; the cap keeps a slot that stays in SVF form from overflowing.
-  slot.settledSamples = std::min<int32_t>(settled, 1 << 30);
+  slot.settledSamples = std::min<int32_t>(settled, kFrameCountCeiling);
 }
 
 }  // namespace
@@ -473,7 +475,7 @@ void StepFilterSlotFrame(FilterSlot& slot, double& first, double& second) {
   }
   if (upkeep) {
     slot.settledSamples =
-        slot.rampLeft > 0 ? 0 : std::min<int32_t>(slot.settledSamples + 1, 1 << 30);
+        slot.rampLeft > 0 ? 0 : std::min<int32_t>(slot.settledSamples + 1, kFrameCountCeiling);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "dsp/design/filter_design.h"
 #include "dsp/fft.h"
+#include "dsp/mid_side.h"
 #include "dsp/natural_phase_kernel.h"
 #include "dsp/natural_phase_latency.h"
 
@@ -164,9 +165,9 @@ inline void Convolve(const NaturalPhaseFir& stage, int slot, const double* hl, c
       double ml = 0.0, mr = 0.0, sl = 0.0, sr = 0.0;
       DotShared(k.kernels[0], hl, hr, count, ml, mr);
       DotShared(k.kernels[1], hl, hr, count, sl, sr);
-      const double a = ml + mr, b = sl - sr;
-      yl = (a + b) * 0.5;
-      yr = (a - b) * 0.5;
+      yl = ml + mr;
+      yr = sl - sr;
+      EncodeMidSide(yl, yr);
       break;
     }
     case kKernelMatrix: {
@@ -183,8 +184,11 @@ inline void Convolve(const NaturalPhaseFir& stage, int slot, const double* hl, c
   }
 }
 
+// Kernel sets crossfade over 10 ms, rounded up to whole frames.
+constexpr double kKernelCrossfadeSeconds = 0.01;
+
 int CrossfadeFrames(double fs) {
-  const double frames = std::ceil(0.01 * fs);
+  const double frames = std::ceil(kKernelCrossfadeSeconds * fs);
   if (!(frames >= 1.0)) return 1;
   return frames > 1e9 ? 1000000000 : static_cast<int>(frames);
 }

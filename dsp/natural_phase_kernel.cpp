@@ -9,6 +9,7 @@
 #include "dsp/design/design_selection.h"
 #include "dsp/fft.h"
 #include "dsp/natural_phase.h"
+#include "dsp/placement.h"
 
 namespace kestin {
 
@@ -241,7 +242,7 @@ void TakeBandSnapshot(NaturalPhaseFir& stage, const BandParams* bands) {
     stage.snapshotBands[stage.snapshotCount] = band;
     ++stage.snapshotCount;
     leftRight = leftRight || band.placement == kPlaceLeft || band.placement == kPlaceRight;
-    midSide = midSide || band.placement == kPlaceMid || band.placement == kPlaceSide;
+    midSide = midSide || IsMidSidePlacement(band.placement);
   }
   const int count = stage.snapshotCount;
   stage.slotMode[stage.nextSlot] =

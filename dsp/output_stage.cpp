@@ -4,15 +4,18 @@
 #include <cmath>
 #include <iterator>
 
+#include "dsp/time_constants.h"
+
 namespace kestin {
 
 namespace {
 constexpr int kDelayMask = kDryDelayLength - 1;
-}
+constexpr double kBypassFadeSeconds = 0.01;  // rounded to whole frames
+}  // namespace
 
 void PrepareOutputStage(OutputStage& stage, double fs) {
-  stage.smoothing = 1.0 - std::exp(-1.0 / (0.02 * fs));
-  stage.bypassStep = 1.0 / std::max(1.0, std::round(0.01 * fs));
+  stage.smoothing = 1.0 - std::exp(-1.0 / (kSmoothingSeconds * fs));  // per sample
+  stage.bypassStep = 1.0 / std::max(1.0, std::round(kBypassFadeSeconds * fs));
   for (auto& line : stage.dryDelay) std::fill(std::begin(line), std::end(line), 0.0);
   stage.fresh = 1;
   stage.writeIndex = 0;

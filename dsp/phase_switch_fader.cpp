@@ -2,37 +2,41 @@
 
 #include <algorithm>
 #include <cmath>
-
-#include "dsp/engine.h"
+#include <limits>
 
 namespace kestin {
 
 namespace {
 
+constexpr double kFadeSeconds = 0.01;     // each way, rounded to whole frames
+constexpr double kHoldSeconds = 0.1;      // silence after a switch before the fade-in
+constexpr double kGiveUpSeconds = 1.0;    // muted this long without a hand-over: fade back in
+
 double FadeStep(double fs) {
-  const double frames = std::round(0.01 * fs);
+  const double frames = std::round(kFadeSeconds * fs);
   return 1.0 / (frames >= 1.0 ? frames : 1.0);
 }
 
 int32_t FramesOf(double seconds, double fs) {
   const double frames = seconds * fs;
   if (!(frames > 0.0)) return 0;
-  return frames >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(frames);
+  constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
+  return frames >= static_cast<double>(kMost) ? kMost : static_cast<int32_t>(frames);
 }
 
 }  // namespace
 
-void RunPhaseSwitchFader(DspEngine& engine, double* left, double* right, int n) {
-  PhaseSwitchFader& f = engine.fader;
-  const int32_t wanted = engine.params.phaseMode;
-  const bool bypass = engine.params.bypass != 0;
-  const int32_t active = engine.activePhaseMode;
+bool RunPhaseSwitchFader(PhaseSwitchFader& f, const PhaseSwitchSettings& settings,
+                         const PhaseModeHandOver& handOver, double* left, double* right, int n) {
+  const int32_t wanted = settings.wantedMode;
+  const bool bypass = settings.bypass;
+  const int32_t active = *handOver.activeMode;
 
   if (wanted != f.givenUpMode) f.givenUpMode = -1;
   const bool pendingDiffers = f.pendingMode >= 0 && f.pendingMode != active && !bypass;
   const bool wantSwitch = (wanted != active && !bypass && f.givenUpMode < 0) || pendingDiffers;
-  const double step = FadeStep(engine.sampleRate);
-  const int32_t holdFrames = FramesOf(0.1, engine.sampleRate);
+  const double step = FadeStep(settings.sampleRate);
+  const int32_t holdFrames = FramesOf(kHoldSeconds, settings.sampleRate);
 
   for (int i = 0; i < n; ++i) {
     bool stop = false;
@@ -51,12 +55,12 @@ void RunPhaseSwitchFader(DspEngine& engine, double* left, double* right, int n) 
           if (f.faderGain == 0.0) {
             f.faderState = kFaderMuted;
             f.faderCounter = 0;
-            engine.phaseSwitchReady.exchange(1);
+            handOver.switchReady->exchange(1);
           }
         }
         break;
       case kFaderMuted:
-        f.faderCounter = f.faderCounter < 2147483647 ? f.faderCounter + 1 : f.faderCounter;
+        f.faderCounter += f.faderCounter < std::numeric_limits<int32_t>::max() ? 1 : 0;
         break;
       case kFaderHold:
         ++f.faderCounter;
@@ -78,34 +82,34 @@ void RunPhaseSwitchFader(DspEngine& engine, double* left, double* right, int n) 
     }
   }
 
-  const int32_t handed = engine.requestedPhaseMode.exchange(-1);
+  const int32_t handed = handOver.requestedMode->exchange(-1);
   if (handed >= 0) f.pendingMode = handed;
 
   if (f.pendingMode >= 0) {
-    if (f.pendingMode == engine.activePhaseMode) {
+    if (f.pendingMode == *handOver.activeMode) {
       f.pendingMode = -1;
     } else if (f.faderGain == 0.0 || bypass) {
-      engine.activePhaseMode = f.pendingMode;
+      *handOver.activeMode = f.pendingMode;
       f.pendingMode = -1;
-      ResetNaturalPhase(engine.naturalPhase);
       f.faderState = kFaderHold;
       f.faderGain = 0.0;
       f.faderCounter = 0;
-      engine.phaseSwitchReady.exchange(0);
-      return;
+      handOver.switchReady->exchange(0);
+      return true;
     }
   }
 
   if (f.faderState == kFaderMuted) {
-    if (f.faderCounter >= FramesOf(1.0, engine.sampleRate)) {
+    if (f.faderCounter >= FramesOf(kGiveUpSeconds, settings.sampleRate)) {
       f.givenUpMode = wanted;
       f.faderState = kFaderFadingIn;
-      engine.phaseSwitchReady.exchange(0);
+      handOver.switchReady->exchange(0);
     } else if (!wantSwitch) {
       f.faderState = kFaderFadingIn;
-      engine.phaseSwitchReady.exchange(0);
+      handOver.switchReady->exchange(0);
     }
   }
+  return false;
 }
 
 }  // namespace kestin

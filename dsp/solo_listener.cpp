@@ -5,14 +5,13 @@
 
 #include "dsp/design/response.h"
 #include "dsp/filter_kernels.h"
+#include "dsp/mid_side.h"
+#include "dsp/placement.h"
+#include "dsp/time_constants.h"
 
 namespace kestin {
 
 namespace {
-
-bool IsMidSidePlacement(int32_t placement) {
-  return placement == kPlaceMid || placement == kPlaceSide;
-}
 
 void BuildSlot(ListenSlot& slot, int32_t mode, int32_t band, const BandParams& b) {
   slot = ListenSlot{};
@@ -28,8 +27,11 @@ void BuildSlot(ListenSlot& slot, int32_t mode, int32_t band, const BandParams& b
 
 void PrepareSoloListener(SoloListener& listener, double fs) {
   listener.sampleRate = fs;
-  listener.crossfadeLength = static_cast<int32_t>(std::max(1L, std::lround(0.005 * fs)));
-  listener.smoothing = 1.0 - std::exp(-32.0 / (0.02 * fs));
+  listener.crossfadeLength =
+      static_cast<int32_t>(std::max(1L, std::lround(kCrossfadeSeconds * fs)));
+  // One smoothing step per sub-block, like the band bank's.
+  listener.smoothing =
+      1.0 - std::exp(-static_cast<double>(kSubBlockFrames) / (kSmoothingSeconds * fs));
   listener.refresh = 1;
 }
 
@@ -75,37 +77,33 @@ void SetUpListener(SoloListener& listener, const BandParams* bands) {
 void RenderSolo(SoloListener& listener, int band, const double* tapLeft, const double* tapRight,
                 const double* processedLeft, const double* processedRight, int n,
                 bool incomingMidSide) {
-  n = std::min(n, 32);
+  n = std::min(n, kSubBlockFrames);
   for (ListenSlot& slot : listener.listenSlots) {
     if (slot.mode == 0 || slot.band != band) continue;
     if (slot.mode == 2) {
       for (int i = 0; i < n; ++i) {
-        const double d0 = processedLeft[i] - tapLeft[i];
-        const double d1 = processedRight[i] - tapRight[i];
-        slot.output[0][i] = incomingMidSide ? d0 + d1 : d0;
-        slot.output[1][i] = incomingMidSide ? d0 - d1 : d1;
+        double d0 = processedLeft[i] - tapLeft[i];
+        double d1 = processedRight[i] - tapRight[i];
+        if (incomingMidSide) DecodeMidSide(d0, d1);
+        slot.output[0][i] = d0;
+        slot.output[1][i] = d1;
       }
       continue;
     }
-    const bool slotMidSide = IsMidSidePlacement(slot.placement);
-    const bool firstOn = slot.placement != kPlaceRight && slot.placement != kPlaceSide;
-    const bool secondOn = slot.placement != kPlaceLeft && slot.placement != kPlaceMid;
+    const PlacementChannels channels = ChannelsOf(slot.placement);
+    const bool slotMidSide = channels.midSide;
     const SvfDerived region = DeriveSvf(slot.region);
     for (int i = 0; i < n; ++i) {
       double a = tapLeft[i], b = tapRight[i];
-      if (slotMidSide && !incomingMidSide) {
-        const double m = (a + b) * 0.5, s = (a - b) * 0.5;
-        a = m;
-        b = s;
-      } else if (!slotMidSide && incomingMidSide) {
-        const double l = a + b, r = a - b;
-        a = l;
-        b = r;
-      }
-      a = firstOn ? SvfSample(region, slot.regionState[0], a) : 0.0;
-      b = secondOn ? SvfSample(region, slot.regionState[1], b) : 0.0;
-      slot.output[0][i] = slotMidSide ? a + b : a;
-      slot.output[1][i] = slotMidSide ? a - b : b;
+      if (slotMidSide && !incomingMidSide)
+        EncodeMidSide(a, b);
+      else if (!slotMidSide && incomingMidSide)
+        DecodeMidSide(a, b);
+      a = channels.first ? SvfSample(region, slot.regionState[0], a) : 0.0;
+      b = channels.second ? SvfSample(region, slot.regionState[1], b) : 0.0;
+      if (slotMidSide) DecodeMidSide(a, b);
+      slot.output[0][i] = a;
+      slot.output[1][i] = b;
     }
   }
 }
@@ -125,7 +123,7 @@ void AdvanceListener(SoloListener& listener, int n) {
       const double wNew = current.mode != 0 ? w : 0.0;
       const double wOld = other.mode != 0 ? 1.0 - w : 0.0;
       const int p = listener.chunkPosition;
-      if (p < kChunkFrames && i < 32) {
+      if (p < kChunkFrames && i < kSubBlockFrames) {
         listener.chunkRings[0][p] = wOld * other.output[0][i] + wNew * current.output[0][i];
         listener.chunkRings[1][p] = wOld * other.output[1][i] + wNew * current.output[1][i];
         listener.chunkRings[2][p] = wNew + wOld;

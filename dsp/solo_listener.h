@@ -2,8 +2,8 @@
 // Solo and delta listening of one band. Audio thread only; no allocation.
 #include <cstdint>
 
+#include "dsp/block_sizes.h"
 #include "dsp/design/filter_design.h"
-#include "dsp/engine_chunk.h"
 #include "dsp/params.h"
 
 namespace kestin {
@@ -17,7 +17,7 @@ struct ListenSlot {
   double logQ = 0.0;
   SvfCoefficients region;
   double regionState[2][2] = {};
-  double output[2][32] = {};
+  double output[2][kSubBlockFrames] = {};
 };
 
 struct SoloListener {

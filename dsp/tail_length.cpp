@@ -67,7 +67,8 @@ int32_t ComputeTailSamples(const Params& params, double fs) {
   const double samples = std::ceil(std::min(t, kMaxTailSeconds) * fs);
   // A NaN (from a NaN rate) or a non-positive rate gives no tail rather than an undefined cast.
   if (!(samples > 0.0)) return 0;
-  return samples >= 2147483647.0 ? 2147483647 : static_cast<int32_t>(samples);
+  constexpr int32_t kMost = std::numeric_limits<int32_t>::max();
+  return samples >= static_cast<double>(kMost) ? kMost : static_cast<int32_t>(samples);
 }
 
 }  // namespace kestin

@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "dsp/design/design_math.h"
+
 namespace kestin {
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+using design_math::kPi;
 constexpr double kSqrt2 = 1.41421356237309504880;
 
 // Orders above this would not fit a design's section array.

@@ -13,6 +13,7 @@ namespace kestin {
 namespace {
 
 using design_math::AnalogPower;
+using design_math::kAudioTopRadiansPerSecond;
 using design_math::kPi;
 using design_math::PhiOf;
 using design_math::Sq;
@@ -126,7 +127,7 @@ BiquadCoefficients MatchSection(const AnalogSection& section, double f0, double 
                                 bool mayInvert) {
   AnalogSection s = section;
   const double w0 = 2.0 * kPi * f0 / fs;
-  const double wmax = std::min(kPi, 125663.70614359173 / fs);
+  const double wmax = std::min(kPi, kAudioTopRadiansPerSecond / fs);
   const double wc = std::min(0.9 * kPi, w0);
   const double phic = PhiOf(wc);
 
@@ -310,7 +311,7 @@ static BiquadCoefficients MatchBellSectionOnce(double f0, double gainDb, double 
   DesignPoints scratch;
   const DesignPoints& points = FindDesignPoints(ProcessDesignPointCache(), fs, scratch);
   const PhiForm num =
-      FitBellNumerator(den, w0, a, q, std::min(kPi, 125663.70614359173 / fs), points);
+      FitBellNumerator(den, w0, a, q, std::min(kPi, kAudioTopRadiansPerSecond / fs), points);
   double b0, b1, b2;
   PhiToNumerator(num.p0, num.p1, num.p2, b0, b1, b2);
   if (gainDb >= 0.0) return {b0, b1, b2, pa1, pa2};

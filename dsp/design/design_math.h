@@ -9,6 +9,11 @@ namespace kestin::design_math {
 
 inline constexpr double kPi = std::numbers::pi;
 
+// The top of the audio band that the fits and accuracy checks work up to, in Hz and as an
+// angular frequency (rad/s; over fs it is radians per sample).
+inline constexpr double kAudioTopHz = 20000.0;
+inline constexpr double kAudioTopRadiansPerSecond = 2.0 * kPi * kAudioTopHz;
+
 inline double Sq(double x) {
   return x * x;
 }

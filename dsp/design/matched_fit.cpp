@@ -16,9 +16,15 @@ using design_math::kPi;
 using design_math::PhiOf;
 using design_math::Sq;
 
-// e of a first-order pole at -0.45: ((1 - 0.45) / (1 + 0.45))^2.
+// e of a first-order pole at -0.45: ((1 - 0.45) / (1 + 0.45))^2 = 121 / 841, kept as the
+// correctly rounded literal: evaluating the squared quotient in double lands one step higher.
 constexpr double kFirstOrderStartE = 0.14387633769322236;
 constexpr int kFitMaxPoints = 24;
+
+// Above this fraction of fs / 2 the points around f0 lose weight towards fs / 2, and a Bell's
+// fit leans towards its direct match, fully so at fs / 2.
+constexpr double kNearNyquist = 0.9;
+constexpr double kNearNyquistSpan = 1.0 - kNearNyquist;
 
 // The fit's own grid cache, shared by every fit in the process (constant-initialised at load).
 FitGridCache gFitGridCache;
@@ -128,7 +134,7 @@ FittedSectionPair FitSectionNumerator(const AnalogSection& section, double f0, d
   const double stepRatio = std::pow(2.0, (3.0 / 7.0) / sq);
   double f = f0 * std::pow(2.0, -1.5 / sq);
   for (int m = 0; m < 8; ++m, f *= stepRatio) {
-    double k = (1.0 - f / (0.5 * fs)) / 0.09999999999999998;
+    double k = (1.0 - f / (0.5 * fs)) / kNearNyquistSpan;
     if (f < 20.0) k = std::min(k, std::log(f / 15.0) / std::log(4.0 / 3.0));
     if (!(k > 0.0) || count >= kFitMaxPoints) continue;
     const double phi = Sq(std::sin(kPi * f / fs));
@@ -237,14 +243,14 @@ FittedBandDesign FitBandDesign(const BandParams& band, const AnalogSection* sect
       continue;
     }
     if (out.fittedCount >= 2 || out.firstOrderCount >= 3) continue;
-    const double m = f0 / (0.5 * fs);
+    const double m = f0 / (0.5 * fs);  // centre over fs / 2
     FittedSectionPair pair;
-    if (bell && m > 0.9) {
+    if (bell && m > kNearNyquist) {
       const BiquadCoefficients matched = MatchBellSection(f0, gainDb, band.q, fs);
       pair = {matched, kPassFirstOrder, 1};
       if (m < 1.0) {
         const FittedSectionPair fit =
-            FitSectionNumerator(sec, f0, fs, &matched, (m - 0.9) / 0.09999999999999998);
+            FitSectionNumerator(sec, f0, fs, &matched, (m - kNearNyquist) / kNearNyquistSpan);
         if (AcceptFittedSection(fit, sec, w0)) pair = fit;
       }
     } else {

@@ -1,4 +1,5 @@
 #include "dsp/design/analog_prototypes.h"
+#include "dsp/design/design_math.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@ namespace kestin {
 namespace {
 
 using Complex = std::complex<double>;
-constexpr double kPi = 3.14159265358979323846;
+using design_math::kPi;
 
 // The cascade's rational function at an arbitrary point s of the normalised s-plane.
 Complex Cascade(const AnalogSection* sections, int count, Complex s) {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "dsp/design/band_design.h"
+#include "dsp/design/design_math.h"
 #include "dsp/design/design_selection.h"
 #include "dsp/design/filter_design.h"
 #include "dsp/design/response.h"
@@ -15,7 +16,7 @@ namespace kestin {
 namespace {
 
 using Complex = std::complex<double>;
-constexpr double kPi = 3.14159265358979323846;
+using design_math::kPi;
 
 Complex BiquadAt(const BiquadCoefficients& c, double w) {
   const Complex z1 = std::polar(1.0, -w);

@@ -7,7 +7,6 @@
 #include <numbers>
 #include <vector>
 
-#include "dsp/band_bank.h"
 #include "dsp/engine.h"
 
 namespace kestin {
@@ -37,26 +36,28 @@ TEST(BandDynamics, StaticCurve) {
   }
 }
 
+// The detector on its own, fed the shape a band bank would hand it (5 ms fades).
 struct Detector {
-  std::unique_ptr<BandBank> bank = std::make_unique<BandBank>();
-  BandProcessor& s = bank->bands[0];
+  DynamicsState state;
+  DynamicsBandShape shape;
   BandParams p;
 
   explicit Detector(double fs, int type = kTypeLowShelf, double f = 1000.0) {
-    PrepareBandBank(*bank, fs);
+    shape.sampleRate = fs;
+    shape.crossfadeLength = static_cast<int32_t>(std::lround(0.005 * fs));
+    shape.type = type;
+    shape.logFrequency = std::log(f);
+    shape.logQ = 0.0;
     p.type = type;
     p.frequencyHz = f;
     p.dynamics = 1;
-    s.type = type;
-    s.logFrequency = std::log(f);
-    s.logQ = 0.0;
-    UpdateDynamics(*bank, s, p, true, true);
+    UpdateDynamics(state, shape, p, true, true);
   }
-  void Update() { UpdateDynamics(*bank, s, p, true, false); }
+  void Update() { UpdateDynamics(state, shape, p, true, false); }
   // A constant level: through a Low Shelf's low-pass detector it reads exactly, with no
   // ripple for the peak hold to smooth.
   void Run(double amplitude, double seconds, double scAmp = 0.0) {
-    const double fs = bank->sampleRate;
+    const double fs = shape.sampleRate;
     double l[32], r[32], scl[32], scr[32];
     const int blocks = static_cast<int>(seconds * fs / 32);
     for (int b = 0; b < blocks; ++b) {
@@ -65,7 +66,7 @@ struct Detector {
         scl[i] = scr[i] = scAmp;
       }
       Update();
-      ProcessDynamics(s.dynamics, l, r, scl, scr, 32, false);
+      ProcessDynamics(state, l, r, scl, scr, 32, false);
     }
   }
 };
@@ -80,13 +81,13 @@ TEST(BandDynamics, GainSettlesOnTheStaticCurve) {
     d.p.releaseMs = 10;
     d.Run(std::pow(10.0, levelDb / 20.0), 0.5);
     const double want = DynamicsTargetGainDb(levelDb, -20, 0.5, -6);
-    EXPECT_NEAR(d.s.dynamics.gainDb, want, 2e-4) << levelDb;
+    EXPECT_NEAR(d.state.gainDb, want, 2e-4) << levelDb;
     if (levelDb > -23.0) {
-      EXPECT_NEAR(d.s.dynamics.lastLevelDb, levelDb, 1e-9);
+      EXPECT_NEAR(d.state.lastLevelDb, levelDb, 1e-9);
     }
     if (levelDb == -30.0) {
-      EXPECT_EQ(d.s.dynamics.gainDb, 0.0);
-      EXPECT_EQ(d.s.dynamics.lastLevel, -1.0);  // the gate skipped every logarithm
+      EXPECT_EQ(d.state.gainDb, 0.0);
+      EXPECT_EQ(d.state.lastLevel, -1.0);  // the gate skipped every logarithm
     }
   }
 }
@@ -103,26 +104,26 @@ TEST(BandDynamics, AttackAndReleaseTimeConstants) {
   d.p.releaseMs = 300;
   d.Run(0.5, 0.05);
   const double target = -12.0;
-  const double g1 = d.s.dynamics.gainDb;
+  const double g1 = d.state.gainDb;
   d.Run(0.5, 0.1);
-  const double g2 = d.s.dynamics.gainDb;
+  const double g2 = d.state.gainDb;
   EXPECT_NEAR((g2 - target) / (g1 - target), std::exp(-0.1 / 0.2), 1e-6);
 
   d.Run(0.5, 4.0);
-  EXPECT_EQ(d.s.dynamics.gainDb, target);
+  EXPECT_EQ(d.state.gainDb, target);
   d.Run(0.0, 0.05);  // the held peak decays within a few ms; then the release runs
-  const double r1 = d.s.dynamics.gainDb;
+  const double r1 = d.state.gainDb;
   d.Run(0.0, 0.1);
-  const double r2 = d.s.dynamics.gainDb;
+  const double r2 = d.state.gainDb;
   EXPECT_NEAR(r2 / r1, std::exp(-0.1 / 0.3), 1e-6);
 }
 
 TEST(BandDynamics, DetectorTimingFollowsTheBandRegion) {
   Detector shelf(48000, kTypeLowShelf, 100.0);
-  EXPECT_EQ(shelf.s.dynamics.holdSamples, 1920);  // one period of 25 Hz
-  EXPECT_DOUBLE_EQ(shelf.s.dynamics.releaseFactor, std::exp(-25.0 / 48000));
+  EXPECT_EQ(shelf.state.holdSamples, 1920);  // one period of 25 Hz
+  EXPECT_DOUBLE_EQ(shelf.state.releaseFactor, std::exp(-25.0 / 48000));
   Detector high(48000, kTypeHighShelf, 40000.0);  // corner limited to 0.49 fs, timing to fs / 2
-  EXPECT_EQ(high.s.dynamics.holdSamples, 3);      // ceil(48000 / 23520)
+  EXPECT_EQ(high.state.holdSamples, 3);      // ceil(48000 / 23520)
 }
 
 TEST(BandDynamics, ExternalSidechainDrivesTheDetectorAndBlendsOnSwitch) {
@@ -131,35 +132,35 @@ TEST(BandDynamics, ExternalSidechainDrivesTheDetectorAndBlendsOnSwitch) {
   d.p.rangeDb = -6;
   d.p.attackMs = 1;
   d.p.sidechain = kSourceExternal;
-  UpdateDynamics(*d.bank, d.s, d.p, true, true);  // forced: the blend jumps to its target
+  UpdateDynamics(d.state, d.shape, d.p, true, true);  // forced: the blend jumps to its target
   d.Run(0.5, 0.2, 0.0);                           // loud band input, silent side-chain: no reaction
-  EXPECT_EQ(d.s.dynamics.gainDb, 0.0);
+  EXPECT_EQ(d.state.gainDb, 0.0);
   d.Run(0.0, 0.2, 0.5);  // silent input, loud side-chain
-  EXPECT_NEAR(d.s.dynamics.gainDb, -6.0, 1e-6);
+  EXPECT_NEAR(d.state.gainDb, -6.0, 1e-6);
 
   // Switching the source while on blends over the 240-sample crossfade.
   d.p.sidechain = kSourceBandInput;
   d.Update();
   double l[120] = {}, r[120] = {};
-  ProcessDynamics(d.s.dynamics, l, r, l, r, 120, false);
-  EXPECT_NEAR(d.s.dynamics.sidechainBlend, 0.5, 1e-12);
-  ProcessDynamics(d.s.dynamics, l, r, l, r, 120, false);
-  EXPECT_NEAR(d.s.dynamics.sidechainBlend, 0.0, 1e-12);
+  ProcessDynamics(d.state, l, r, l, r, 120, false);
+  EXPECT_NEAR(d.state.sidechainBlend, 0.5, 1e-12);
+  ProcessDynamics(d.state, l, r, l, r, 120, false);
+  EXPECT_NEAR(d.state.sidechainBlend, 0.0, 1e-12);
 }
 
 TEST(BandDynamics, SwitchingOffFadesOverFiveMilliseconds) {
   Detector d(48000);
   d.p.thresholdDb = -40;
   d.Run(0.5, 0.2);
-  ASSERT_LT(d.s.dynamics.gainDb, -5.0);
+  ASSERT_LT(d.state.gainDb, -5.0);
   int checks = 0;
-  while (d.s.dynamics.on) {
-    UpdateDynamics(*d.bank, d.s, d.p, false, false);
+  while (d.state.on) {
+    UpdateDynamics(d.state, d.shape, d.p, false, false);
     ++checks;
   }
   EXPECT_EQ(checks, 8);  // 240 samples in steps of 32: 7.5 steps, at 0 on the 8th
-  EXPECT_EQ(d.s.dynamics.gainDb, 0.0);
-  EXPECT_EQ(d.s.dynamics.fade, 0.0);
+  EXPECT_EQ(d.state.gainDb, 0.0);
+  EXPECT_EQ(d.state.fade, 0.0);
 }
 
 // Engine level: the side-chain hold, and the peak meters' sign rule.

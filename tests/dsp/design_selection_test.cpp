@@ -8,6 +8,7 @@
 #include <complex>
 
 #include "dsp/design/band_design.h"
+#include "dsp/design/design_math.h"
 #include "dsp/design/filter_design.h"
 #include "tests/support/band_factory.h"
 
@@ -15,7 +16,7 @@ namespace kestin {
 namespace {
 
 using Complex = std::complex<double>;
-constexpr double kPi = 3.14159265358979323846;
+using design_math::kPi;
 
 double BiquadPower(const BiquadCoefficients& c, double f, double fs) {
   const Complex z1 = std::polar(1.0, -2.0 * kPi * f / fs);

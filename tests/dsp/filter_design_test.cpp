@@ -5,13 +5,14 @@
 #include <cmath>
 #include <complex>
 
+#include "dsp/design/design_math.h"
 #include "dsp/design/response.h"
 
 namespace kestin {
 namespace {
 
 using Complex = std::complex<double>;
-constexpr double kPi = 3.14159265358979323846;
+using design_math::kPi;
 
 BiquadCoefficients Normalised(double b0, double b1, double b2, double a0, double a1, double a2) {
   BiquadCoefficients c;

@@ -8,6 +8,7 @@
 #include "dsp/design/analog_prototypes.h"
 #include "dsp/design/band_design.h"
 #include "dsp/design/cut_filters.h"
+#include "dsp/design/design_math.h"
 #include "dsp/design/filter_design.h"
 #include "dsp/design/fit_numerics.h"
 #include "dsp/design/matched_fit.h"
@@ -16,7 +17,7 @@
 namespace kestin {
 namespace {
 
-constexpr double kPiValue = 3.14159265358979323846;
+using design_math::kPi;
 const BiquadCoefficients kPassThrough{1.0, 0.45, 0.0, 0.45, 0.0};
 
 void ExpectSameCoefficients(const BiquadCoefficients& a, const BiquadCoefficients& b) {
@@ -128,7 +129,7 @@ TEST(FitFallback, RejectedFitBecomesMatchedSectionAndPassThrough) {
     const int n = DesignAnalogPrototype(band, c.gainDb, sections);
     ASSERT_EQ(n, 1);
     ASSERT_NE(sections[0].a2, 0.0);
-    const double w0 = 2.0 * kPiValue * c.f / c.fs;
+    const double w0 = 2.0 * kPi * c.f / c.fs;
     const FittedSectionPair fit = FitSectionNumerator(sections[0], c.f, c.fs, nullptr, 0.0);
     ASSERT_FALSE(AcceptFittedSection(fit, sections[0], w0)) << c.type << " at " << c.f << " Hz";
 
@@ -200,7 +201,7 @@ TEST(MatchedNotch, ZerosLieOnTheUnitCircleAtTheNotch) {
         const BiquadCoefficients c = MatchAnalogSection(NotchPrototype(q), f, fs);
         // Numerator b0 (1 - 2 cos(w0) z^-1 + z^-2): radius 1 and angle w0.
         EXPECT_NEAR(c.b2 / c.b0, 1.0, 1e-12) << fs << " Hz, " << f << " Hz, Q " << q;
-        EXPECT_NEAR(-c.b1 / (2.0 * c.b0), std::cos(2.0 * kPiValue * f / fs), 1e-12)
+        EXPECT_NEAR(-c.b1 / (2.0 * c.b0), std::cos(2.0 * kPi * f / fs), 1e-12)
             << fs << " Hz, " << f << " Hz, Q " << q;
         FilterDesign design;
         DesignBandFilter(design, Band(kTypeNotch, f, 0.0, q), fs);

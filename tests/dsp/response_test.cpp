@@ -6,12 +6,13 @@
 #include <complex>
 
 #include "dsp/design/analog_prototypes.h"
+#include "dsp/design/design_math.h"
 
 namespace kestin {
 namespace {
 
 using Complex = std::complex<double>;
-constexpr double kPi = 3.14159265358979323846;
+using design_math::kPi;
 
 BiquadCoefficients Biquad(double b0, double b1, double b2, double a1, double a2) {
   BiquadCoefficients c;
