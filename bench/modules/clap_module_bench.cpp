@@ -42,7 +42,7 @@ void BM_EngineAlone(benchmark::State& state) {
   const double fs = 48000.0;
   const int block = static_cast<int>(state.range(0));
   const bool bells = state.range(1) != 0;
-  kestin::RestoreFloatControl floatControl;
+  kestin::ScopedAudioFloatControl floatControl;
   auto engine = std::make_unique<kestin::DspEngine>();
   kestin::PrepareEngine(*engine, fs);
   kestin::Params params;
