@@ -90,6 +90,7 @@ void CopyText(const char* text, char* buffer, std::uint32_t capacity) {
 ClapPlugin::ClapPlugin(std::unique_ptr<PluginBase> plugin, const clap_plugin_descriptor_t* descriptor,
                        const clap_host_t* host)
     : plugin_(std::move(plugin)), host_(host) {
+  reportedLatency_ = plugin_->GetLatency();  // what the host reads before any activation
   record_.desc = descriptor;
   record_.plugin_data = this;
   record_.init = [](const clap_plugin_t* p) { return Self(p)->Init(); };
@@ -137,6 +138,7 @@ bool ClapPlugin::Activate(double sampleRate, std::uint32_t maxFrames) {
   plugin_->SetupProcessing(sampleRate, static_cast<int>(std::min<std::uint32_t>(maxFrames, 1u << 20)));
   plugin_->ResetProcessing();
   completeResetPending_.store(false);
+  ReportLatencyIfChanged();
   activating_.store(false);
   active_.store(true);
   return true;
@@ -404,13 +406,15 @@ void ClapPlugin::EndParamEdit(int index) {
 }
 
 void ClapPlugin::LatencyChanged(int samples) {
-  if (samples == reportedLatency_) return;
-  if (active_.load() && !activating_.load()) {
-    // Too late to change now: the host restarts the plug-in, whose activation reports it.
-    RequestRestart();
-    return;
-  }
-  reportedLatency_ = samples;
+  // The host may hear of a new latency only while the plug-in is being activated; Activate
+  // reports it then. Active, the plug-in must be restarted for it.
+  if (samples != reportedLatency_ && active_.load() && !activating_.load()) RequestRestart();
+}
+
+void ClapPlugin::ReportLatencyIfChanged() {
+  const int latency = plugin_->GetLatency();
+  if (latency == reportedLatency_) return;
+  reportedLatency_ = latency;
   if (hostLatency_ && hostLatency_->changed) hostLatency_->changed(host_);
 }
 

@@ -87,6 +87,8 @@ class ClapPlugin : protected HostNotifier {
   // Editor edits to the host's output list.
   void DrainEdits(const clap_output_events_t* out);
   void PushEdit(const ClapEdit& edit);
+  // Inside activate: tells the host when the latency differs from what it last heard.
+  void ReportLatencyIfChanged();
 
   std::unique_ptr<PluginBase> plugin_;
   const clap_host_t* host_;
@@ -100,7 +102,7 @@ class ClapPlugin : protected HostNotifier {
   std::atomic<bool> active_{false};      // written on the main thread
   std::atomic<bool> activating_{false};  // inside activate
   std::atomic<bool> processing_{false};
-  int reportedLatency_ = 0;  // main thread: what the host last heard
+  int reportedLatency_ = 0;  // main thread: what the host last heard (the initial latency is 0)
   std::atomic<bool> tailChangePending_{false};
   std::atomic<bool> completeResetPending_{false};
   ClapEditQueue edits_;

@@ -85,6 +85,27 @@ TEST_F(KestinModuleTest, ResetOnTheAudioThreadKeepsTheReportedLatency) {
   EXPECT_EQ(host.threadViolations(), 0);
 }
 
+TEST_F(KestinModuleTest, PhaseModeChangedWhileDeactivatedIsAnnouncedByTheNextActivation) {
+  std::string error;
+  ASSERT_TRUE(plugin->Activate(Config(48000.0, 256), error));
+  ASSERT_TRUE(plugin->Process(nullptr, nullptr, nullptr, 0, error));
+  plugin->Deactivate();
+  ASSERT_TRUE(plugin->SetParamValue(kPhaseMode, 1.0, error));
+  ASSERT_TRUE(plugin->Activate(Config(48000.0, 256), error));
+  ASSERT_TRUE(plugin->Process(nullptr, nullptr, nullptr, 0, error));  // the flush delivers it
+  plugin->Deactivate();
+  auto& host = plugin->HostContext();
+  // No audio: after 15 idle ticks the plug-in takes the mode; nobody runs, so no restart.
+  for (int i = 0; i < 20; ++i) plugin->Idle();
+  EXPECT_EQ(host.restartRequests(), 0);
+  EXPECT_EQ(plugin->LatencySamples(), 32u);
+  EXPECT_EQ(host.latencyChanges(), 0);
+  ASSERT_TRUE(plugin->Activate(Config(48000.0, 256), error));
+  EXPECT_EQ(host.latencyChanges(), 1);
+  EXPECT_EQ(plugin->LatencySamples(), 32u);
+  EXPECT_EQ(host.threadViolations(), 0);
+}
+
 // A value event anywhere in a block takes effect for the whole block: two instances that get
 // the same change at different times within a block render the same samples.
 TEST_F(KestinModuleTest, AutomationAppliesAtTheBlockStart) {

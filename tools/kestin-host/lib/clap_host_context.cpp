@@ -89,6 +89,7 @@ ClapHostContext::ClapHostContext() : mainThread(std::this_thread::get_id()) {
   latency.changed = [](const clap_host_t* h) {
     ClapHostContext* self = From(h);
     self->NoteMainThreadCall();
+    if (!self->activating.load()) self->violationCount.fetch_add(1);
     self->latencyChangeCount.fetch_add(1);
   };
   tail.changed = [](const clap_host_t* h) {

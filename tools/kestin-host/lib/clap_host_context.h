@@ -36,6 +36,8 @@ class ClapHostContext {
   };
 
   bool IsMainThread() const;
+  // The host is inside the plug-in's activate (the one time a latency change may be announced).
+  void SetActivating(bool on) { activating.store(on); }
   static bool IsAudioThread();
 
   struct Timer {
@@ -57,8 +59,8 @@ class ClapHostContext {
   int dirtyMarks() const { return dirtyCount.load(); }
   int rescans() const { return rescanCount.load(); }
   std::uint32_t lastRescanFlags() const { return rescanFlags.load(); }
-  // Host calls made on a thread the interface forbids them on (for example a main-thread-only
-  // callback from the audio thread).
+  // Host calls made on a thread or at a time the interface forbids (for example a main-thread
+  // callback from the audio thread, or a latency change announced outside activate).
   int threadViolations() const { return violationCount.load(); }
   std::vector<std::string> TakeLog();
 
@@ -97,6 +99,7 @@ class ClapHostContext {
   std::atomic<int> rescanCount{0};
   std::atomic<std::uint32_t> rescanFlags{0};
   std::atomic<int> violationCount{0};
+  std::atomic<bool> activating{false};
   std::atomic<bool> logBusy{false};
   std::vector<std::string> logLines;
 };

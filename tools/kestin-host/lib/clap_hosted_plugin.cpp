@@ -378,7 +378,10 @@ bool ClapHostedPlugin::Activate(const ProcessConfig& newConfig, std::string& err
 bool ClapHostedPlugin::ActivateNow(std::string& error) {
   BuildPorts(true, inPorts, inBuffers);
   BuildPorts(false, outPorts, outBuffers);
-  if (!plugin->activate(plugin, config.sampleRate, 1, static_cast<std::uint32_t>(config.maxBlockFrames))) {
+  context->SetActivating(true);
+  const bool ok = plugin->activate(plugin, config.sampleRate, 1, static_cast<std::uint32_t>(config.maxBlockFrames));
+  context->SetActivating(false);
+  if (!ok) {
     error = "activate failed";
     return false;
   }
