@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "tests/clap/kestin_module_fixture.h"
+#include "tests/support/alloc_counter.h"
 
 namespace kestin::test {
 namespace {
@@ -197,6 +198,56 @@ TEST_F(KestinModuleTest, InstancesOnSeveralThreads) {
   ASSERT_EQ(outputs[0].size(), 12800u);
   for (double x : outputs[0]) ASSERT_TRUE(std::isfinite(x));
   for (int t = 1; t < kThreads; ++t) EXPECT_EQ(outputs[static_cast<size_t>(t)], outputs[0]) << t;
+}
+
+}  // namespace
+}  // namespace kestin::test
+
+namespace kestin::test {
+namespace {
+
+// The audio thread's calls through the module allocate nothing: blocks with automation, the
+// side-chain connected, 64 and 32 bits, flushes and a reset. (On Windows the module carries its
+// own allocator, so only the Linux build can see into it.)
+TEST_F(KestinModuleTest, AudioThreadCallsAllocateNothing) {
+  std::string error;
+  for (int b = 0; b < 16; ++b) {
+    ASSERT_TRUE(plugin->SetParamText(5 + 14 * b, "On", error));
+    ASSERT_TRUE(plugin->SetParamText(5 + 14 * b + 2, std::to_string(100 * (b + 1)), error));
+    ASSERT_TRUE(plugin->SetParamText(5 + 14 * b + 3, "4", error));
+  }
+  for (auto precision : {host::Precision::k64, host::Precision::k32}) {
+    host::ProcessConfig c = Config(48000.0, 256, true);
+    c.precision = precision;
+    ASSERT_TRUE(plugin->Activate(c, error));
+    std::vector<double> aux(256 * 80, 0.1);
+    ASSERT_TRUE(Render(*plugin, 20, 256, 48000.0, nullptr, &aux));
+    std::vector<double> l(256, 0.2), r(256, -0.2), ol(256), orr(256);
+    const double* in[2] = {l.data(), r.data()};
+    const double* sc[2] = {aux.data(), aux.data()};
+    double* out[2] = {ol.data(), orr.data()};
+    std::size_t allocations = 0;
+    for (int b = 0; b < 40; ++b) {
+      ASSERT_TRUE(plugin->SetParamValue(0, 0.3 + 0.01 * b, error));  // queued outside the count
+      AllocationScope scope;
+      const bool ok = plugin->Process(in, sc, out, b % 10 == 9 ? 0 : 256, error);
+      if (b == 20) plugin->ResetOnAudioThread();
+      allocations += scope.Take();
+      ASSERT_TRUE(ok) << error;
+    }
+    EXPECT_EQ(allocations, 0u);
+    plugin->Deactivate();
+  }
+#if !defined(_WIN32)
+  // The counter does see the module's own allocations (a state save builds a chunk).
+  const auto* state = Ext<clap_plugin_state_t>(CLAP_EXT_STATE);
+  clap_ostream_t sink{nullptr, [](const clap_ostream_t*, const void*, std::uint64_t size) {
+                        return static_cast<std::int64_t>(size);
+                      }};
+  AllocationScope scope;
+  EXPECT_TRUE(state->save(Raw(), &sink));
+  EXPECT_GT(scope.Take(), 0u);
+#endif
 }
 
 }  // namespace
