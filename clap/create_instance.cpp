@@ -1,7 +1,6 @@
 #include "clap/create_instance.h"
 
 #include <mutex>
-#include <new>
 
 #include "clap/kestin_clap.h"
 #include "plugin/kestin_eq_factory.h"
@@ -22,7 +21,9 @@ const clap_plugin_t* CreatePluginInstance(const ClapInstanceInfo& info) {
   try {
     auto* instance = new KestinClap(MakeKestinEQ(), info.descriptor, info.host);
     return instance->Record();
-  } catch (const std::bad_alloc&) {
+  } catch (...) {
+    // Out of memory (or any other failure while building): no instance; the lock is released
+    // by the guard. Nothing may escape through the C interface.
     return nullptr;
   }
 }

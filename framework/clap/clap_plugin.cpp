@@ -234,11 +234,13 @@ clap_process_status ClapPlugin::Process(const clap_process_t* process) {
   plugin_->SetTransportPlaying(process->transport &&
                                (process->transport->flags & CLAP_TRANSPORT_IS_PLAYING) != 0);
 
-  const bool use64 = process->audio_outputs_count > 0 && process->audio_outputs[0].data64 != nullptr;
+  const std::uint32_t inputCount = process->audio_inputs ? process->audio_inputs_count : 0;
+  const std::uint32_t outputCount = process->audio_outputs ? process->audio_outputs_count : 0;
+  const bool use64 = outputCount > 0 && process->audio_outputs[0].data64 != nullptr;
   const double* in64[4] = {};
   const float* in32[4] = {};
   bool connected[4] = {};
-  for (std::uint32_t port = 0; port < 2 && port < process->audio_inputs_count; ++port) {
+  for (std::uint32_t port = 0; port < 2 && port < inputCount; ++port) {
     const clap_audio_buffer_t& b = process->audio_inputs[port];
     const bool has = use64 ? b.data64 != nullptr : b.data32 != nullptr;
     if (!has || b.channel_count == 0) continue;
@@ -262,7 +264,7 @@ clap_process_status ClapPlugin::Process(const clap_process_t* process) {
 
   double* out64[2] = {};
   float* out32[2] = {};
-  if (process->audio_outputs_count > 0) {
+  if (outputCount > 0) {
     const clap_audio_buffer_t& b = process->audio_outputs[0];
     for (std::uint32_t ch = 0; ch < 2 && ch < b.channel_count; ++ch) {
       if (use64)

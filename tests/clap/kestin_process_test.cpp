@@ -1,6 +1,7 @@
 // KestinEQ.clap processing through the module: the Phase Mode change by restart, the reset on
 // the audio thread, automation at block starts, the side-chain port, and instances on threads.
 #include <cmath>
+#include <limits>
 #include <thread>
 #include <vector>
 
@@ -248,6 +249,36 @@ TEST_F(KestinModuleTest, AudioThreadCallsAllocateNothing) {
   EXPECT_TRUE(state->save(Raw(), &sink));
   EXPECT_GT(scope.Take(), 0u);
 #endif
+}
+
+}  // namespace
+}  // namespace kestin::test
+
+namespace kestin::test {
+namespace {
+
+// Host values through the module: non-finite ones are ignored, out-of-range ones clamped, in the
+// CLAP exchange form (positions for continuous parameters, own values for stepped ones).
+TEST_F(KestinModuleTest, HostValuesIgnoredWhenNotFiniteClampedOtherwise) {
+  std::string error;
+  ASSERT_TRUE(plugin->Activate(Config(48000.0, 64), error));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    clap_id id;
+    double sent;
+    double expected;
+  } rows[] = {
+      {0, 0.75, 0.75}, {0, nan, 0.75}, {0, inf, 0.75}, {0, -inf, 0.75}, {0, 5.0, 1.0}, {0, -3.0, 0.0},
+      {3, 1.0, 1.0},   {3, nan, 1.0},  {3, -2.0, 0.0}, {3, 3.7, 1.0},   {6, 6.6, 7.0}, {6, 99.0, 7.0},
+  };
+  for (const auto& r : rows) {
+    ASSERT_TRUE(plugin->SetParamValue(r.id, r.sent, error));
+    ASSERT_TRUE(Render(*plugin, 1, 64, 48000.0));
+    double v = -1.0;
+    ASSERT_TRUE(plugin->GetParamValue(r.id, v));
+    EXPECT_EQ(v, r.expected) << r.id << " " << r.sent;
+  }
 }
 
 }  // namespace
