@@ -12,7 +12,7 @@
 namespace kestin::ui {
 
 struct ParamGestures {
-  ParamAccess* access = nullptr;  // not owned
+  ParamAccess* access = nullptr;   // not owned
   std::vector<int32_t> openEdits;  // opened by BeginEdits, not closed yet
 
   // One gesture per entry: BeginEdit for every entry in list order, then SetFromUI with the

@@ -1,9 +1,14 @@
 #include "plugin/settings_files.h"
 
+#include <cstdlib>
 #include <span>
 
 #include "plugin/preset_folder.h"
 #include "plugin/whole_file.h"
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 namespace kestin {
 namespace {
@@ -40,8 +45,24 @@ std::string ReadSettingsText(std::string_view folder, const char* file) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-char Digit(uint8_t v) { return static_cast<char>('0' + v); }
-char Flag(uint8_t v) { return v != 0 ? '1' : '0'; }
+bool PresetVariableExists() {
+#ifdef _WIN32
+  // The process environment, as the preset folder lookup reads it; an empty value still exists.
+  wchar_t buffer[1];
+  SetLastError(ERROR_SUCCESS);
+  const DWORD length = GetEnvironmentVariableW(L"KESTIN_PRESET_DIR", buffer, 1);
+  return length != 0 || GetLastError() != ERROR_ENVVAR_NOT_FOUND;
+#else
+  return std::getenv("KESTIN_PRESET_DIR") != nullptr;
+#endif
+}
+
+char Digit(uint8_t v) {
+  return static_cast<char>('0' + v);
+}
+char Flag(uint8_t v) {
+  return v != 0 ? '1' : '0';
+}
 
 }  // namespace
 
@@ -115,6 +136,12 @@ std::string AnalyzerSettingsText(const AnalyzerSettings& s) {
   text += Digit(s.peakHold);
   text += "\n";
   return text;
+}
+
+std::string SettingsFolderOf(std::string_view presetFolder) {
+  if (presetFolder.empty()) return {};
+  if (PresetVariableExists()) return std::string(presetFolder);
+  return Utf8FromPath(PathFromUtf8(presetFolder).parent_path());
 }
 
 DisplaySettings ReadDisplaySettings(std::string_view folder) {

@@ -26,6 +26,10 @@ static_assert(sizeof(DisplaySettings) == 4, "four bytes, as the file's packed fo
 
 enum class DisplayFlag : int32_t { kShowAllRanges = 0, kNotes = 1, kPanelTop = 2, kPanelMini = 3 };
 
+// The settings folder for a preset folder (UTF-8): empty for an empty preset folder; the preset
+// folder itself when the variable KESTIN_PRESET_DIR exists (even empty); otherwise its parent.
+std::string SettingsFolderOf(std::string_view presetFolder);
+
 // folder is UTF-8. A missing or unreadable file, or an empty folder, gives the defaults (all
 // flags off; the analyzer defaults), field by field for malformed content.
 DisplaySettings ReadDisplaySettings(std::string_view folder);

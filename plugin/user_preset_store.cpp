@@ -40,8 +40,7 @@ bool SortNames(std::vector<std::string>& names) {
 }
 
 // A loadable preset file's bytes; empty when it is too large, unreadable or holds no valid chunk.
-std::vector<uint8_t> ReadLoadablePreset(const std::filesystem::path& path,
-                                        ParamValueList& values) {
+std::vector<uint8_t> ReadLoadablePreset(const std::filesystem::path& path, ParamValueList& values) {
   std::error_code ec;
   const uintmax_t size = std::filesystem::file_size(path, ec);
   if (ec || size > kMaxWholeFileBytes) return {};
@@ -135,8 +134,7 @@ bool SaveUserPreset(std::string_view folder, std::string_view name, const ParamV
   return ReplaceWholeFile(target, chunk);
 }
 
-std::string RenameUserPreset(std::string_view folder, std::string_view old,
-                             std::string_view text) {
+std::string RenameUserPreset(std::string_view folder, std::string_view old, std::string_view text) {
   const std::string clean = SanitizePresetName(text);
   if (clean.empty()) return {};
   ParamValueList values;

@@ -28,7 +28,7 @@ struct ViewState {
   std::string settingsFolder;  // UTF-8; folder of display.txt and analyzer.txt; empty disables
   std::atomic<double> frequencyWarp{kDefaultFrequencyWarp};  // -1..1
   std::atomic<double> dbRange{kDefaultDbRange};              // 6..30 dB
-  std::atomic<bool> notes{false};          // node frequencies snap to notes
+  std::atomic<bool> notes{false};                            // node frequencies snap to notes
   std::atomic<bool> showAllRanges{false};  // the graph fills every band's dynamic range
   std::atomic<bool> panelTop{false};       // the band panel prefers the top
   std::atomic<bool> panelMini{false};      // the band panel's compact one-row layout

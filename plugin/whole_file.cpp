@@ -23,6 +23,10 @@ namespace {
 
 constexpr size_t kReadPiece = 4096;
 constexpr int kTemporaryNameAttempts = 16;
+#ifdef _WIN32
+constexpr int kBusyRetries = 20;
+constexpr DWORD kBusyRetryMs = 5;
+#endif
 
 // Distinct between processes (process id, a random word drawn once per process) and between the
 // calls of one process (a counter), so that two saves never share a temporary file. The
@@ -31,8 +35,8 @@ std::string UniqueSuffix() {
   static std::atomic<uint64_t> counter{0};
   static const uint64_t processWord = [] {
     std::random_device device;
-    const uint64_t clock = static_cast<uint64_t>(
-        std::chrono::steady_clock::now().time_since_epoch().count());
+    const uint64_t clock =
+        static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
     return (static_cast<uint64_t>(device()) << 32 ^ device()) ^ clock;
   }();
 #ifdef _WIN32
@@ -80,8 +84,18 @@ CreateResult CreateAndWrite(const std::filesystem::path& path, std::span<const u
 }
 
 bool MoveReplacing(const std::filesystem::path& from, const std::filesystem::path& to) {
-  return MoveFileExW(from.c_str(), to.c_str(),
-                     MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH);
+  // A program that holds the target open without sharing it for deletion blocks the replace for
+  // as long as it keeps it open; wait a little for it before giving up.
+  for (int attempt = 0;; ++attempt) {
+    if (MoveFileExW(from.c_str(), to.c_str(),
+                    MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
+      return true;
+    const DWORD error = GetLastError();
+    if ((error != ERROR_ACCESS_DENIED && error != ERROR_SHARING_VIOLATION) ||
+        attempt >= kBusyRetries)
+      return false;
+    Sleep(kBusyRetryMs);
+  }
 }
 
 bool MoveExclusive(const std::filesystem::path& from, const std::filesystem::path& to,
@@ -116,8 +130,7 @@ bool MoveReplacing(const std::filesystem::path& from, const std::filesystem::pat
 bool MoveExclusive(const std::filesystem::path& from, const std::filesystem::path& to,
                    bool* exists) {
 #ifdef RENAME_NOREPLACE
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0)
-    return true;
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP) {
     if (exists) *exists = errno == EEXIST;
     return false;
@@ -173,6 +186,21 @@ void EnsureFolder(std::string_view folder) {
 
 std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path) {
   std::vector<uint8_t> bytes;
+#ifdef _WIN32
+  // Shared for deletion too, so that a save in another instance can move its file over this one
+  // while it is being read (the open handle keeps reading the old file).
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_READ,
+                            FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return bytes;
+  uint8_t piece[kReadPiece];
+  DWORD got = 0;
+  while (ReadFile(file, piece, sizeof(piece), &got, nullptr) && got > 0) {
+    if (bytes.size() > kMaxWholeFileBytes) break;
+    bytes.insert(bytes.end(), piece, piece + got);
+  }
+  CloseHandle(file);
+#else
   std::ifstream file(path, std::ios::binary);
   if (!file) return bytes;
   char piece[kReadPiece];
@@ -183,6 +211,7 @@ std::vector<uint8_t> ReadWholeFile(const std::filesystem::path& path) {
     if (bytes.size() > kMaxWholeFileBytes) break;
     bytes.insert(bytes.end(), piece, piece + got);
   }
+#endif
   return bytes;
 }
 

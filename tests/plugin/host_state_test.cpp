@@ -1,4 +1,5 @@
 // Saving and restoring the host state through the plug-in's state hooks.
+#include <cstddef>
 #include <vector>
 
 #include "plugin/factory_presets.h"
@@ -91,6 +92,23 @@ TEST_F(HostStateTest, UnparseableDataChangesNothing) {
   chunk.PutBytes(good.data(), good.size());
   EXPECT_EQ(Eq().LoadState(chunk, static_cast<int64_t>(good.size())), -1);  // nothing left
   EXPECT_EQ(Eq().LoadState(chunk, -1), -1);
+}
+
+TEST_F(HostStateTest, EveryCutOfAStateIsRefusedWhole) {
+  MakeRichState();
+  const std::vector<uint8_t> good = host.SaveState();
+  HeadlessHost other(MakeKestinEQ());
+  const std::vector<uint8_t> fresh = other.SaveState();
+  for (size_t length = 0; length < good.size(); length += 7) {
+    const std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length));
+    ASSERT_EQ(other.LoadState(cut), -1) << length;
+  }
+  EXPECT_EQ(other.SaveState(), fresh);
+  EXPECT_EQ(other.host.valuesChanged, 0);
+  // Bytes after a whole chunk are not part of it.
+  std::vector<uint8_t> longer = good;
+  longer.push_back(0xAB);
+  EXPECT_EQ(other.LoadState(longer), static_cast<int64_t>(good.size()));
 }
 
 TEST_F(HostStateTest, BarePresetChunkChangesOnlyValuesAndTheCurrentPreset) {
