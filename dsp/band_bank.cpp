@@ -188,95 +188,129 @@ bool Smooth(double& value, double target, double coefficient) {
   return true;
 }
 
-void UpdateBand(BandBank& bank, BandProcessor& s, int k, const BandParams& p, bool a, bool f) {
-  s.paramsCached = 0;
-  const int32_t e = ComputeEffectiveSlope(p);
-  const bool structural = (a != (s.active != 0)) ||
-                          (a && (p.type != s.type || e != s.slope || p.placement != s.placement));
-  bool fresh = false;
-  if (f || (structural && s.crossfadeLeft == 0)) {
-    s.active = a ? 1 : 0;
-    s.type = p.type;
-    s.slope = e;
-    s.placement = p.placement;
-    if (f) {
-      s.crossfadeLeft = 0;
-    } else {
-      s.activeSlot = 1 - s.activeSlot;
-      s.crossfadeLeft = bank.crossfadeLength;
-    }
-    fresh = true;
-  }
-
-  if (!s.active) {
-    if (fresh) s.slots[s.activeSlot].sections = 0;
-    UpdateDynamics(s.dynamics, DynamicsShapeOf(bank, s), p, false, true);
-    return;
-  }
-  if (!fresh && structural) return;  // retried once the running crossfade ends
-
-  if (p.frequencyHz != s.lastFrequency) {
-    s.lastFrequency = p.frequencyHz;
-    s.lastLogFrequency = std::log(p.frequencyHz);
-  }
-  if (p.q != s.lastQ) {
-    s.lastQ = p.q;
-    s.lastLogQ = std::log(p.q);
-  }
-
-  bool moving = false;
-  if (fresh) {
-    s.logFrequency = s.lastLogFrequency;
-    s.gainDb = p.gainDb;
-    s.logQ = s.lastLogQ;
-    s.gainScale = p.gainScale;
+// A change of activity, type, slope or placement, or a forced rebuild, takes the band's
+// structure over: at once when forced, else into the other slot with a crossfade (once the
+// running one has ended). True when the structure was taken over in this check.
+bool TakeStructure(const BandBank& bank, BandProcessor& processor, const BandParams& band,
+                   int32_t slope, bool active, bool force, bool structural) {
+  if (!force && !(structural && processor.crossfadeLeft == 0)) return false;
+  processor.active = active ? 1 : 0;
+  processor.type = band.type;
+  processor.slope = slope;
+  processor.placement = band.placement;
+  if (force) {
+    processor.crossfadeLeft = 0;
   } else {
-    moving |= Smooth(s.logFrequency, s.lastLogFrequency, bank.smoothing);
-    moving |= Smooth(s.gainDb, p.gainDb, bank.smoothing);
-    moving |= Smooth(s.logQ, s.lastLogQ, bank.smoothing);
-    Smooth(s.gainScale, p.gainScale, bank.smoothing);  // scales the dynamic gain only
+    processor.activeSlot = 1 - processor.activeSlot;
+    processor.crossfadeLeft = bank.crossfadeLength;
   }
+  return true;
+}
 
-  UpdateDynamics(s.dynamics, DynamicsShapeOf(bank, s), p, p.dynamics && HasDynamicsType(s.type),
-                 f);
+// Glides frequency and Q (on a log axis), gain and gain scale towards the band's values, or
+// jumps there when fresh. True while frequency, gain or Q moved.
+bool GlideBand(const BandBank& bank, BandProcessor& processor, const BandParams& band,
+               bool fresh) {
+  if (band.frequencyHz != processor.lastFrequency) {
+    processor.lastFrequency = band.frequencyHz;
+    processor.lastLogFrequency = std::log(band.frequencyHz);
+  }
+  if (band.q != processor.lastQ) {
+    processor.lastQ = band.q;
+    processor.lastLogQ = std::log(band.q);
+  }
+  if (fresh) {
+    processor.logFrequency = processor.lastLogFrequency;
+    processor.gainDb = band.gainDb;
+    processor.logQ = processor.lastLogQ;
+    processor.gainScale = band.gainScale;
+    return false;
+  }
+  bool moving = false;
+  moving |= Smooth(processor.logFrequency, processor.lastLogFrequency, bank.smoothing);
+  moving |= Smooth(processor.gainDb, band.gainDb, bank.smoothing);
+  moving |= Smooth(processor.logQ, processor.lastLogQ, bank.smoothing);
+  Smooth(processor.gainScale, band.gainScale, bank.smoothing);  // scales the dynamic gain only
+  return moving;
+}
 
-  const double dynamicDb = s.dynamics.fade * s.gainScale * s.dynamics.gainDb;
-  FilterSlot& r = s.slots[s.activeSlot];
+// Whether this check redesigns the band. A settled slot hands back to its direct form; a
+// moving dynamic gain redesigns on the band's round-robin turn only; a band at rest caches its
+// record so that the next checks skip it.
+bool WantsRedesign(const BandBank& bank, BandProcessor& processor, int bandIndex,
+                   const BandParams& band, bool fresh, bool moving) {
+  const double dynamicDb =
+      processor.dynamics.fade * processor.gainScale * processor.dynamics.gainDb;
+  FilterSlot& r = processor.slots[processor.activeSlot];
   if (!fresh && !moving && r.directCapable && r.svfActive) {
     if (r.rampLeft == 0 && r.settledSamples >= 2) {
       const int sections = std::min<int>(r.sections, kMaxDirectSections);
       for (int i = 0; i < sections; ++i) r.biquad[i] = r.biquadTarget[i];
       r.svfActive = 0;
-    } else if (!s.wasMoving) {
-      return;
+    } else if (!processor.wasMoving) {
+      return false;
     }
   }
 
-  if (dynamicDb != s.dynamics.designGainDb) {
+  if (dynamicDb != processor.dynamics.designGainDb) {
     // Redesigns for a moving dynamic gain are spread: each band on its own turn.
-    if (!fresh && !moving && (k + bank.roundRobin) % bank.rampBlocks != 0) return;
-    s.dynamics.designGainDb = dynamicDb;
-  } else if (!fresh && !moving && !s.wasMoving) {
-    s.paramsCached = s.dynamics.on ? 0 : 1;
-    s.lastParams = p;
-    return;
+    if (!fresh && !moving && (bandIndex + bank.roundRobin) % bank.rampBlocks != 0) return false;
+    processor.dynamics.designGainDb = dynamicDb;
+  } else if (!fresh && !moving && !processor.wasMoving) {
+    processor.paramsCached = processor.dynamics.on ? 0 : 1;
+    processor.lastParams = band;
+    return false;
   }
+  return true;
+}
 
-  BandParams target = p;
-  target.frequencyHz =
-      s.logFrequency == s.lastLogFrequency ? p.frequencyHz : std::exp(s.logFrequency);
-  target.gainDb = s.dynamics.designGainDb + s.gainDb;
-  target.q = s.logQ == s.lastLogQ ? p.q : std::exp(s.logQ);
+// Designs the band at its glided values plus the dynamic gain, then builds the fresh slot or
+// ramps the running one to the new design.
+void RedesignBand(const BandBank& bank, BandProcessor& processor, const BandParams& band,
+                  bool fresh, bool moving) {
+  BandParams target = band;
+  target.frequencyHz = processor.logFrequency == processor.lastLogFrequency
+                           ? band.frequencyHz
+                           : std::exp(processor.logFrequency);
+  target.gainDb = processor.dynamics.designGainDb + processor.gainDb;
+  target.q = processor.logQ == processor.lastLogQ ? band.q : std::exp(processor.logQ);
   FilterDesign design;
-  ChooseBandDesign(design, target, bank.sampleRate, s.dynamics.on ? &s.gainStepCache : nullptr,
-                   !moving);
-  s.wasMoving = moving ? 1 : 0;
+  ChooseBandDesign(design, target, bank.sampleRate,
+                   processor.dynamics.on ? &processor.gainStepCache : nullptr, !moving);
+  processor.wasMoving = moving ? 1 : 0;
 
+  FilterSlot& r = processor.slots[processor.activeSlot];
   if (fresh) {
-    BuildFreshSlot(r, s, design);
+    BuildFreshSlot(r, processor, design);
     return;
   }
   RampSlot(r, design, moving, moving ? kSubBlockFrames : bank.rampBlocks * kSubBlockFrames);
+}
+
+// One parameter check of band bandIndex: structure, glide, dynamics, then a redesign when
+// something changed. force rebuilds the band at once (a reset).
+void UpdateBand(BandBank& bank, BandProcessor& processor, int bandIndex, const BandParams& band,
+                bool active, bool force) {
+  processor.paramsCached = 0;
+  const int32_t slope = ComputeEffectiveSlope(band);
+  const bool structural =
+      (active != (processor.active != 0)) ||
+      (active && (band.type != processor.type || slope != processor.slope ||
+                  band.placement != processor.placement));
+  const bool fresh = TakeStructure(bank, processor, band, slope, active, force, structural);
+
+  if (!processor.active) {
+    if (fresh) processor.slots[processor.activeSlot].sections = 0;
+    UpdateDynamics(processor.dynamics, DynamicsShapeOf(bank, processor), band, false, true);
+    return;
+  }
+  if (!fresh && structural) return;  // retried once the running crossfade ends
+
+  const bool moving = GlideBand(bank, processor, band, fresh);
+  UpdateDynamics(processor.dynamics, DynamicsShapeOf(bank, processor), band,
+                 band.dynamics && HasDynamicsType(processor.type), force);
+  if (WantsRedesign(bank, processor, bandIndex, band, fresh, moving))
+    RedesignBand(bank, processor, band, fresh, moving);
 }
 
 // Per-sample path while the band's two slots crossfade, then the running slot's block path.

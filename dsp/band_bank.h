@@ -16,44 +16,47 @@ struct SoloListener;
 
 inline constexpr int kBandQueueCapacity = kNumBands * kMaxDirectSections;
 
+// One band of the bank. Everything here is written by the bank's parameter check once per
+// sub-block, apart from the slots' running state (per sample) and the dynamics.
 struct BandProcessor {
-  uint8_t active = 0;
-  int32_t type = 0;
-  int32_t slope = 0;
-  int32_t placement = 0;
-  double logFrequency = 0.0;
-  double gainDb = 0.0;
-  double logQ = 0.0;
-  double gainScale = 1.0;
-  double lastFrequency = -1.0;
-  double lastLogFrequency = 0.0;
-  double lastQ = -1.0;
-  double lastLogQ = 0.0;
-  FilterSlot slots[2];
-  int32_t activeSlot = 0;
-  int32_t crossfadeLeft = 0;
+  uint8_t active = 0;             // the running structure is active (the band's slots run)
+  int32_t type = 0;               // BandType of the running structure
+  int32_t slope = 0;              // effective slope of the running structure, dB/oct
+  int32_t placement = 0;          // Placement of the running structure
+  double logFrequency = 0.0;      // ln Hz, glides towards lastLogFrequency
+  double gainDb = 0.0;            // dB, glides towards the band's gain
+  double logQ = 0.0;              // ln Q, glides towards lastLogQ
+  double gainScale = 1.0;         // factor, glides; scales the dynamic gain only
+  double lastFrequency = -1.0;    // the band's frequency last seen, Hz (cache of its log)
+  double lastLogFrequency = 0.0;  // ln of it
+  double lastQ = -1.0;            // the band's Q last seen (cache of its log)
+  double lastLogQ = 0.0;          // ln of it
+  FilterSlot slots[2];            // running and previous; a structural change crossfades
+  int32_t activeSlot = 0;         // index of the running slot
+  int32_t crossfadeLeft = 0;      // frames left of the slot crossfade
   DynamicsState dynamics;
-  GainStepDesignCache gainStepCache;
-  uint8_t paramsCached = 0;
-  uint8_t wasMoving = 0;
-  BandParams lastParams;
+  GainStepDesignCache gainStepCache;  // designs per 0.5 dB while dynamics move the gain
+  uint8_t paramsCached = 0;  // lastParams holds the band at rest: equal records skip the check
+  uint8_t wasMoving = 0;     // frequency, gain or Q moved at the previous redesign
+  BandParams lastParams;     // the band record the band came to rest with
 };
 
+// Written by ProcessBandBank (audio thread) and PrepareBandBank / ResetBandBank.
 struct BandBank {
   BandProcessor bands[kNumBands];
-  ChainedBiquad queue[kBandQueueCapacity];
-  int32_t queueCount = 0;
-  double sampleRate = 48000.0;
-  double smoothing = 1.0;
-  int32_t crossfadeLength = 1;
-  int32_t subBlockLeft = 0;
-  int32_t rampBlocks = 2;
+  ChainedBiquad queue[kBandQueueCapacity];  // settled direct-form sections waiting to run
+  int32_t queueCount = 0;                   // entries in queue
+  double sampleRate = 48000.0;              // Hz
+  double smoothing = 1.0;         // one-pole glide coefficient per sub-block (20 ms)
+  int32_t crossfadeLength = 1;    // frames of a slot crossfade (5 ms)
+  int32_t subBlockLeft = 0;       // frames until the next parameter check
+  int32_t rampBlocks = 2;         // sub-blocks of a settling coefficient ramp (about 1.33 ms)
   int32_t roundRobin = 0;  // counts checks modulo rampBlocks, the only way it is read
-  uint8_t forceUpdate = 1;
-  uint8_t bandsSettled = 0;
-  int32_t activeOrder[kNumBands] = {};
-  int32_t activeCount = 0;
-  uint8_t usesExternalSidechain = 0;
+  uint8_t forceUpdate = 1;        // the next check rebuilds every band at once
+  uint8_t bandsSettled = 0;       // the last check changed no band: checks skip the bands
+  int32_t activeOrder[kNumBands] = {};  // bands whose slots run, in band order
+  int32_t activeCount = 0;              // entries in activeOrder
+  uint8_t usesExternalSidechain = 0;    // some band's detector blends in the side-chain
 };
 
 // Sets the sample-rate constants of the bank (called by PrepareEngine after ResetBandBank).

@@ -9,37 +9,39 @@
 
 namespace kestin {
 
+// Written by UpdateDynamics at each parameter check and by ProcessDynamics per sample; the band
+// bank reads gainDb, fade and designGainDb. A band whose dynamics fade out to 0 is reset whole.
 struct DynamicsState {
-  uint8_t on = 0;
-  double fade = 0.0;
-  double designGainDb = 0.0;  // dynamic gain the band's current design includes
-  double gainDb = 0.0;
-  uint8_t midSide = 0;
-  uint8_t firstOn = 1;
-  uint8_t secondOn = 1;
-  SvfCoefficients detector;
-  double detectorState[2][2] = {};
-  double peak[2] = {0.0, 0.0};
-  int32_t holdLeft[2] = {0, 0};
-  int32_t holdSamples = 1;
-  double releaseFactor = 0.0;
-  double sidechainBlend = 0.0;
-  double sidechainTarget = 0.0;
-  double blendStep = 1.0;
-  double thresholdDb = 0.0;
-  double rangeDb = 0.0;
-  double ratioSlope = 0.0;
-  double attackCoef = 0.0;
-  double releaseCoef = 0.0;
-  double gateLevel = 0.0;
-  double lastLevel = -1.0;
-  double lastLevelDb = 0.0;
-  uint8_t cacheValid = 0;
-  int32_t cachedType = 0;
-  double cachedLogFrequency = 0.0;
-  double cachedLogQ = 0.0;
-  double cachedSampleRate = 0.0;
-  double cachedAttackMs = 0.0;
+  uint8_t on = 0;             // the detector runs (set while enabled or fading out)
+  double fade = 0.0;          // 0 to 1, steps of one sub-block over the bank's crossfade
+  double designGainDb = 0.0;  // dynamic gain the band's current design includes (bank)
+  double gainDb = 0.0;        // gain computer's output in dB (ProcessDynamics)
+  uint8_t midSide = 0;        // the placement works on M/S: the side-chain is converted too
+  uint8_t firstOn = 1;        // the placement's first channel (L or M) is detected
+  uint8_t secondOn = 1;       // the placement's second channel (R or S) is detected
+  SvfCoefficients detector;   // band-region filter of the detector
+  double detectorState[2][2] = {};  // channel, {ic1, ic2} of the detector filter
+  double peak[2] = {0.0, 0.0};      // held peak per channel, linear
+  int32_t holdLeft[2] = {0, 0};     // samples the peak still holds per channel
+  int32_t holdSamples = 1;          // hold length: one period of the detector's frequency
+  double releaseFactor = 0.0;       // per-sample fall of the held peak after the hold
+  double sidechainBlend = 0.0;      // 0 band input to 1 external side-chain, per sample
+  double sidechainTarget = 0.0;     // where the blend moves (the band's source)
+  double blendStep = 1.0;           // blend change per sample: 1 / crossfade length
+  double thresholdDb = 0.0;         // the band's threshold, dB
+  double rangeDb = 0.0;             // the band's range, dB (sign: cut or boost)
+  double ratioSlope = 0.0;          // 1 - 1 / ratio; 1 from ratio 100 up
+  double attackCoef = 0.0;          // per-sample one-pole coefficient towards a larger gain
+  double releaseCoef = 0.0;         // per-sample one-pole coefficient back
+  double gateLevel = 0.0;           // linear level below the knee: no logarithm needed there
+  double lastLevel = -1.0;          // last level converted to dB, linear (a cache)
+  double lastLevelDb = 0.0;         // its value in dB
+  uint8_t cacheValid = 0;           // the cached* fields below describe detector and timings
+  int32_t cachedType = 0;           // type, frequency, Q and rate the detector was designed for
+  double cachedLogFrequency = 0.0;  // ln Hz
+  double cachedLogQ = 0.0;          // ln Q
+  double cachedSampleRate = 0.0;    // Hz
+  double cachedAttackMs = 0.0;      // attack and release the coefficients were made from
   double cachedReleaseMs = 0.0;
 };
 

@@ -39,23 +39,25 @@ struct SvfDerivedCache {
 
 // One band's filter: up to 9 SVF sections, or up to 4 direct-form sections while a
 // directCapable slot is settled.
+// The band bank writes the coefficients, targets and steps at its parameter checks; the
+// kernels advance the ramps and the states per sample.
 struct FilterSlot {
-  int32_t sections = 0;
-  uint8_t midSide = 0;
-  uint8_t firstOn = 1;
-  uint8_t secondOn = 1;
-  SvfCoefficients svf[kMaxSections];
-  SvfCoefficients svfStep[kMaxSections];
-  SvfCoefficients svfTarget[kMaxSections];
+  int32_t sections = 0;   // sections in use
+  uint8_t midSide = 0;    // the slot works on the M/S form
+  uint8_t firstOn = 1;    // the first channel (L or M) is filtered, else passed
+  uint8_t secondOn = 1;   // the second channel (R or S) is filtered, else passed
+  SvfCoefficients svf[kMaxSections];        // current coefficients
+  SvfCoefficients svfStep[kMaxSections];    // per-sample step while rampLeft > 0
+  SvfCoefficients svfTarget[kMaxSections];  // where the ramp ends
   double svfState[2][kMaxSections][2] = {};  // channel, section, {ic1, ic2}
-  int32_t rampLeft = 0;
-  uint8_t directCapable = 0;
-  BiquadCoefficients biquad[kMaxDirectSections];
-  BiquadCoefficients biquadStep[kMaxDirectSections];
-  BiquadCoefficients biquadTarget[kMaxDirectSections];
+  int32_t rampLeft = 0;       // samples left of the coefficient ramp
+  uint8_t directCapable = 0;  // the type may run in direct form while settled
+  BiquadCoefficients biquad[kMaxDirectSections];        // current direct-form coefficients
+  BiquadCoefficients biquadStep[kMaxDirectSections];    // per-sample step of their ramp
+  BiquadCoefficients biquadTarget[kMaxDirectSections];  // where that ramp ends
   DirectFormState dfState[kMaxDirectSections];
-  uint8_t svfActive = 0;
-  int32_t settledSamples = 0;
+  uint8_t svfActive = 0;       // the SVF form runs (always unless directCapable and settled)
+  int32_t settledSamples = 0;  // samples since the last ramp ended, capped
   SvfDerivedCache steady[kMaxSections];  // kernel-private
 };
 

@@ -47,14 +47,17 @@ enum KernelMode : int32_t {
   kKernelMatrix = 3,
 };
 
+// Sized by PrepareNaturalPhase; everything else is written by ProcessNaturalPhase and the
+// kernel construction on the audio thread. Three kernel slots rotate: the current one runs,
+// the previous one is crossfaded from, the next one is being built.
 struct NaturalPhaseFir {
-  double sampleRate = 48000.0;
-  int32_t halfLength = 32;
-  int32_t taps = 65;
-  int32_t fftSize = 512;
-  NaturalPhaseBandKey bandKeys[kNumBands] = {};
+  double sampleRate = 48000.0;  // Hz
+  int32_t halfLength = 32;      // the delay N, samples
+  int32_t taps = 65;            // 2 N + 1
+  int32_t fftSize = 512;        // construction FFT size, a power of two of at least 8 N + 4
+  NaturalPhaseBandKey bandKeys[kNumBands] = {};  // the bands the kernels were last built from
   KernelSlot kernelSlots[3] = {};
-  int32_t slotMode[3] = {};
+  int32_t slotMode[3] = {};     // KernelMode of each slot
   int32_t currentSlot = 0;
   int32_t previousSlot = 1;
   int32_t nextSlot = 2;
@@ -62,27 +65,27 @@ struct NaturalPhaseFir {
   // convolution reads always starts on a 16-byte boundary.
   alignas(16) double historyEven[2][2 * kMaxNaturalPhaseTaps] = {};
   alignas(16) double historyOdd[2][2 * kMaxNaturalPhaseTaps + 2] = {};
-  int32_t position = 0;
-  int32_t crossfadeLength = 480;
-  int32_t checkCountdown = 0;
-  int32_t crossfadeRemaining = 0;
-  uint8_t rebuildAll = 1;
-  uint8_t building = 0;
-  int32_t buildStep = 0;
-  int32_t buildSteps = 0;
-  int32_t buildFrame = 0;
-  int32_t snapshotCount = 0;
-  int32_t unitsPerPass = 0;
-  int32_t kernelCount = 0;
-  BandParams snapshotBands[kNumBands];
-  FilterDesign snapshotDesigns[kNumBands];
-  double regularisation = 0.0;
+  int32_t position = 0;            // ring write index, counts down from taps - 1
+  int32_t crossfadeLength = 480;   // frames of a kernel crossfade, and of a construction (10 ms)
+  int32_t checkCountdown = 0;      // frames until the bands are compared again
+  int32_t crossfadeRemaining = 0;  // frames left of the running kernel crossfade
+  uint8_t rebuildAll = 1;          // build the whole kernel set at the next frame (a reset)
+  uint8_t building = 0;            // a construction is spread over the coming frames
+  int32_t buildStep = 0;           // construction steps done
+  int32_t buildSteps = 0;          // construction steps in all
+  int32_t buildFrame = 0;          // frames since the construction started
+  int32_t snapshotCount = 0;       // bands in the snapshot (active, with sections)
+  int32_t unitsPerPass = 0;        // bin units of kNaturalPhaseUnitBins over fftSize / 2 + 1 bins
+  int32_t kernelCount = 0;         // kernels of the slot being built (1, 2 or 4)
+  BandParams snapshotBands[kNumBands];      // the snapshot's bands, packed
+  FilterDesign snapshotDesigns[kNumBands];  // their designs, as the band bank runs them
+  double regularisation = 0.0;  // floor of the correction's division, from the peak energy
   // The only heap storage of the engine, sized by PrepareNaturalPhase.
-  std::vector<ChannelMatrix> digitalBins;
-  std::vector<ChannelMatrix> analogBins;
-  std::vector<std::complex<double>> correction[kMaxKernels];
-  std::vector<std::complex<double>> fftBuffer;
-  std::vector<std::complex<double>> twiddles;
+  std::vector<ChannelMatrix> digitalBins;  // per bin: the bands' digital transfer
+  std::vector<ChannelMatrix> analogBins;   // per bin: their analog prototypes' transfer
+  std::vector<std::complex<double>> correction[kMaxKernels];  // per bin: each kernel's spectrum
+  std::vector<std::complex<double>> fftBuffer;  // bin frequencies, then the transform's buffer
+  std::vector<std::complex<double>> twiddles;   // FillTwiddles of fftSize
 };
 
 // Sizes the stage for fs (reusing its storage when the sizes stay), then resets it.

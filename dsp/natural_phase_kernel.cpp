@@ -246,7 +246,8 @@ void TakeBandSnapshot(NaturalPhaseFir& stage, const BandParams* bands) {
   }
   const int count = stage.snapshotCount;
   stage.slotMode[stage.nextSlot] =
-      count == 0 ? kKernelStereo : (midSide ? 2 : 0) + (leftRight ? 1 : 0);
+      count == 0 ? kKernelStereo
+                 : (midSide ? kKernelMidSide : 0) + (leftRight ? kKernelLeftRight : 0);
   stage.kernelCount = (leftRight && midSide) ? 4 : ((leftRight || midSide) ? 2 : 1);
   const int units = (stage.fftSize / 2 + kNaturalPhaseUnitBins) / kNaturalPhaseUnitBins;
   stage.unitsPerPass = units;

@@ -123,177 +123,220 @@ PhiForm FitBellNumerator(const PhiForm& den, double w0, double a, double q, doub
   return {centred.p0, centred.p1 + s * tb * d1, centred.p2 + s * tb * d2};
 }
 
-BiquadCoefficients MatchSection(const AnalogSection& section, double f0, double fs,
-                                bool mayInvert) {
-  AnalogSection s = section;
-  const double w0 = 2.0 * kPi * f0 / fs;
+// What every case of MatchSection works from: the section, its numerator normalised to unit DC
+// gain, the centre and the grid of match frequencies (radians per sample).
+struct SectionMatch {
+  AnalogSection s;
+  AnalogSection n;      // numerator divided by c
+  double c = 1.0;       // |DC gain|, or 1 for a section without DC
+  bool dcLess = false;  // the section passes no DC
+  double w0 = 0.0;      // 2 pi f0 / fs
+  double wc = 0.0;      // the centre, at most 0.9 pi
+  double phic = 0.0;    // phi of the centre
+  double tc = 0.0;      // target power at the centre
+  Grid grid;
+
+  double Target(double w) const { return AnalogPower(n, w / w0); }
+};
+
+SectionMatch PrepareSectionMatch(const AnalogSection& section, double f0, double fs) {
+  SectionMatch m;
+  m.s = section;
+  const AnalogSection& s = m.s;
+  m.w0 = 2.0 * kPi * f0 / fs;
   const double wmax = std::min(kPi, kAudioTopRadiansPerSecond / fs);
-  const double wc = std::min(0.9 * kPi, w0);
-  const double phic = PhiOf(wc);
+  m.wc = std::min(0.9 * kPi, m.w0);
+  m.phic = PhiOf(m.wc);
 
   const double dc = s.b0 / s.a0;
-  const bool dcLess = !(dc * dc > 0.0);
-  const double c = dcLess ? 1.0 : std::fabs(dc);
-  AnalogSection n = s;  // numerator normalised to unit DC gain
-  n.b0 /= c;
-  n.b1 /= c;
-  n.b2 /= c;
+  m.dcLess = !(dc * dc > 0.0);
+  m.c = m.dcLess ? 1.0 : std::fabs(dc);
+  m.n = s;
+  m.n.b0 /= m.c;
+  m.n.b1 /= m.c;
+  m.n.b2 /= m.c;
 
-  Grid grid;
-  const double t = std::min(wmax / 64.0, wc / 8.0);
+  const double t = std::min(wmax / 64.0, m.wc / 8.0);
   const double x = std::pow(wmax / t, 1.0 / 15.0);
   double wk = t;
-  for (int k = 0; k < 16; ++k, wk *= x) grid.w[grid.count++] = std::min(wmax, wk);
-  AddGridPointsNear(grid, s.a0, s.a1, s.a2, w0, t, wmax);
-  AddGridPointsNear(grid, s.b0, s.b1, s.b2, w0, t, wmax);
-  auto target = [&](double w) { return AnalogPower(n, w / w0); };
-  const double tc = target(wc);
+  for (int k = 0; k < 16; ++k, wk *= x) m.grid.w[m.grid.count++] = std::min(wmax, wk);
+  AddGridPointsNear(m.grid, s.a0, s.a1, s.a2, m.w0, t, wmax);
+  AddGridPointsNear(m.grid, s.b0, s.b1, s.b2, m.w0, t, wmax);
+  m.tc = m.Target(m.wc);
+  return m;
+}
 
-  if (s.a2 != 0.0) {
-    if (mayInvert && s.b0 > 0.0 && s.b1 > 0.0 && s.b2 > 0.0 && s.a0 * s.b2 > s.a2 * s.b0) {
-      const BiquadCoefficients inv =
-          MatchSection({s.a0, s.a1, s.a2, s.b0, s.b1, s.b2}, f0, fs, false);
-      return {1.0 / inv.b0, inv.a1 / inv.b0, inv.a2 / inv.b0, inv.b1 / inv.b0, inv.b2 / inv.b0};
-    }
-    double pa1, pa2;
-    MatchPolePair(std::min(kPi, std::sqrt(s.a0 / s.a2) * w0), s.a1 / (2.0 * std::sqrt(s.a0 * s.a2)),
-                  pa1, pa2);
-    const PhiForm den = DenominatorPhiForm(pa1, pa2);
-
-    if (dcLess && s.b1 == 0.0) {
-      const double b = std::sqrt(tc * den.At(phic)) / (4.0 * phic);
-      return {b, -2.0 * b, b, pa1, pa2};
-    }
-
-    if (s.b1 == 0.0 && s.b0 == s.a0 && s.b2 == s.a2) {
-      // Notch: a double zero on the unit circle at the notch frequency.
-      const double wz = std::min(2.0 * kPi, std::sqrt(s.a0 / s.a2) * w0);
-      double cz = PhiOf(wz);
-      if (wz > kPi) cz = 2.0 - cz;
-      const PhiForm num{den.p0, den.p0 * Sq(1.0 - cz) / (cz * cz), -den.p0 / (4.0 * cz * cz)};
-      PhiForm use = den;
-      if (wz > 0.01) {
-        FitRows rows;
-        rows.p0 = den.p0;
-        for (int i = 0; i < grid.count && rows.count < kFitMaxRows; ++i) {
-          const double w = grid.w[i];
-          const double f = std::min(1.0, Sq(std::fabs(std::log(w / wz)) / 0.05));
-          if (f < 1e-12) continue;
-          const double phi = PhiOf(w);
-          const double e = f * target(w) / num.At(phi);
-          if (!std::isfinite(e)) continue;
-          const int r = rows.count++;
-          rows.u[r] = phi * e;
-          rows.v[r] = 4.0 * phi * (1.0 - phi) * e;
-          rows.rhs[r] = f - (1.0 - phi) * den.p0 * e;
-        }
-        double a0f, a1f, a2f;
-        FitTwoCoefficients(rows, rows.count, a0f, a1f, a2f);
-        const double tpi = target(kPi);
-        // With the notch at Nyquist both P1 and T(pi) vanish; no bound applies then.
-        if (tpi > 0.0) {
-          const double bound = num.p1 / (2.0 * tpi);
-          if (std::isfinite(bound)) a1f = std::max(a1f, bound);
-        }
-        if (std::isfinite(a1f) && std::isfinite(a2f) && MinPhiPolynomial(a0f, a1f, a2f) > 0.0) {
-          use = {a0f, a1f, a2f};
-        }
-      }
-      double nb0, nb1, nb2, d0, d1, d2;
-      if (wz <= kPi) {
-        // The exact factor b (1 - 2 cos(wz) z^-1 + z^-2) of the numerator's phi form: its zeros
-        // stay on the circle, where the square root in the general factorisation can leave
-        // them 1e-8 off and the notch only 60 to 100 dB deep.
-        nb0 = nb2 = std::sqrt(num.p0) / (4.0 * cz);
-        nb1 = -2.0 * (1.0 - 2.0 * cz) * nb0;
-      } else {
-        PhiToNumerator(num.p0, num.p1, num.p2, nb0, nb1, nb2);
-      }
-      PhiToNumerator(use.p0, use.p1, use.p2, d0, d1, d2);
-      return {nb0 / d0, nb1 / d0, nb2 / d0, d1 / d0, d2 / d0};
-    }
-
+// Notch: a double zero on the unit circle at the notch frequency, over a denominator refitted
+// away from the notch.
+BiquadCoefficients MatchNotchSection(const SectionMatch& m, const PhiForm& den) {
+  const AnalogSection& s = m.s;
+  const double wz = std::min(2.0 * kPi, std::sqrt(s.a0 / s.a2) * m.w0);
+  double cz = PhiOf(wz);
+  if (wz > kPi) cz = 2.0 - cz;
+  const PhiForm num{den.p0, den.p0 * Sq(1.0 - cz) / (cz * cz), -den.p0 / (4.0 * cz * cz)};
+  PhiForm use = den;
+  if (wz > 0.01) {
     FitRows rows;
-    rows.p0 = dcLess ? 0.0 : den.p0;
-    for (int i = 0; i < grid.count; ++i) {
-      const double w = grid.w[i];
+    rows.p0 = den.p0;
+    for (int i = 0; i < m.grid.count && rows.count < kFitMaxRows; ++i) {
+      const double w = m.grid.w[i];
+      const double f = std::min(1.0, Sq(std::fabs(std::log(w / wz)) / 0.05));
+      if (f < 1e-12) continue;
       const double phi = PhiOf(w);
-      AddNumeratorRow(rows, phi, 1.0 / (target(w) * den.At(phi)), rows.p0);
+      const double e = f * m.Target(w) / num.At(phi);
+      if (!std::isfinite(e)) continue;
+      const int r = rows.count++;
+      rows.u[r] = phi * e;
+      rows.v[r] = 4.0 * phi * (1.0 - phi) * e;
+      rows.rhs[r] = f - (1.0 - phi) * den.p0 * e;
     }
-    PhiForm num = FitNumeratorCentred(den, tc, phic, rows);
-
-    // Bound the Nyquist value and the zero radius; both moves keep the centre exact.
-    double k = 1.0;
-    if (s.b0 > 0.0 && s.b1 > 0.0 && s.b2 > 0.0) {
-      k = std::exp(-(s.b1 / (2.0 * std::sqrt(s.b0 * s.b2))) *
-                   std::min(kPi, std::sqrt(s.b0 / s.b2) * w0));
+    double a0f, a1f, a2f;
+    FitTwoCoefficients(rows, rows.count, a0f, a1f, a2f);
+    const double tpi = m.Target(kPi);
+    // With the notch at Nyquist both P1 and T(pi) vanish; no bound applies then.
+    if (tpi > 0.0) {
+      const double bound = num.p1 / (2.0 * tpi);
+      if (std::isfinite(bound)) a1f = std::max(a1f, bound);
     }
-    const double eb = Sq(std::max(1e-12, (1.0 - k) / (1.0 + k)));
-    const double nreq = target(kPi) * den.p1;
-    for (int it = 0; it < 21; ++it) {
-      const bool last = it == 20;
-      bool changed = false;
-      const double p1 = std::clamp(num.p1, 0.5 * nreq, 2.0 * nreq);
-      if (p1 != num.p1) {
-        if (!last) num.p2 -= (p1 - num.p1) / (4.0 * (1.0 - phic));
-        num.p1 = p1;
-        changed = true;
-      }
-      const double w = 0.5 * (std::sqrt(num.p0) + std::sqrt(num.p1));
-      const double p2 = std::clamp(num.p2, -(1.0 - eb) * w * w, (1.0 / eb - 1.0) * w * w);
-      if (p2 != num.p2) {
-        if (!last) num.p1 -= 4.0 * (1.0 - phic) * (p2 - num.p2);
-        num.p2 = p2;
-        changed = true;
-      }
-      if (!changed) break;
+    if (std::isfinite(a1f) && std::isfinite(a2f) && MinPhiPolynomial(a0f, a1f, a2f) > 0.0) {
+      use = {a0f, a1f, a2f};
     }
-    double b0, b1, b2;
-    PhiToNumerator(num.p0, num.p1, num.p2, b0, b1, b2);
-    return {b0 * c, b1 * c, b2 * c, pa1, pa2};
   }
+  double nb0, nb1, nb2, d0, d1, d2;
+  if (wz <= kPi) {
+    // The exact factor b (1 - 2 cos(wz) z^-1 + z^-2) of the numerator's phi form: its zeros
+    // stay on the circle, where the square root in the general factorisation can leave
+    // them 1e-8 off and the notch only 60 to 100 dB deep.
+    nb0 = nb2 = std::sqrt(num.p0) / (4.0 * cz);
+    nb1 = -2.0 * (1.0 - 2.0 * cz) * nb0;
+  } else {
+    PhiToNumerator(num.p0, num.p1, num.p2, nb0, nb1, nb2);
+  }
+  PhiToNumerator(use.p0, use.p1, use.p2, d0, d1, d2);
+  return {nb0 / d0, nb1 / d0, nb2 / d0, d1 / d0, d2 / d0};
+}
 
-  // First order: fit the pole through u, the Nyquist value of its normalised power.
+// Any other second-order section: the numerator fitted with the centre exact, then its
+// Nyquist value and zero radius bounded.
+BiquadCoefficients MatchGeneralSection(const SectionMatch& m, const PhiForm& den, double pa1,
+                                       double pa2) {
+  const AnalogSection& s = m.s;
+  FitRows rows;
+  rows.p0 = m.dcLess ? 0.0 : den.p0;
+  for (int i = 0; i < m.grid.count; ++i) {
+    const double w = m.grid.w[i];
+    const double phi = PhiOf(w);
+    AddNumeratorRow(rows, phi, 1.0 / (m.Target(w) * den.At(phi)), rows.p0);
+  }
+  PhiForm num = FitNumeratorCentred(den, m.tc, m.phic, rows);
+
+  // Bound the Nyquist value and the zero radius; both moves keep the centre exact.
+  double k = 1.0;
+  if (s.b0 > 0.0 && s.b1 > 0.0 && s.b2 > 0.0) {
+    k = std::exp(-(s.b1 / (2.0 * std::sqrt(s.b0 * s.b2))) *
+                 std::min(kPi, std::sqrt(s.b0 / s.b2) * m.w0));
+  }
+  const double eb = Sq(std::max(1e-12, (1.0 - k) / (1.0 + k)));
+  const double nreq = m.Target(kPi) * den.p1;
+  const double phic = m.phic;
+  for (int it = 0; it < 21; ++it) {
+    const bool last = it == 20;
+    bool changed = false;
+    const double p1 = std::clamp(num.p1, 0.5 * nreq, 2.0 * nreq);
+    if (p1 != num.p1) {
+      if (!last) num.p2 -= (p1 - num.p1) / (4.0 * (1.0 - phic));
+      num.p1 = p1;
+      changed = true;
+    }
+    const double w = 0.5 * (std::sqrt(num.p0) + std::sqrt(num.p1));
+    const double p2 = std::clamp(num.p2, -(1.0 - eb) * w * w, (1.0 / eb - 1.0) * w * w);
+    if (p2 != num.p2) {
+      if (!last) num.p1 -= 4.0 * (1.0 - phic) * (p2 - num.p2);
+      num.p2 = p2;
+      changed = true;
+    }
+    if (!changed) break;
+  }
+  double b0, b1, b2;
+  PhiToNumerator(num.p0, num.p1, num.p2, b0, b1, b2);
+  return {b0 * m.c, b1 * m.c, b2 * m.c, pa1, pa2};
+}
+
+double FirstOrderPole(double u) {
+  return (1.0 - std::sqrt(u)) / (1.0 + std::sqrt(u));
+}
+
+// First order: the pole fitted through u, the Nyquist value of its normalised power; with DC
+// (a shelf or low-pass part) or without (a high-pass part).
+BiquadCoefficients MatchFirstOrderSection(const SectionMatch& m) {
+  const AnalogSection& s = m.s;
+  const double tc = m.tc, phic = m.phic;
   double cl[kMatchMaxPoints], dl[kMatchMaxPoints], ti[kMatchMaxPoints], ph[kMatchMaxPoints];
-  for (int i = 0; i < grid.count; ++i) {
-    ph[i] = PhiOf(grid.w[i]);
-    ti[i] = target(grid.w[i]);
+  for (int i = 0; i < m.grid.count; ++i) {
+    ph[i] = PhiOf(m.grid.w[i]);
+    ti[i] = m.Target(m.grid.w[i]);
   }
-  auto pole = [](double u) { return (1.0 - std::sqrt(u)) / (1.0 + std::sqrt(u)); };
-  if (!dcLess) {
+  if (!m.dcLess) {
     const double v = (tc - 1.0) * (1.0 - phic) / phic;
-    const double fn = kPi / w0, g = wc / w0;
+    const double fn = kPi / m.w0, g = m.wc / m.w0;
     double u = (s.a1 * s.a1 * fn * fn + s.a0 * s.a0) * ((1.0 - phic) / phic) * g * g /
                ((fn * fn - g * g) * s.a0 * s.a0);
     const double lo = std::max(1e-12, -v / tc);
     for (int pass = 0; pass < 2; ++pass) {
-      for (int i = 0; i < grid.count; ++i) {
+      for (int i = 0; i < m.grid.count; ++i) {
         const double wt = 1.0 / ((u * ph[i] + 1.0 - ph[i]) * ti[i]);
         dl[i] = wt * ph[i] * (tc - ti[i]);
         cl[i] = wt * (ph[i] * v + (1.0 - ph[i]) - (1.0 - ph[i]) * ti[i]);
       }
       // Below lo the numerator is not realisable; that bound wins when the two cross (a very
       // low pole, as of a steep low shelf at the bottom of the range).
-      u = std::max(lo, std::min(MinimaxLineSearch(cl, dl, grid.count, u), 1e12));
+      u = std::max(lo, std::min(MinimaxLineSearch(cl, dl, m.grid.count, u), 1e12));
     }
-    const double a1 = pole(u);
+    const double a1 = FirstOrderPole(u);
     const double r = std::sqrt(std::max(0.0, u * tc + v));
+    const double c = m.c;
     return {c * (1.0 + a1) * (1.0 + r) / 2.0, c * (1.0 + a1) * (1.0 - r) / 2.0, 0.0, a1, 0.0};
   }
-  const double cp = std::exp(-std::min(kPi, (s.a0 / s.a1) * w0));
+  const double cp = std::exp(-std::min(kPi, (s.a0 / s.a1) * m.w0));
   double u = Sq((1.0 + cp) / (1.0 - cp));
   const double fh = (1.0 - phic) * tc / phic;
   for (int pass = 0; pass < 2; ++pass) {
-    for (int i = 0; i < grid.count; ++i) {
+    for (int i = 0; i < m.grid.count; ++i) {
       const double wt = 1.0 / ((u * ph[i] + 1.0 - ph[i]) * ti[i]);
       dl[i] = wt * ph[i] * (tc - ti[i]);
       cl[i] = wt * (ph[i] * fh - (1.0 - ph[i]) * ti[i]);
     }
-    u = std::clamp(MinimaxLineSearch(cl, dl, grid.count, u), 1e-12, 1e12);
+    u = std::clamp(MinimaxLineSearch(cl, dl, m.grid.count, u), 1e-12, 1e12);
   }
-  const double a1 = pole(u);
+  const double a1 = FirstOrderPole(u);
   const double b = std::sqrt((1.0 - phic + u * phic) * tc / phic) * (1.0 + a1) / 2.0;
   return {b, -b, 0.0, a1, 0.0};
+}
+
+BiquadCoefficients MatchSection(const AnalogSection& section, double f0, double fs,
+                                bool mayInvert) {
+  const SectionMatch m = PrepareSectionMatch(section, f0, fs);
+  const AnalogSection& s = m.s;
+  if (s.a2 == 0.0) return MatchFirstOrderSection(m);
+
+  // A section whose zeros sit below its poles in frequency is matched through its inverse.
+  if (mayInvert && s.b0 > 0.0 && s.b1 > 0.0 && s.b2 > 0.0 && s.a0 * s.b2 > s.a2 * s.b0) {
+    const BiquadCoefficients inv =
+        MatchSection({s.a0, s.a1, s.a2, s.b0, s.b1, s.b2}, f0, fs, false);
+    return {1.0 / inv.b0, inv.a1 / inv.b0, inv.a2 / inv.b0, inv.b1 / inv.b0, inv.b2 / inv.b0};
+  }
+  double pa1, pa2;
+  MatchPolePair(std::min(kPi, std::sqrt(s.a0 / s.a2) * m.w0),
+                s.a1 / (2.0 * std::sqrt(s.a0 * s.a2)), pa1, pa2);
+  const PhiForm den = DenominatorPhiForm(pa1, pa2);
+
+  if (m.dcLess && s.b1 == 0.0) {
+    // High-pass: a double zero at DC, the gain exact at the centre.
+    const double b = std::sqrt(m.tc * den.At(m.phic)) / (4.0 * m.phic);
+    return {b, -2.0 * b, b, pa1, pa2};
+  }
+  if (s.b1 == 0.0 && s.b0 == s.a0 && s.b2 == s.a2) return MatchNotchSection(m, den);
+  return MatchGeneralSection(m, den, pa1, pa2);
 }
 
 }  // namespace

@@ -10,13 +10,16 @@ namespace kestin {
 
 inline constexpr int kGainStepSlots = 32;
 
+// Filled on demand by DesignWithGainStepCache; a change of anything but the gain (or of the
+// rate) empties it.
 struct GainStepDesignCache {
-  uint8_t valid = 0;
-  BandParams key;
-  double keySampleRate = 0.0;
-  int32_t stepKeys[kGainStepSlots] = {};
-  uint8_t stepValid[kGainStepSlots] = {};
-  uint8_t pairCheck[kGainStepSlots] = {};
+  uint8_t valid = 0;                       // key and keySampleRate describe the band
+  BandParams key;                          // the band the steps belong to (its gain unused)
+  double keySampleRate = 0.0;              // Hz
+  int32_t stepKeys[kGainStepSlots] = {};   // gain step (x 0.5 dB) held by each slot
+  uint8_t stepValid[kGainStepSlots] = {};  // the slot holds a design
+  uint8_t pairCheck[kGainStepSlots] = {};  // blend towards the next step: 0 unchecked, 1 ok,
+                                           // 2 too far off (design directly instead)
   FittedBandDesign steps[kGainStepSlots];
 };
 

@@ -88,47 +88,51 @@ FittedSectionPair FactorFittedNumerator(double c0, double c1, double c2, double 
   return pair;
 }
 
-}  // namespace
-
-FittedSectionPair FitSectionNumerator(const AnalogSection& section, double f0, double fs,
-                                      const BiquadCoefficients* reference, double exponent) {
+// Step 1 of the fit: work on the form whose zeros lie at or above its poles (a boost).
+FitTargetContext OrientSection(const AnalogSection& section, const BiquadCoefficients* reference,
+                               double exponent) {
   FitTargetContext ctx;
   ctx.original = section;
   ctx.working = section;
   ctx.reference = reference;
   ctx.exponent = exponent;
   const AnalogSection& o = section;
-
-  // 1. Orientation: work on the form whose zeros lie at or above its poles (a boost).
-  const double qMean = std::sqrt((std::sqrt(o.a0 * o.a2) / o.a1) * (std::sqrt(o.b0 * o.b2) / o.b1));
   const double rb = o.b0 / o.b2, ra = o.a0 / o.a2;
   if (ra * 0.999999999 > rb || (std::fabs(rb - ra) <= 1e-9 * ra &&
                                 o.a1 / std::sqrt(o.a0 * o.a2) > o.b1 / std::sqrt(o.b0 * o.b2))) {
     ctx.swapped = true;
     ctx.working = {o.a0, o.a1, o.a2, o.b0, o.b1, o.b2};
   }
-  const AnalogSection& s = ctx.working;
+  return ctx;
+}
 
-  // 2. Impulse-invariant poles.
-  const double w0 = 2.0 * kPi * f0 / fs;
-  double pa1, pa2;
-  MatchPolePair(std::min(kPi, std::sqrt(s.a0 / s.a2) * w0), s.a1 / (2.0 * std::sqrt(s.a0 * s.a2)),
-                pa1, pa2);
-  const double A0 = Sq(1.0 + pa1 + pa2), A1 = Sq(1.0 - pa1 + pa2), A2 = -4.0 * pa2;
-  auto apow = [&](double phi) {
-    return A0 * (1.0 - phi) + A1 * phi + 4.0 * A2 * phi * (1.0 - phi);
-  };
+// The denominator's power in the phi form.
+struct DenominatorPower {
+  double a0, a1, a2;
+  double At(double phi) const { return a0 * (1.0 - phi) + a1 * phi + 4.0 * a2 * phi * (1.0 - phi); }
+};
 
-  // 3. Points: the rate's grid plus eight around f0.
-  double ptPhi[kFitMaxPoints], ptR[kFitMaxPoints], ptU[kFitMaxPoints];
+// The fit's points: phi, target power times the denominator's, and weight.
+struct FitPoints {
+  double phi[kFitMaxPoints];
+  double r[kFitMaxPoints];
+  double u[kFitMaxPoints];
   int count = 0;
+};
+
+// Step 3: the rate's grid plus eight points around f0, those near fs / 2 (and below 20 Hz)
+// weighted down.
+void CollectFitPoints(const FitTargetContext& ctx, const DenominatorPower& den, double f0,
+                      double fs, FitPoints& pts) {
+  const AnalogSection& o = ctx.original;
+  const double qMean = std::sqrt((std::sqrt(o.a0 * o.a2) / o.a1) * (std::sqrt(o.b0 * o.b2) / o.b1));
   FitGrid scratch;
   const FitGrid& grid = FindFitGrid(gFitGridCache, fs, scratch);
   for (int i = 0; i < grid.count; ++i) {
-    ptPhi[count] = grid.phi[i];
-    ptR[count] = FitTarget(ctx, grid.frequencyHz[i] / f0, grid.phi[i]) * apow(grid.phi[i]);
-    ptU[count] = 1.0;
-    ++count;
+    pts.phi[pts.count] = grid.phi[i];
+    pts.r[pts.count] = FitTarget(ctx, grid.frequencyHz[i] / f0, grid.phi[i]) * den.At(grid.phi[i]);
+    pts.u[pts.count] = 1.0;
+    ++pts.count;
   }
   const double sq = std::sqrt(qMean);
   const double stepRatio = std::pow(2.0, (3.0 / 7.0) / sq);
@@ -136,35 +140,44 @@ FittedSectionPair FitSectionNumerator(const AnalogSection& section, double f0, d
   for (int m = 0; m < 8; ++m, f *= stepRatio) {
     double k = (1.0 - f / (0.5 * fs)) / kNearNyquistSpan;
     if (f < 20.0) k = std::min(k, std::log(f / 15.0) / std::log(4.0 / 3.0));
-    if (!(k > 0.0) || count >= kFitMaxPoints) continue;
+    if (!(k > 0.0) || pts.count >= kFitMaxPoints) continue;
     const double phi = Sq(std::sin(kPi * f / fs));
-    ptPhi[count] = phi;
-    ptR[count] = FitTarget(ctx, f / f0, phi) * apow(phi);
-    ptU[count] = std::min(1.0, k);
-    ++count;
+    pts.phi[pts.count] = phi;
+    pts.r[pts.count] = FitTarget(ctx, f / f0, phi) * den.At(phi);
+    pts.u[pts.count] = std::min(1.0, k);
+    ++pts.count;
   }
+}
 
-  // 4. Anchors at the centre and at DC.
-  const double wc = std::min(0.9 * kPi, w0);
-  const double phic = PhiOf(wc);
-  const double nc = FitTarget(ctx, wc / w0, phic) * apow(phic);
-  const double n0 = FitTarget(ctx, 0.0, 0.0) * A0;
+double Determinant3(const double (&a)[3][3]) {
+  return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
+         a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
+         a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
+}
 
-  // 5-6. Three weighted solves for c2, c3 and the first-order pole's e.
+struct CubicFit {
+  double c2 = 0.0, c3 = 0.0;
+  double e = kFirstOrderStartE;
+};
+
+// Steps 5 and 6: three weighted solves for c2, c3 and the first-order pole's e, anchored at
+// the centre (phic, nc) and at DC (n0); the second pass reweights by the residuals.
+CubicFit SolveFitCubic(FitPoints& pts, double phic, double nc, double n0) {
+  const int count = pts.count;
   double x1[kFitMaxPoints], x2[kFitMaxPoints], x3[kFitMaxPoints], y[kFitMaxPoints];
   for (int i = 0; i < count; ++i) {
-    const double phi = ptPhi[i];
+    const double phi = pts.phi[i];
     x1[i] = phi * (phi - phic);
     x2[i] = phi * (phi * phi - phic * phic);
-    x3[i] = phi * (nc - ptR[i]);
-    y[i] = -(n0 + (phi / phic) * ((1.0 - phic) * nc - n0) - (1.0 - phi) * ptR[i]);
+    x3[i] = phi * (nc - pts.r[i]);
+    y[i] = -(n0 + (phi / phic) * ((1.0 - phic) * nc - n0) - (1.0 - phi) * pts.r[i]);
   }
-  double e = kFirstOrderStartE;
-  double c2 = 0.0, c3 = 0.0;
+  CubicFit fit;
+  double& e = fit.e;
   for (int pass = 0; pass < 3; ++pass) {
     double m[3][3] = {}, r[3] = {};
     for (int i = 0; i < count; ++i) {
-      const double om = ptU[i] / ((e * ptPhi[i] + 1.0 - ptPhi[i]) * ptR[i]);
+      const double om = pts.u[i] / ((e * pts.phi[i] + 1.0 - pts.phi[i]) * pts.r[i]);
       const double row[3] = {om * x1[i], om * x2[i], om * x3[i]};
       const double yi = om * y[i];
       for (int a = 0; a < 3; ++a) {
@@ -175,39 +188,62 @@ FittedSectionPair FitSectionNumerator(const AnalogSection& section, double f0, d
     const double ridge = 1e-6 * (m[0][0] + m[1][1] + m[2][2]) + 0.001 * m[2][2];
     m[2][2] += ridge;
     r[2] += ridge * kFirstOrderStartE;
-    auto det3 = [](const double(&a)[3][3]) {
-      return a[0][0] * (a[1][1] * a[2][2] - a[1][2] * a[2][1]) -
-             a[0][1] * (a[1][0] * a[2][2] - a[1][2] * a[2][0]) +
-             a[0][2] * (a[1][0] * a[2][1] - a[1][1] * a[2][0]);
-    };
-    const double det = det3(m);
+    const double det = Determinant3(m);
     double sol[3];
     for (int col = 0; col < 3; ++col) {
       double mc[3][3];
       for (int a = 0; a < 3; ++a)
         for (int b = 0; b < 3; ++b) mc[a][b] = b == col ? r[a] : m[a][b];
-      sol[col] = det3(mc) / det;
+      sol[col] = Determinant3(mc) / det;
     }
-    c2 = sol[0];
-    c3 = sol[1];
+    fit.c2 = sol[0];
+    fit.c3 = sol[1];
     const double eWeighted = e;
     if (pass == 1) {
       double res[kFitMaxPoints];
       double d = 0.0;
       for (int i = 0; i < count; ++i) {
-        res[i] = std::fabs(x1[i] * c2 + x2[i] * c3 + x3[i] * sol[2] - y[i]) /
-                 ((eWeighted * ptPhi[i] + 1.0 - ptPhi[i]) * ptR[i]);
+        res[i] = std::fabs(x1[i] * fit.c2 + x2[i] * fit.c3 + x3[i] * sol[2] - y[i]) /
+                 ((eWeighted * pts.phi[i] + 1.0 - pts.phi[i]) * pts.r[i]);
         d = std::max(d, res[i]);
       }
       if (d > 0.0) {
-        for (int i = 0; i < count; ++i) ptU[i] *= std::sqrt(res[i] / d + 1e-12);
+        for (int i = 0; i < count; ++i) pts.u[i] *= std::sqrt(res[i] / d + 1e-12);
       }
     }
     e = std::clamp(sol[2], 0.01, 100.0);
     if (!std::isfinite(sol[2])) e = kFirstOrderStartE;
   }
+  return fit;
+}
+
+}  // namespace
+
+FittedSectionPair FitSectionNumerator(const AnalogSection& section, double f0, double fs,
+                                      const BiquadCoefficients* reference, double exponent) {
+  const FitTargetContext ctx = OrientSection(section, reference, exponent);
+  const AnalogSection& s = ctx.working;
+
+  // 2. Impulse-invariant poles.
+  const double w0 = 2.0 * kPi * f0 / fs;
+  double pa1, pa2;
+  MatchPolePair(std::min(kPi, std::sqrt(s.a0 / s.a2) * w0), s.a1 / (2.0 * std::sqrt(s.a0 * s.a2)),
+                pa1, pa2);
+  const DenominatorPower den{Sq(1.0 + pa1 + pa2), Sq(1.0 - pa1 + pa2), -4.0 * pa2};
+
+  FitPoints pts;
+  CollectFitPoints(ctx, den, f0, fs, pts);
+
+  // 4. Anchors at the centre and at DC.
+  const double wc = std::min(0.9 * kPi, w0);
+  const double phic = PhiOf(wc);
+  const double nc = FitTarget(ctx, wc / w0, phic) * den.At(phic);
+  const double n0 = FitTarget(ctx, 0.0, 0.0) * den.a0;
+
+  const CubicFit fit = SolveFitCubic(pts, phic, nc, n0);
 
   // 7. Back to coefficients.
+  const double e = fit.e, c2 = fit.c2, c3 = fit.c3;
   const double se = std::sqrt(e);
   const double p = (1.0 - se) / (1.0 + se);
   const double qs = Sq(1.0 + p);

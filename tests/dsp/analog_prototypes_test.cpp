@@ -1,11 +1,13 @@
 #include "dsp/design/analog_prototypes.h"
-#include "dsp/design/design_math.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <complex>
+
+#include "dsp/design/design_math.h"
+#include "tests/support/band_factory.h"
 
 namespace kestin {
 namespace {
@@ -41,12 +43,9 @@ double HighLimit(const AnalogSection* sections, int count) {
   return h;
 }
 
+// The prototypes read type, Q and slope only; the gain is passed on its own.
 BandParams Band(int32_t type, double q, int32_t slope) {
-  BandParams band;
-  band.type = type;
-  band.q = q;
-  band.slopeDbPerOct = slope;
-  return band;
+  return test::Band(type, 1000.0, 0.0, q, slope);
 }
 
 TEST(AnalogPrototypes, BellPeaksAtItsGainAndIsFlatAtBothEnds) {

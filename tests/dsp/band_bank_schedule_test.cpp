@@ -10,6 +10,7 @@
 
 #include "dsp/band_bank.h"
 #include "dsp/float_control.h"
+#include "tests/support/band_factory.h"
 
 namespace kestin {
 namespace {
@@ -23,13 +24,7 @@ std::vector<double> Noise(size_t n, unsigned seed) {
 }
 
 BandParams Bell(double f, double gainDb, double q) {
-  BandParams b;
-  b.active = 1;
-  b.type = kTypeBell;
-  b.frequencyHz = f;
-  b.gainDb = gainDb;
-  b.q = q;
-  return b;
+  return test::Band(kTypeBell, f, gainDb, q);
 }
 
 void RunChecks(BandBank& bank, const BandParams* bands, std::vector<double>& l,

@@ -13,6 +13,7 @@
 #include "dsp/design/fit_numerics.h"
 #include "dsp/design/matched_fit.h"
 #include "dsp/design/response.h"
+#include "tests/support/band_factory.h"
 
 namespace kestin {
 namespace {
@@ -54,14 +55,7 @@ double MaxDifferenceDb(A powerA, B powerB) {
   return worst;
 }
 
-BandParams Band(int32_t type, double f, double gainDb, double q) {
-  BandParams band;
-  band.type = type;
-  band.frequencyHz = f;
-  band.gainDb = gainDb;
-  band.q = q;
-  return band;
-}
+using test::Band;
 
 FittedBandDesign FitBell(double m, double gainDb, double q, double fs) {
   const BandParams band = Band(kTypeBell, m * 0.5 * fs, gainDb, q);

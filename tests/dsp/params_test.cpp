@@ -5,6 +5,9 @@
 namespace kestin {
 namespace {
 
+// Restates the record's defaults on purpose rather than deriving them: they are what a fresh
+// plug-in, the parameter table and the stored formats start from, so changing one must mean
+// changing this list too, knowingly.
 TEST(Params, DefaultsMatchTheSnapshotRecord) {
   const Params p;
   EXPECT_EQ(p.outputGainDb, 0.0);
