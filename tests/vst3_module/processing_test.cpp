@@ -282,3 +282,45 @@ TEST(Vst3ModuleProcessing, InstancesInParallelThreads) {
 }
 
 }  // namespace
+
+namespace {
+
+using namespace kestin;
+using namespace kestin::vst3;
+
+// A Linux host that offers no run loop gets no idle ticks: a Phase Mode change then waits for the
+// next processing reset, which adopts the mode and reports its latency at once.
+TEST(Vst3ModuleProcessing, WithoutRunLoopPhaseModeWaitsForTheNextReset) {
+#if defined(_WIN32)
+  GTEST_SKIP() << "Windows hosts pump the thread timer's messages";
+#else
+  auto module = test::LoadKestinModule();
+  auto p = test::NewInstance(module, /*offerRunLoop=*/false);
+  ASSERT_TRUE(p);
+  EXPECT_EQ(p->Context().TimerCount(), 0u);
+  std::string error;
+  ASSERT_TRUE(p->Activate(host::ProcessConfig{}, error)) << error;
+  ASSERT_TRUE(p->SetParamText(kParamPhaseMode, "Natural Phase", error)) << error;
+  test::Stereo in = test::Sine(440, 48000, 4096);
+  test::Render(*p, in, 256);
+  p->Idle();
+  EXPECT_EQ(p->LatencySamples(), 0u);
+  p->Deactivate();
+  ASSERT_TRUE(p->Activate(host::ProcessConfig{}, error)) << error;
+  EXPECT_EQ(p->LatencySamples(), 32u);
+  EXPECT_EQ(p->Context().latencyRestarts, 1);
+#endif
+}
+
+TEST(Vst3ModuleProcessing, TerminateReleasesTheHostObjects) {
+  auto module = test::LoadKestinModule();
+  auto p = test::NewInstance(module);
+  ASSERT_TRUE(p);
+  EXPECT_GT(p->Context().refs.load(), 0);
+  EXPECT_EQ(p->Component()->terminate(), kResultOk);
+  EXPECT_EQ(p->Context().refs.load(), 0);
+  EXPECT_EQ(p->Context().TimerCount(), 0u);
+  EXPECT_EQ(p->Component()->terminate(), kResultOk);  // twice is harmless
+}
+
+}  // namespace

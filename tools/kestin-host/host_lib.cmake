@@ -14,3 +14,8 @@ foreach(sdk kestin_sdk kestin_sdk_vst3 kestin_sdk_clap)
 endforeach()
 target_link_libraries(kestin_host_lib PUBLIC ${CMAKE_DL_LIBS})
 kestin_own_target(kestin_host_lib)
+# The host calls into objects made by other modules (other compilers, C vtables, no run-time type
+# information of ours): UBSan's vptr check cannot judge those calls.
+if(CMAKE_CXX_FLAGS MATCHES "undefined")
+  target_compile_options(kestin_host_lib PUBLIC -fno-sanitize=vptr)
+endif()
