@@ -294,6 +294,26 @@ TEST_F(WrapperTest, StateRoundTripAndRefusals) {
   EXPECT_DOUBLE_EQ(tiny->GetParam(0).Value(), 3.0);
 }
 
+// The host's state and params extensions are looked up at each call, so a host that offers
+// them late (or never) is served right.
+TEST_F(WrapperTest, DirtyMarkAndRescanFollowTheHostsExtensions) {
+  auto& host = p->HostContext();
+  host.offerState = false;
+  host.offerParams = false;
+  tiny->Host()->MarkDirty();
+  tiny->Host()->AllParamValuesChanged();
+  EXPECT_EQ(host.dirtyMarks(), 0);
+  EXPECT_EQ(host.rescans(), 0);
+  host.offerState = true;
+  host.offerParams = true;
+  tiny->Host()->MarkDirty();
+  tiny->Host()->AllParamValuesChanged();
+  EXPECT_EQ(host.dirtyMarks(), 1);
+  EXPECT_EQ(host.rescans(), 1);
+  EXPECT_EQ(host.lastRescanFlags(), CLAP_PARAM_RESCAN_VALUES);
+  EXPECT_EQ(host.threadViolations(), 0);
+}
+
 // A stream that never ends is cut off at the bound instead of growing without limit.
 TEST(ClapStreams, EndlessStreamStopsAtTheBound) {
   struct Endless {
