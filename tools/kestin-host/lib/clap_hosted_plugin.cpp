@@ -200,8 +200,7 @@ bool ClapHostedPlugin::GetParamInfo(int index, HostParamInfo& info) {
   info = HostParamInfo();
   info.id = raw.id;
   info.name = FieldText(raw.name, sizeof(raw.name));
-  std::string moduleText = FieldText(raw.module, sizeof(raw.module));
-  info.unit = moduleText;  // CLAP has no unit field; the module path is the nearest thing
+  // CLAP parameters carry no unit; the value text holds it.
   info.flags = FlagsText(raw.flags);
   info.minValue = raw.min_value;
   info.maxValue = raw.max_value;
