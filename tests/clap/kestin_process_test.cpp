@@ -50,6 +50,25 @@ TEST_F(KestinModuleTest, PhaseModeChangeRestartsOnceAndReportsTheNewLatency) {
   }
 }
 
+// While the host has not yet restarted, the plug-in does not ask again.
+TEST_F(KestinModuleTest, OneRequestWhileTheRestartWaits) {
+  std::string error;
+  ASSERT_TRUE(plugin->Activate(Config(48000.0, 480), error));
+  plugin->honourRestarts = false;
+  ASSERT_TRUE(plugin->SetParamValue(kPhaseMode, 1.0, error));
+  ASSERT_TRUE(Render(*plugin, 200, 480, 48000.0));  // 2 s, 100 idle ticks
+  auto& host = plugin->HostContext();
+  EXPECT_EQ(host.restartRequests(), 1);
+  EXPECT_EQ(plugin->LatencySamples(), 0u);
+  plugin->honourRestarts = true;
+  plugin->Idle();
+  EXPECT_EQ(plugin->Activations(), 2);
+  EXPECT_EQ(plugin->LatencySamples(), 32u);
+  ASSERT_TRUE(Render(*plugin, 50, 480, 48000.0));
+  EXPECT_EQ(host.restartRequests(), 1);
+  EXPECT_EQ(host.threadViolations(), 0);
+}
+
 TEST_F(KestinModuleTest, NoRestartWhileBypassedOrWhenSwitchedBack) {
   std::string error;
   ASSERT_TRUE(plugin->Activate(Config(48000.0, 480), error));

@@ -501,7 +501,7 @@ void ClapHostedPlugin::Idle() {
   if (timerSupport) {
     for (clap_id id : context->DueTimers(kIdlePeriodMs)) timerSupport->on_timer(plugin, id);
   }
-  if (context->TakeRestartRequest() && active) {
+  if (honourRestarts && context->TakeRestartRequest() && active) {
     DeactivateNow();
     std::string error;
     ActivateNow(error);

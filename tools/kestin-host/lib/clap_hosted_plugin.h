@@ -60,6 +60,9 @@ class ClapHostedPlugin : public HostedPlugin {
   bool IsActive() const { return active; }
   int Activations() const { return activations; }
 
+  // A host that answers restart requests late: while false, Idle leaves them pending.
+  bool honourRestarts = true;
+
   // Idle() stands for this much host UI time.
   static constexpr std::uint32_t kIdlePeriodMs = 20;
 
