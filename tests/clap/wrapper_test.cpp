@@ -7,7 +7,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <atomic>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "framework/clap/clap_plugin.h"
@@ -312,6 +314,52 @@ TEST_F(WrapperTest, DirtyMarkAndRescanFollowTheHostsExtensions) {
   EXPECT_EQ(host.rescans(), 1);
   EXPECT_EQ(host.lastRescanFlags(), CLAP_PARAM_RESCAN_VALUES);
   EXPECT_EQ(host.threadViolations(), 0);
+}
+
+// The UI thread edits, saves and ticks while the audio thread processes: the edits reach the
+// host's output events in order, none lost (under ThreadSanitizer this also checks the hand-off).
+TEST_F(WrapperTest, EditorEditsWhileTheAudioThreadRuns) {
+  std::string error;
+  ProcessConfig c;
+  c.maxBlockFrames = 32;
+  ASSERT_TRUE(p->Activate(c, error));
+  ASSERT_TRUE(Run(32));  // processing
+  std::atomic<bool> done{false};
+  std::vector<kestin::host::ClapOutputEvents::Record> seen;
+  std::thread audio([&] {
+    std::vector<double> a(32, 0.1), l(32), r(32);
+    const double* in2[2] = {a.data(), a.data()};
+    double* out2[2] = {l.data(), r.data()};
+    std::string e;
+    while (!done.load()) {
+      if (!p->Process(in2, nullptr, out2, 32, e)) break;
+      for (const auto& rec : p->LastOutputEvents().Records()) seen.push_back(rec);
+    }
+    // One more block collects what the UI pushed last.
+    p->Process(in2, nullptr, out2, 32, e);
+    for (const auto& rec : p->LastOutputEvents().Records()) seen.push_back(rec);
+  });
+  constexpr int kGestures = 200;
+  for (int g = 0; g < kGestures; ++g) {
+    tiny->BeginInformHostOfParamChangeFromUI(0);
+    tiny->SendParameterValueFromUI(0, (g % 10) / 10.0);
+    tiny->EndInformHostOfParamChangeFromUI(0);
+    if (g % 20 == 0) {
+      std::vector<std::uint8_t> bytes;
+      p->SaveState(bytes, error);
+      p->Idle();
+    }
+    std::this_thread::yield();
+  }
+  done.store(true);
+  audio.join();
+  ASSERT_EQ(seen.size(), 3u * kGestures);
+  for (int g = 0; g < kGestures; ++g) {
+    EXPECT_EQ(seen[3 * g].type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+    EXPECT_EQ(seen[3 * g + 1].type, CLAP_EVENT_PARAM_VALUE);
+    EXPECT_DOUBLE_EQ(seen[3 * g + 1].value, (g % 10) / 10.0);
+    EXPECT_EQ(seen[3 * g + 2].type, CLAP_EVENT_PARAM_GESTURE_END);
+  }
 }
 
 // A stream that never ends is cut off at the bound instead of growing without limit.
