@@ -5,7 +5,7 @@
 namespace kestin::clap {
 
 namespace {
-const char kManualPage[] = "https://www.quenlow.com/kestin-eq/manual/1.0.0/";
+const char kManualPage[] = KESTIN_CLAP_PRODUCT_PAGE "manual/1.0.0/";
 const char* const kFeatures[] = {"audio-effect", "equalizer", "stereo", nullptr};
 }  // namespace
 

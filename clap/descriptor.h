@@ -6,7 +6,11 @@
 namespace kestin::clap {
 
 inline constexpr char kPluginId[] = "com.Quenlow.KestinEQ";
-inline constexpr char kProductPage[] = "https://www.quenlow.com/kestin-eq/";
+// The maker's product page; the build may set another host (KESTIN_CLAP_PRODUCT_PAGE).
+#ifndef KESTIN_CLAP_PRODUCT_PAGE
+#define KESTIN_CLAP_PRODUCT_PAGE "https://www.quenlow.example/kestin-eq/"
+#endif
+inline constexpr char kProductPage[] = KESTIN_CLAP_PRODUCT_PAGE;
 
 // A new, zero-filled then filled descriptor; the caller owns it (FreeDescriptor).
 clap_plugin_descriptor_t* BuildDescriptor();
