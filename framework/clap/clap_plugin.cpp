@@ -265,7 +265,8 @@ clap_process_status ClapPlugin::Process(const clap_process_t* process) {
   double* out64[2] = {};
   float* out32[2] = {};
   if (outputCount > 0) {
-    const clap_audio_buffer_t& b = process->audio_outputs[0];
+    clap_audio_buffer_t& b = process->audio_outputs[0];
+    b.constant_mask = 0;  // the output is never marked constant
     for (std::uint32_t ch = 0; ch < 2 && ch < b.channel_count; ++ch) {
       if (use64)
         out64[ch] = b.data64[ch];
