@@ -1,7 +1,8 @@
 // The plug-in's per-block glue against the engine alone, in the same run: ns per stereo frame of
 // KestinEQ::ProcessAudioBlock (and through the block adapter, 64 and 32-bit host buffers) and of
 // ProcessEngineBlock with the same parameters, with no band and with 16 Bells, analyzer capture
-// off and on. Read BM_GlueProcessAudioBlock against BM_GlueEngineOnly.
+// off and on. Read BM_GlueProcessAudioBlock against BM_GlueEngineOnly; the engine case with
+// rebuild on adds the 64-block snapshot refresh alone, to tell its cost from the glue's.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -69,7 +70,13 @@ void BM_GlueEngineOnly(benchmark::State& state) {
   std::vector<double> left(kBlock), right(kBlock);
   const double* in[2] = {signal.data(), signal.data()};
   double* out[2] = {left.data(), right.data()};
+  // With rebuild on, the snapshot is copied in every 64th block as the glue does without changes.
+  const bool rebuild = state.range(1) != 0;
+  const kestin::Params params = eq.ReadParams();
+  long long blocks = 0;
   for (auto _ : state) {
+    if (rebuild && ++blocks % kestin::kParamsRefreshBlocks == 0)
+      kestin::SetEngineParams(*engine, params);
     kestin::ProcessEngineBlock(*engine, in, out, kBlock, nullptr);
     benchmark::DoNotOptimize(left.data());
     benchmark::ClobberMemory();
@@ -114,7 +121,11 @@ void BM_GlueProcessAudioBlock(benchmark::State& state) {
   Frames(state);
 }
 
-BENCHMARK(BM_GlueEngineOnly)->ArgName("bells16")->Arg(kNoBand)->Arg(kSixteenBells);
+BENCHMARK(BM_GlueEngineOnly)
+    ->ArgNames({"bells16", "rebuild"})
+    ->Args({kNoBand, 0})
+    ->Args({kSixteenBells, 0})
+    ->Args({kSixteenBells, 1});
 BENCHMARK(BM_GlueProcessAudioBlock)
     ->ArgNames({"bells16", "analyzer", "path"})
     ->Args({kNoBand, 0, kHook})

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 #include "dsp/block_sizes.h"
 #include "dsp/natural_phase_latency.h"
@@ -23,15 +24,27 @@ bool AllFinite(const double* x, int n) {
   return probe == 0.0;
 }
 
-// The chunk's peak and the non-finite test in one pass.
-float ChunkPeak(const double* x, int n, bool& finite) {
+// The largest magnitude a 32-bit host can receive: a sample beyond it would reach the host as
+// an infinity.
+constexpr double kFloatMax = std::numeric_limits<float>::max();
+
+// x as a float, saturated at the float range instead of overflowing to an infinity.
+float SaturateToFloat(double x) {
+  if (x > kFloatMax) return std::numeric_limits<float>::max();
+  if (x < -kFloatMax) return -std::numeric_limits<float>::max();
+  return static_cast<float>(x);
+}
+
+// The chunk's peak and the representability test in one pass: representable when every sample
+// is finite and within the float range (NaN leaves the peak alone; the probe catches it).
+float ChunkPeak(const double* x, int n, bool& representable) {
   double peak = 0.0, probe = 0.0;
   for (int i = 0; i < n; ++i) {
     peak = std::max(peak, std::fabs(x[i]));
     probe += x[i] * 0.0;
   }
-  finite = probe == 0.0;
-  return static_cast<float>(peak);
+  representable = probe == 0.0 && peak <= kFloatMax;
+  return SaturateToFloat(peak);
 }
 
 void MergePeak(std::atomic<float>& meter, float value) {
@@ -113,7 +126,7 @@ void UpdateBandPeakMeters(DspEngine& engine) {
       engine.rangeWasPositive[b] = r;
     }
     if (band.dynamics) {
-      const float g = static_cast<float>(BandMeterGainDb(engine.bandBank, b));
+      const float g = SaturateToFloat(BandMeterGainDb(engine.bandBank, b));
       if ((g > 0.0f) == (r != 0)) OfferGainPeak(engine.bandGainPeakDb[b], g);
     }
   }
@@ -136,7 +149,7 @@ void RunSoloMix(DspEngine& engine, double* left, double* right, int n, int laten
   }
 }
 
-void RecoverFromNonFinite(DspEngine& engine) {
+void RecoverFromBadChunk(DspEngine& engine) {
   ResetBandBank(engine.bandBank);
   ResetNaturalPhase(engine.naturalPhase);
   PrepareOutputStage(engine.outputStage, engine.sampleRate);
@@ -256,13 +269,15 @@ void ProcessEngineBlock(DspEngine& engine, const double* const* in, double* cons
     if (RunPhaseSwitchFader(engine.fader, switchSettings, handOver, left, right, n))
       ResetNaturalPhase(engine.naturalPhase);
 
-    bool finite[2];
-    float peak[2] = {ChunkPeak(left, n, finite[0]), ChunkPeak(right, n, finite[1])};
-    if (!finite[0] || !finite[1]) {
+    // A chunk that a 32-bit host could not receive (a non-finite sample, or one beyond the
+    // float range) is silenced and the engine recovers as from a fault.
+    bool representable[2];
+    float peak[2] = {ChunkPeak(left, n, representable[0]), ChunkPeak(right, n, representable[1])};
+    if (!representable[0] || !representable[1]) {
       std::fill(left, left + n, 0.0);
       std::fill(right, right + n, 0.0);
       peak[0] = peak[1] = 0.0f;
-      RecoverFromNonFinite(engine);
+      RecoverFromBadChunk(engine);
     }
     runningPeak[0] = std::max(runningPeak[0], peak[0]);
     runningPeak[1] = std::max(runningPeak[1], peak[1]);
@@ -277,7 +292,7 @@ void ProcessEngineBlock(DspEngine& engine, const double* const* in, double* cons
   MergePeak(engine.outputPeak[1], runningPeak[1]);
 
   for (int b = 0; b < kNumBands; ++b) {
-    engine.bandGainDb[b].store(static_cast<float>(BandMeterGainDb(engine.bandBank, b)),
+    engine.bandGainDb[b].store(SaturateToFloat(BandMeterGainDb(engine.bandBank, b)),
                                std::memory_order_relaxed);
   }
 }

@@ -64,6 +64,9 @@ void PrepareEngine(DspEngine& engine, double sampleRate);
 
 // in/out: two channel pointers each (an output may alias its input). sidechain: two channel
 // pointers (which may alias each other), or null. frames may be 0.
+// Every output sample is one a 32-bit host can receive (finite, within the float range): a
+// chunk of kChunkFrames that would hold any other comes out silent, and the engine's filters,
+// Natural Phase stage, output stage and solo listener start again, as after a fault.
 void ProcessEngineBlock(DspEngine& engine, const double* const* in, double* const* out, int frames,
                         const double* const* sidechain);
 

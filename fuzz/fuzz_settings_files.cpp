@@ -1,11 +1,41 @@
 // Feeds arbitrary bytes, as a file's content, to the display and analyzer settings readers:
-// every field must come out in range, and what they read must write and read back unchanged.
+// every field must come out in range, the readers over a real file must agree with the parsers,
+// and what they read must write and read back unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
+#include <span>
+#include <string>
 #include <string_view>
 
+#include "plugin/preset_folder.h"
 #include "plugin/settings_files.h"
+#include "plugin/whole_file.h"
+
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
+namespace {
+
+// One settings folder per fuzzing process.
+const std::string& Folder() {
+  static const std::string folder = [] {
+#ifdef _WIN32
+    const std::string id = "0";
+#else
+    const std::string id = std::to_string(getpid());
+#endif
+    const std::filesystem::path path =
+        std::filesystem::temp_directory_path() / ("kestin-fuzz-settings-" + id);
+    std::filesystem::create_directories(path);
+    return kestin::Utf8FromPath(path);
+  }();
+  return folder;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kestin;
@@ -23,5 +53,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       analyzer.freeze != 0)
     std::abort();
   if (!(ParseAnalyzerSettings(AnalyzerSettingsText(analyzer)) == analyzer)) std::abort();
+
+  // The same bytes as the files themselves, for one input length in eight (file I/O is slow).
+  if (size % 8 != 0) return 0;
+  const std::filesystem::path folder = PathFromUtf8(Folder());
+  const std::span<const uint8_t> bytes(data, size);
+  if (!WriteWholeFile(folder / kDisplaySettingsFile, bytes) ||
+      !WriteWholeFile(folder / kAnalyzerSettingsFile, bytes))
+    return 0;
+  if (!(ReadDisplaySettings(Folder()) == display)) std::abort();
+  if (!(ReadAnalyzerSettings(Folder()) == analyzer)) std::abort();
   return 0;
 }

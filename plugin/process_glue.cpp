@@ -6,6 +6,31 @@
 #include "plugin/read_params.h"
 
 namespace kestin {
+namespace {
+
+// The capture loops run over contiguous records (the ring is split at its end by the caller),
+// so that they stay simple loops the compiler can keep tight.
+void CaptureInput(AnalyzerFrame* f, const double* l, const double* r, const double* const* sc,
+                  uint32_t n) {
+  if (sc) {
+    const double* s0 = sc[0];
+    const double* s1 = sc[1];
+    for (uint32_t i = 0; i < n; ++i)
+      f[i] = {static_cast<float>((l[i] + r[i]) * 0.5), 0.0f,
+              static_cast<float>((s0[i] + s1[i]) * 0.5)};
+  } else {
+    for (uint32_t i = 0; i < n; ++i) f[i] = {static_cast<float>((l[i] + r[i]) * 0.5), 0.0f, 0.0f};
+  }
+}
+
+void CaptureOutput(AnalyzerFrame* f, const double* l, const double* r, bool keepSidechain,
+                   uint32_t n) {
+  for (uint32_t i = 0; i < n; ++i) f[i].post = static_cast<float>((l[i] + r[i]) * 0.5);
+  if (!keepSidechain)
+    for (uint32_t i = 0; i < n; ++i) f[i].sidechain = 0.0f;
+}
+
+}  // namespace
 
 Params KestinEQ::ReadParams() const {
   double values[kNumParams];
@@ -53,20 +78,26 @@ void KestinEQ::ProcessAudioBlock(const double* const* in, double* const* out, in
 
   // Analyzer, first half: input and side-chain, as far as the ring has room.
   uint32_t m = 0;
+  uint32_t start = 0;
   uint64_t written = 0;
   if (analyzerRing.active.load(std::memory_order_acquire)) {
     written = analyzerRing.writeCount.load(std::memory_order_relaxed);
     const uint64_t pending = written - analyzerRing.readCount.load(std::memory_order_acquire);
     const uint64_t room = kAnalyzerRingSize - std::min<uint64_t>(pending, kAnalyzerRingSize);
     m = static_cast<uint32_t>(std::min<uint64_t>(static_cast<uint64_t>(std::max(n, 0)), room));
+    start = static_cast<uint32_t>(written & kAnalyzerRingMask);
+  }
+  // The m records run from start to the ring's end, then on from its beginning.
+  const uint32_t head = std::min(m, kAnalyzerRingSize - start);
+  if (m > 0) {
     AnalyzerFrame* frames = analyzerRing.frames.data();
-    for (uint32_t i = 0; i < m; ++i) {
-      AnalyzerFrame& f = frames[(written + i) & kAnalyzerRingMask];
-      f.pre = static_cast<float>((in[0][i] + in[1][i]) * 0.5);
-      f.post = 0.0f;
-      f.sidechain =
-          sidechain ? static_cast<float>((sidechain[0][i] + sidechain[1][i]) * 0.5) : 0.0f;
+    const double* sc2[2] = {};
+    CaptureInput(frames + start, in[0], in[1], sidechain, head);
+    if (sidechain) {
+      sc2[0] = sidechain[0] + head;
+      sc2[1] = sidechain[1] + head;
     }
+    CaptureInput(frames, in[0] + head, in[1] + head, sidechain ? sc2 : nullptr, m - head);
   }
 
   // Transport edge: a start of play clears the band peak meters once.
@@ -78,13 +109,10 @@ void KestinEQ::ProcessAudioBlock(const double* const* in, double* const* out, in
   ProcessEngineBlock(engine, in, out, n, sidechain);
 
   if (m > 0) {
-    const bool sidechainPresent = engine.sidechainPresent.load(std::memory_order_relaxed) != 0;
+    const bool keep = engine.sidechainPresent.load(std::memory_order_relaxed) != 0;
     AnalyzerFrame* frames = analyzerRing.frames.data();
-    for (uint32_t i = 0; i < m; ++i) {
-      AnalyzerFrame& f = frames[(written + i) & kAnalyzerRingMask];
-      f.post = static_cast<float>((out[0][i] + out[1][i]) * 0.5);
-      if (!sidechainPresent) f.sidechain = 0.0f;
-    }
+    CaptureOutput(frames + start, out[0], out[1], keep, head);
+    CaptureOutput(frames, out[0] + head, out[1] + head, keep, m - head);
     analyzerRing.writeCount.store(written + m, std::memory_order_release);
     analyzerFramesTotal.fetch_add(m);
   }

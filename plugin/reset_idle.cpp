@@ -1,5 +1,5 @@
 // Reset, idle tick, the phase-mode hand-over, the tail report and the editor's listen message.
-#include <cmath>
+#include <algorithm>
 
 #include "dsp/natural_phase_latency.h"
 #include "dsp/tail_length.h"
@@ -8,20 +8,12 @@
 #include "plugin/listen_message.h"
 
 namespace kestin {
-namespace {
-
-// Phase Mode as the processing reads it (truncated, kept inside its list).
-int32_t PhaseModeOf(const Params& p) {
-  return p.phaseMode;
-}
-
-}  // namespace
 
 void KestinEQ::PrepareAndAdopt(bool keepLatency) {
   const double rate = GetSampleRate();
   PrepareEngine(engine, rate);
   paramChangeSeen = 0;  // the next block rebuilds the snapshot
-  int32_t mode = PhaseModeOf(ReadParams());
+  int32_t mode = ReadParams().phaseMode;  // truncated and kept inside its list
   // A reset that may not change the latency keeps the applied mode when the new one's
   // latency differs; the idle hook then completes the change the host's way.
   if (keepLatency && NaturalPhaseLatency(mode, rate) != GetLatency())
@@ -84,7 +76,7 @@ void KestinEQ::IdleTick() {
   RefreshTailLength();
 
   const Params p = ReadParams();
-  const int32_t mode = PhaseModeOf(p);
+  const int32_t mode = p.phaseMode;
   if (mode == appliedPhaseMode.load()) {
     restartRequested.store(false);
     return;

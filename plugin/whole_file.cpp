@@ -28,26 +28,31 @@ constexpr int kBusyRetries = 20;
 constexpr DWORD kBusyRetryMs = 5;
 #endif
 
-// Distinct between processes (process id, a random word drawn once per process) and between the
-// calls of one process (a counter), so that two saves never share a temporary file. The
-// exclusive create below catches whatever this still misses.
+// Twelve hex digits, distinct between processes (process id and a random word drawn once per
+// process) and between the calls of one process (a counter), so that two saves never share a
+// temporary file; short, so that a long preset name still leaves room for it. The exclusive
+// create below catches whatever this still misses.
 std::string UniqueSuffix() {
   static std::atomic<uint64_t> counter{0};
   static const uint64_t processWord = [] {
     std::random_device device;
     const uint64_t clock =
         static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
-    return (static_cast<uint64_t>(device()) << 32 ^ device()) ^ clock;
-  }();
 #ifdef _WIN32
-  const uint64_t pid = GetCurrentProcessId();
+    const uint64_t pid = GetCurrentProcessId();
 #else
-  const uint64_t pid = static_cast<uint64_t>(getpid());
+    const uint64_t pid = static_cast<uint64_t>(getpid());
 #endif
-  char text[64];
-  std::snprintf(text, sizeof(text), "%llx-%llx-%llx", static_cast<unsigned long long>(pid),
-                static_cast<unsigned long long>(processWord & 0xFFFFFFFFFFull),
-                static_cast<unsigned long long>(counter.fetch_add(1)));
+    return (static_cast<uint64_t>(device()) << 32 ^ device()) ^ clock ^ pid << 40;
+  }();
+  // splitmix64's finaliser spreads the counter over all bits.
+  uint64_t z = processWord + 0x9E3779B97F4A7C15ull * (counter.fetch_add(1) + 1);
+  z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+  z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+  z ^= z >> 31;
+  char text[16];
+  std::snprintf(text, sizeof(text), "%012llx",
+                static_cast<unsigned long long>(z & 0xFFFFFFFFFFFFull));
   return text;
 }
 

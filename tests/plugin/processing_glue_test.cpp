@@ -140,6 +140,27 @@ TEST_F(ProcessingGlueTest, AnalyzerStopsWhenFullAndCountsOnlyCapturedFrames) {
   EXPECT_EQ(eq.analyzerRing.readCount.load(), 66536u);
 }
 
+TEST_F(ProcessingGlueTest, AnalyzerRecordsStayInOrderAcrossTheRingsEnd) {
+  KestinEQ& eq = Eq();
+  eq.analyzerRing.Open();
+  host.Reserve(500);
+  std::vector<AnalyzerFrame> drained(500);
+  uint64_t frame = 0;
+  for (int block = 0; block < 300; ++block) {  // 150,000 frames: the ring wraps twice
+    for (int i = 0; i < 500; ++i) {
+      const double v = static_cast<double>((frame + i) % 1000) / 1024.0;
+      host.in[0][i] = v;
+      host.in[1][i] = v;
+    }
+    host.Process(500);
+    ASSERT_EQ(eq.analyzerRing.Drain(drained.data(), 500), 500u);
+    for (int i = 0; i < 500; ++i)
+      ASSERT_EQ(drained[i].pre, static_cast<float>(((frame + i) % 1000) / 1024.0))
+          << "frame " << frame + i;
+    frame += 500;
+  }
+}
+
 TEST_F(ProcessingGlueTest, TransportStartClearsTheBandPeakMetersOnce) {
   KestinEQ& eq = Eq();
   // A dynamic band keeps its peak meter between blocks.
@@ -163,6 +184,33 @@ TEST_F(ProcessingGlueTest, TransportStartClearsTheBandPeakMetersOnce) {
   host.playing = true;
   host.Process(256);
   EXPECT_GT(peak.load(), -99.0f);
+}
+
+TEST_F(ProcessingGlueTest, InPlaceHostBuffersGiveTheSameOutputAndRecords) {
+  KestinEQ& eq = Eq();
+  SetBand(3, kBandActive, 1.0);
+  SetBand(3, kBandGain, -8.0);
+  std::vector<double> x(300);
+  for (size_t i = 0; i < x.size(); ++i) x[i] = 0.4 * std::cos(0.07 * static_cast<double>(i));
+  eq.analyzerRing.Open();
+  host.Reserve(300);
+  host.in[0] = x;
+  host.in[1] = x;
+  host.Process(300);
+  const std::vector<double> separate = host.out[0];
+  std::vector<AnalyzerFrame> first(300), second(300);
+  ASSERT_EQ(eq.analyzerRing.Drain(first.data(), 300), 300u);
+  host.Reset();
+  std::vector<double> left = x, right = x;
+  const double* in[4] = {left.data(), right.data(), host.in[2].data(), host.in[3].data()};
+  double* out[2] = {left.data(), right.data()};
+  eq.ProcessBuffers(in, 4, out, 2, 300);
+  ASSERT_EQ(eq.analyzerRing.Drain(second.data(), 300), 300u);
+  for (size_t i = 0; i < x.size(); ++i) {
+    EXPECT_EQ(left[i], separate[i]) << i;
+    EXPECT_EQ(second[i].pre, first[i].pre) << i;
+    EXPECT_EQ(second[i].post, first[i].post) << i;
+  }
 }
 
 TEST_F(ProcessingGlueTest, ThirtyTwoAndSixtyFourBitHostsAgree) {

@@ -1,5 +1,6 @@
 // The UI thread changes parameters, saves and loads state, drains the analyzer and ticks the
-// idle timer while the audio thread processes (run under ThreadSanitizer in its preset).
+// idle timer while the audio thread processes and now and then resets, as a host that restarts
+// for latency changes does (run under ThreadSanitizer in its preset).
 #include <atomic>
 #include <cmath>
 #include <thread>
@@ -27,6 +28,7 @@ TEST_F(KestinEQTest, UiThreadAndAudioThreadTogether) {
   }
   host.SetParam(BandParamIndex(0, kBandSidechain), kSourceExternal);
   eq.analyzerRing.Open();
+  host.host.restartHost = true;
 
   constexpr int kBlocks = 600;
   std::atomic<bool> audioDone{false};
@@ -36,6 +38,7 @@ TEST_F(KestinEQTest, UiThreadAndAudioThreadTogether) {
       host.playing = (block / 50) % 2 == 0;
       host.SetParam(BandParamIndex(1, kBandGain), -6.0 + (block % 12));  // automation
       host.Process(block % 3 == 0 ? 256 : 100);
+      if (block % 97 == 50) eq.ResetProcessingRealtime();  // a reset on the audio thread
     }
     audioDone.store(true);
   });

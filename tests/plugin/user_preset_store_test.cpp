@@ -151,6 +151,19 @@ TEST(UserPresetStore, SaveIntoMissingSubfolders) {
   EXPECT_EQ(folder.Tree().size(), 6u);
 }
 
+TEST(UserPresetStore, SaveUsesATemporaryFileOfItsOwn) {
+  test::ScratchFolder folder;
+  // Another writer's temporary file under the plain ".part" name is neither used nor removed.
+  folder.PutText("Mix.kestinpreset.part", "half written by someone else");
+  ASSERT_TRUE(SaveUserPreset(folder.utf8(), "Mix", {{kGain0, 1.0}}));
+  EXPECT_EQ(folder.Tree(), (Names{"Mix.kestinpreset", "Mix.kestinpreset.part"}));
+  EXPECT_EQ(ReadStored(folder.At("Mix.kestinpreset")).values, (ParamValueList{{kGain0, 1.0}}));
+  // A long leaf still leaves room for the temporary file's longer name.
+  const std::string longLeaf(220, 'k');
+  ASSERT_TRUE(SaveUserPreset(folder.utf8(), longLeaf, {}));
+  EXPECT_EQ(ListUserPresets(folder.utf8()), (Names{longLeaf, "Mix"}));
+}
+
 TEST(UserPresetStore, SaveAsNames) {
   test::ScratchFolder folder;
   EXPECT_EQ(UniquePresetName(folder.utf8(), "Mix"), "Mix");
@@ -346,9 +359,10 @@ TEST(UserPresetStore, Import) {
     bool inStore;
     std::string result;  // empty: refused
   };
-  std::vector<uint8_t> damaged = Chunk("Lead", 1.0);
-  damaged[damaged.size() - 3] ^= 0xFF;  // inside the last value: a NaN
-  damaged.resize(damaged.size() - 1);
+  std::vector<uint8_t> cut = Chunk("Lead", 1.0);
+  cut.pop_back();
+  std::vector<uint8_t> nan = Chunk("Lead", 1.0);
+  std::fill(nan.end() - 8, nan.end(), uint8_t{0xFF});  // the last value becomes a NaN
 #ifdef _WIN32
   const std::string deviceResult;  // NUL would name a device
 #else
@@ -361,7 +375,8 @@ TEST(UserPresetStore, Import) {
       {"already in the store", "Drums/Kick.kestinpreset", {}, true, "Drums/Kick"},
       {"wrong extension", "Lead.txt", Chunk("Lead", 4.0), false, ""},
       {"no extension", "Lead", Chunk("Lead", 4.0), false, ""},
-      {"damaged content", "Broken.kestinpreset", damaged, false, ""},
+      {"cut short", "Broken.kestinpreset", cut, false, ""},
+      {"a NaN value", "Broken.kestinpreset", nan, false, ""},
       {"too large", "Big.kestinpreset", big, false, ""},
       {"stem sanitised", "..Pad..kestinpreset", Chunk("Pad", 4.0), false, "Pad"},
       {"stem of dots only", "....kestinpreset", Chunk("x", 4.0), false, ""},

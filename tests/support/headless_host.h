@@ -17,6 +17,12 @@
 
 #include "framework/core/plugin_base.h"
 
+#ifdef _WIN32
+#include <process.h>
+#else
+#include <unistd.h>
+#endif
+
 namespace kestin::test {
 
 // Sets (or removes, for null) an environment variable for the scope, restoring it afterwards.
@@ -55,8 +61,8 @@ class TempFolder {
   explicit TempFolder(const std::string& tag) {
     static std::atomic<int> serial{0};
     path_ = std::filesystem::temp_directory_path() /
-            ("kestin-" + tag + "-" + std::to_string(std::random_device{}()) + "-" +
-             std::to_string(serial++));
+            ("kestin-" + tag + "-" + std::to_string(ProcessId()) + "-" +
+             std::to_string(std::random_device{}()) + "-" + std::to_string(serial++));
     std::filesystem::remove_all(path_);
     std::filesystem::create_directories(path_);
   }
@@ -71,6 +77,15 @@ class TempFolder {
   }
 
  private:
+  // Suites run side by side; the process id keeps their folders apart even where
+  // std::random_device repeats itself.
+  static long ProcessId() {
+#ifdef _WIN32
+    return static_cast<long>(_getpid());
+#else
+    return static_cast<long>(getpid());
+#endif
+  }
   std::filesystem::path path_;
 };
 

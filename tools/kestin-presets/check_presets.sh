@@ -28,6 +28,11 @@ expect 0 save Drums/Kick --factory "Kick Tighten"
 [ "$out" = "saved Drums/Kick" ] || fail "save printed $out"
 expect 0 save Mix --factory Telephone
 expect 0 save Mix --factory Default          # Save replaces
+[ "$out" = "saved Mix (replaced the existing file)" ] || fail "save printed $out"
+mkdir -p "$KESTIN_PRESET_DIR/Held.kestinpreset"
+expect 1 save Held --factory Default
+grep -q "a folder has that name" <<<"$err" || fail "$err"
+rmdir "$KESTIN_PRESET_DIR/Held.kestinpreset"
 expect 1 save Mix --factory telephone        # factory names match exactly
 grep -q "no factory preset" <<<"$err" || fail "$err"
 expect 1 save ../Up --factory Default

@@ -87,9 +87,13 @@ int Save(const std::string& name, const std::string& option, const std::string& 
   } else if (!kestin::LoadPresetFile(kestin::PathFromUtf8(source), values)) {
     return Refuse(source + " is not loadable (missing, over 1 MiB or not a valid preset chunk)");
   }
+  const std::filesystem::path file = kestin::PresetFilePath(folder, name);
+  std::error_code ec;
+  const bool existed = std::filesystem::is_regular_file(file, ec);
   if (!kestin::SaveUserPreset(folder, name, values))
-    return Refuse("could not write " + kestin::Utf8FromPath(kestin::PresetFilePath(folder, name)));
-  std::printf("saved %s\n", name.c_str());
+    return Refuse("could not write " + kestin::Utf8FromPath(file) +
+                  (std::filesystem::is_directory(file, ec) ? " (a folder has that name)" : ""));
+  std::printf("saved %s%s\n", name.c_str(), existed ? " (replaced the existing file)" : "");
   return 0;
 }
 
