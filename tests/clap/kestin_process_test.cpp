@@ -2,6 +2,7 @@
 // the audio thread, automation at block starts, the side-chain port, and instances on threads.
 #include <cmath>
 #include <limits>
+#include <random>
 #include <thread>
 #include <vector>
 
@@ -297,6 +298,60 @@ TEST_F(KestinModuleTest, HostValuesIgnoredWhenNotFiniteClampedOtherwise) {
     double v = -1.0;
     ASSERT_TRUE(plugin->GetParamValue(r.id, v));
     EXPECT_EQ(v, r.expected) << r.id << " " << r.sent;
+  }
+}
+
+}  // namespace
+}  // namespace kestin::test
+
+namespace kestin::test {
+namespace {
+
+// Hostile but legal host traffic through the module: random block sizes (0 included), values
+// of every kind for ids in and out of range, resets between blocks, both sample sizes. The
+// output stays finite.
+TEST_F(KestinModuleTest, RandomHostTrafficKeepsTheOutputFinite) {
+  std::mt19937 rng(1234);
+  std::string error;
+  const double specials[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(), 1e300, -1e300, 0.5, 0.0, 1.0, 3.0};
+  for (auto precision : {host::Precision::k64, host::Precision::k32}) {
+    host::ProcessConfig c = Config(44100.0, 1024, true);
+    c.precision = precision;
+    ASSERT_TRUE(plugin->Activate(c, error));
+    std::vector<double> l(1024), r(1024), a(1024), ol(1024), orr(1024);
+    for (int b = 0; b < 600; ++b) {
+      const int frames = static_cast<int>(rng() % 1025);
+      for (int i = 0; i < frames; ++i) {
+        l[static_cast<size_t>(i)] = std::sin(0.013 * (b * 1024 + i));
+        r[static_cast<size_t>(i)] = (rng() % 1000) / 1000.0 - 0.5;
+        a[static_cast<size_t>(i)] = (rng() % 1000) / 500.0 - 1.0;
+      }
+      const int events = static_cast<int>(rng() % 4);
+      for (int e = 0; e < events; ++e) {
+        clap_event_param_value_t ev{};
+        ev.header.size = sizeof(ev);
+        ev.header.type = CLAP_EVENT_PARAM_VALUE;
+        ev.header.time = frames > 0 ? static_cast<std::uint32_t>(rng() % static_cast<unsigned>(frames)) : 0;
+        ev.param_id = static_cast<clap_id>(rng() % 240);
+        ev.note_id = -1;
+        ev.value = rng() % 2 ? specials[rng() % 9] : (rng() % 10000) / 10000.0;
+        if (ev.param_id == 2) ev.value = 0.0;  // keep the equalizer in the path
+        plugin->QueueEvent(&ev.header);
+      }
+      const double* in[2] = {l.data(), r.data()};
+      const double* sc[2] = {a.data(), a.data()};
+      double* out[2] = {ol.data(), orr.data()};
+      ASSERT_TRUE(plugin->Process(in, b % 3 ? sc : nullptr, out, frames, error)) << error;
+      for (int i = 0; i < frames; ++i) {
+        ASSERT_TRUE(std::isfinite(ol[static_cast<size_t>(i)]) && std::isfinite(orr[static_cast<size_t>(i)]))
+            << "block " << b << " frame " << i;
+      }
+      if (rng() % 50 == 0) plugin->ResetOnAudioThread();
+      if (b % 4 == 0) plugin->Idle();
+    }
+    EXPECT_EQ(plugin->HostContext().threadViolations(), 0);
+    plugin->Deactivate();
   }
 }
 
