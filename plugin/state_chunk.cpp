@@ -22,8 +22,38 @@ constexpr size_t kValueEntrySize = 12;
 constexpr size_t kViewPayloadSize = 44;
 constexpr size_t kAnalyzerPayloadSize = 16;
 
+// VIEW payload: byte offsets of its fields. Older writers stopped earlier, so a field is read only
+// when the payload reaches its end.
+constexpr uint32_t kViewWidthAt = 0;
+constexpr uint32_t kViewHeightAt = 4;
+constexpr uint32_t kViewWarpAt = 8;        // f64
+constexpr uint32_t kViewRangeWordAt = 16;  // u32, the range rounded, for the oldest readers
+constexpr uint32_t kViewNotesAt = 20;
+constexpr uint32_t kViewShowAllRangesAt = 24;
+constexpr uint32_t kViewPanelTopAt = 28;
+constexpr uint32_t kViewRangeAt = 32;  // f64, the exact range
+constexpr uint32_t kViewPanelMiniAt = 40;
+
+// The graph's dB range and what a damaged value falls back to.
+constexpr double kMinDbRange = 6.0;
+constexpr double kMaxDbRange = 30.0;
+constexpr double kDefaultDbRange = 12.0;
+
+// ANLZ payload: choice counts, and the defaults an unknown choice falls back to.
+constexpr uint32_t kAnalyzerSpeedCount = 4;
+constexpr uint32_t kAnalyzerTiltCount = 5;
+constexpr uint32_t kAnalyzerRangeCount = 3;
+constexpr uint8_t kAnalyzerDefaultSpeed = AnalyzerSettings{}.speed;
+constexpr uint8_t kAnalyzerDefaultTilt = AnalyzerSettings{}.tilt;
+constexpr uint8_t kAnalyzerDefaultRange = AnalyzerSettings{}.range;
+// ANLZ flag word bits.
+constexpr uint32_t kPreBit = 0;
+constexpr uint32_t kPostBit = 1;
+constexpr uint32_t kSidechainBit = 2;
+constexpr uint32_t kPeakHoldBit = 3;
+
 double NormaliseRange(double range) {
-  return (range >= 6.0 && range <= 30.0) ? range : 12.0;
+  return (range >= kMinDbRange && range <= kMaxDbRange) ? range : kDefaultDbRange;
 }
 
 uint8_t Flag(uint8_t byte) {
@@ -46,30 +76,32 @@ void PutSubHeader(std::vector<uint8_t>& out, std::string_view tag, uint64_t leng
 
 void ReadView(const uint8_t* p, uint32_t length, ViewRecord& view) {
   view = ViewRecord{};
-  view.editorWidth = GetU32(p);
-  view.editorHeight = GetU32(p + 4);
-  if (length >= 16) view.frequencyWarp = ClampWarp(GetF64(p + 8));
-  if (length >= 24) {
-    view.dbRange = NormaliseRange(static_cast<double>(GetU32(p + 16)));
-    view.notes = GetU32(p + 20) != 0;
+  view.editorWidth = GetU32(p + kViewWidthAt);
+  view.editorHeight = GetU32(p + kViewHeightAt);
+  if (length >= kViewWarpAt + 8) view.frequencyWarp = ClampWarp(GetF64(p + kViewWarpAt));
+  if (length >= kViewNotesAt + 4) {
+    view.dbRange = NormaliseRange(static_cast<double>(GetU32(p + kViewRangeWordAt)));
+    view.notes = GetU32(p + kViewNotesAt) != 0;
   }
-  if (length >= 28) view.showAllRanges = GetU32(p + 24) != 0;
-  if (length >= 32) view.panelTop = GetU32(p + 28) != 0;
-  if (length >= 40) view.dbRange = NormaliseRange(GetF64(p + 32));  // NaN fails the range test
-  if (length >= 44) view.panelMini = GetU32(p + 40) != 0;
+  if (length >= kViewShowAllRangesAt + 4)
+    view.showAllRanges = GetU32(p + kViewShowAllRangesAt) != 0;
+  if (length >= kViewPanelTopAt + 4) view.panelTop = GetU32(p + kViewPanelTopAt) != 0;
+  // NaN fails the range test.
+  if (length >= kViewRangeAt + 8) view.dbRange = NormaliseRange(GetF64(p + kViewRangeAt));
+  if (length >= kViewPanelMiniAt + 4) view.panelMini = GetU32(p + kViewPanelMiniAt) != 0;
 }
 
 void ReadAnalyzer(const uint8_t* p, AnalyzerSettings& a) {
   const uint32_t speed = GetU32(p), tilt = GetU32(p + 4), range = GetU32(p + 8);
   const uint32_t flags = GetU32(p + 12);
   a = AnalyzerSettings{};
-  a.speed = static_cast<uint8_t>(speed < 4 ? speed : 2);
-  a.tilt = static_cast<uint8_t>(tilt < 5 ? tilt : 2);
-  a.range = static_cast<uint8_t>(range < 3 ? range : 1);
-  a.pre = flags & 1;
-  a.post = (flags >> 1) & 1;
-  a.sidechain = (flags >> 2) & 1;
-  a.peakHold = (flags >> 3) & 1;
+  a.speed = speed < kAnalyzerSpeedCount ? static_cast<uint8_t>(speed) : kAnalyzerDefaultSpeed;
+  a.tilt = tilt < kAnalyzerTiltCount ? static_cast<uint8_t>(tilt) : kAnalyzerDefaultTilt;
+  a.range = range < kAnalyzerRangeCount ? static_cast<uint8_t>(range) : kAnalyzerDefaultRange;
+  a.pre = (flags >> kPreBit) & 1;
+  a.post = (flags >> kPostBit) & 1;
+  a.sidechain = (flags >> kSidechainBit) & 1;
+  a.peakHold = (flags >> kPeakHoldBit) & 1;
   a.freeze = 0;
 }
 
@@ -138,8 +170,9 @@ std::vector<uint8_t> WriteStateChunk(const ParamValueList& values, const ViewRec
   const double warp = ClampWarp(view.frequencyWarp);
   const double range = NormaliseRange(view.dbRange);
   const bool sizeRecorded = view.editorWidth != 0 && view.editorHeight != 0;
-  const bool writeView = sizeRecorded || warp != 0.0 || range != 12.0 || view.notes != 0 ||
-                         view.showAllRanges != 0 || view.panelTop != 0 || view.panelMini != 0;
+  const bool writeView = sizeRecorded || warp != 0.0 || range != kDefaultDbRange ||
+                         view.notes != 0 || view.showAllRanges != 0 || view.panelTop != 0 ||
+                         view.panelMini != 0;
   const bool writePreset = preset.kind != kPresetNone;
   const AnalyzerSettings flags = NormalisedFlags(analyzer);
   const bool writeAnalyzer = !(flags == AnalyzerSettings{});
@@ -195,8 +228,9 @@ std::vector<uint8_t> WriteStateChunk(const ParamValueList& values, const ViewRec
     PutU32(out, analyzer.speed);
     PutU32(out, analyzer.tilt);
     PutU32(out, analyzer.range);
-    PutU32(out, static_cast<uint32_t>(flags.pre | flags.post << 1 | flags.sidechain << 2 |
-                                      flags.peakHold << 3));
+    PutU32(out, static_cast<uint32_t>(flags.pre << kPreBit | flags.post << kPostBit |
+                                      flags.sidechain << kSidechainBit |
+                                      flags.peakHold << kPeakHoldBit));
   }
   return out;
 }

@@ -31,6 +31,8 @@ TEST(ParamDefs, NamesAtTheLayoutsCorners) {
   for (const Case& c : cases) EXPECT_STREQ(ParamDefs()[c.index].name, c.name) << c.index;
 }
 
+// Restates the band rows of the table on purpose: the table is a stored format (hosts keep
+// parameter ids and ranges in their projects), so a change to it must show up as a failing test.
 TEST(ParamDefs, EveryBandRowAsDefined) {
   using K = ParamKind;
   using S = ParamShape;

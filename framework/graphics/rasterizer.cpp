@@ -1,0 +1,249 @@
+#include "framework/graphics/rasterizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace kestin::graphics {
+namespace {
+
+inline uint8_t NonZeroCoverage(float s) {
+  const float a = std::fabs(s);
+  return a >= 1.0f ? 255 : static_cast<uint8_t>(a * 255.0f + 0.5f);
+}
+
+inline uint8_t EvenOddCoverage(float s) {
+  float a = std::fabs(s);
+  a -= 2.0f * std::floor(a * 0.5f);
+  if (a > 1.0f) a = 2.0f - a;
+  return static_cast<uint8_t>(a * 255.0f + 0.5f);
+}
+
+}  // namespace
+
+void Rasterizer::Reset(const IntRect& clip) {
+  clip_ = clip;
+  edges_.clear();
+  minX_ = minY_ = 1e30f;
+  maxX_ = maxY_ = -1e30f;
+}
+
+void Rasterizer::AddLine(float x0, float y0, float x1, float y1) {
+  if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1))) return;
+  if (y0 == y1) return;  // horizontal edges enclose no area
+  edges_.push_back({x0, y0, x1, y1});
+  minX_ = std::min({minX_, x0, x1});
+  maxX_ = std::max({maxX_, x0, x1});
+  minY_ = std::min({minY_, y0, y1});
+  maxY_ = std::max({maxY_, y0, y1});
+}
+
+void Rasterizer::AddPolygon(const Point* p, int count) {
+  if (count < 2) return;
+  for (int i = 0; i < count; ++i) {
+    const Point& a = p[i];
+    const Point& b = p[(i + 1 == count) ? 0 : i + 1];
+    AddLine(static_cast<float>(a.x), static_cast<float>(a.y), static_cast<float>(b.x),
+            static_cast<float>(b.y));
+  }
+}
+
+void Rasterizer::AddFlatPath(const FlatPath& path) {
+  for (const FlatPath::Contour& c : path.contours) {
+    AddPolygon(path.points.data() + c.first, c.count);
+  }
+}
+
+IntRect Rasterizer::Bounds() const {
+  if (edges_.empty()) return {};
+  const float lo = -1e8f, hi = 1e8f;
+  IntRect r{static_cast<int>(std::floor(std::clamp(minX_, lo, hi))),
+            static_cast<int>(std::floor(std::clamp(minY_, lo, hi))),
+            static_cast<int>(std::ceil(std::clamp(maxX_, lo, hi))),
+            static_cast<int>(std::ceil(std::clamp(maxY_, lo, hi)))};
+  // Left of the shape its edges still count (they make the winding), so only the clip cuts
+  // the left side; the right side ends at the last edge.
+  return r.Intersect(clip_);
+}
+
+void Rasterizer::DepositRowPiece(int row, float xa, float xb, float dy) {
+  float* cells = cells_.data() + static_cast<size_t>(row) * stride_;
+  const int limit = stride_ - 2;
+  auto put = [&](int i, float x0, float x1, float d) {
+    if (i > limit) i = limit;
+    if (i < 0) i = 0;
+    float xm = (x0 + x1) * 0.5f - static_cast<float>(i);
+    xm = std::clamp(xm, 0.0f, 1.0f);
+    cells[i] += d * (1.0f - xm);
+    cells[i + 1] += d * xm;
+    rowMin_[row] = std::min(rowMin_[row], i);
+    rowMax_[row] = std::max(rowMax_[row], i + 1);
+    uint64_t* bits = touched_.data() + static_cast<size_t>(row) * wordsPerRow_;
+    bits[i >> 11] |= uint64_t{1} << ((i >> 5) & 63);
+    bits[(i + 1) >> 11] |= uint64_t{1} << (((i + 1) >> 5) & 63);
+  };
+  const int ia = static_cast<int>(std::floor(xa));
+  const int ib = static_cast<int>(std::floor(xb));
+  if (ia == ib || xa == xb) {
+    put(std::min(ia, ib), xa, xb, dy);
+    return;
+  }
+  const float dydx = dy / (xb - xa);
+  if (xa < xb) {
+    float x = xa;
+    int i = ia;
+    while (true) {
+      const float next = std::min(static_cast<float>(i + 1), xb);
+      put(i, x, next, (next - x) * dydx);
+      if (next >= xb) break;
+      x = next;
+      ++i;
+    }
+  } else {
+    float x = xa;
+    int i = static_cast<int>(std::ceil(xa)) - 1;
+    while (true) {
+      const float next = std::max(static_cast<float>(i), xb);
+      put(i, next, x, (x - next) * -dydx);
+      if (next <= xb) break;
+      x = next;
+      --i;
+    }
+  }
+}
+
+void Rasterizer::Deposit(const Edge& e) {
+  float x0 = e.x0 - static_cast<float>(box_.left), y0 = e.y0 - static_cast<float>(box_.top);
+  float x1 = e.x1 - static_cast<float>(box_.left), y1 = e.y1 - static_cast<float>(box_.top);
+  float dir = 1.0f;
+  if (y0 > y1) {
+    std::swap(x0, x1);
+    std::swap(y0, y1);
+    dir = -1.0f;
+  }
+  const float height = static_cast<float>(box_.bottom - box_.top);
+  const float width = static_cast<float>(box_.right - box_.left);
+  const float ty0 = std::max(y0, 0.0f), ty1 = std::min(y1, height);
+  if (ty0 >= ty1) return;
+  const float dxdy = (x1 - x0) / (y1 - y0);
+  auto xAt = [&](float y) { return x0 + (y - y0) * dxdy; };
+
+  // Pieces by x: left of the box they run down its left side, right of it they cannot change
+  // any pixel inside.
+  float ys[4] = {ty0, 0, 0, ty1};
+  int n = 1;
+  if (x0 != x1) {
+    const float yl = y0 + (0.0f - x0) / dxdy, yr = y0 + (width - x0) / dxdy;
+    float cuts[2] = {yl, yr};
+    if (cuts[0] > cuts[1]) std::swap(cuts[0], cuts[1]);
+    for (float c : cuts) {
+      if (c > ty0 && c < ty1) ys[n++] = c;
+    }
+  }
+  ys[n] = ty1;
+  for (int k = 0; k < n; ++k) {
+    const float ya = ys[k], yb = ys[k + 1];
+    if (ya >= yb) continue;
+    const float xm = xAt(0.5f * (ya + yb));
+    const bool left = xm < 0.0f;
+    const int r0 = static_cast<int>(std::floor(ya));
+    const int r1 = std::min(static_cast<int>(std::ceil(yb)), box_.bottom - box_.top);
+    if (xm > width) {
+      // The winding it would close stays open up to the box's right side.
+      for (int r = r0; r < r1; ++r) rowMax_[r] = std::max(rowMax_[r], stride_ - 2);
+      continue;
+    }
+    for (int r = r0; r < r1; ++r) {
+      const float pa = std::max(ya, static_cast<float>(r));
+      const float pb = std::min(yb, static_cast<float>(r + 1));
+      if (pa >= pb) continue;
+      float xa = left ? 0.0f : std::clamp(xAt(pa), 0.0f, width);
+      float xb = left ? 0.0f : std::clamp(xAt(pb), 0.0f, width);
+      DepositRowPiece(r, xa, xb, (pb - pa) * dir);
+    }
+  }
+}
+
+void Rasterizer::Sweep(FillRule rule, CoverageSink& sink) {
+  const IntRect whole = Bounds();
+  if (whole.Empty()) {
+    edges_.clear();
+    return;
+  }
+  // Bands of rows keep the cell buffer small (and in cache) whatever the shape's height.
+  constexpr int kBandRows = 64;
+  const int w = whole.right - whole.left;
+  stride_ = w + 2;
+  const size_t need = static_cast<size_t>(stride_) * kBandRows;
+  if (cells_.size() < need) cells_.assign(need, 0.0f);
+  if (rowMin_.size() < static_cast<size_t>(kBandRows)) {
+    rowMin_.resize(kBandRows);
+    rowMax_.resize(kBandRows);
+  }
+  if (coverage_.size() < static_cast<size_t>(stride_)) coverage_.resize(stride_);
+  // One bit per 32 cells; a word covers 2,048 cells.
+  wordsPerRow_ = (stride_ + 2047) / 2048;
+  const size_t words = static_cast<size_t>(wordsPerRow_) * kBandRows;
+  if (touched_.size() < words) touched_.resize(words);
+  std::fill(touched_.begin(), touched_.begin() + words, uint64_t{0});
+  uint8_t* cov = coverage_.data();
+
+  for (int bandTop = whole.top; bandTop < whole.bottom; bandTop += kBandRows) {
+    box_ = {whole.left, bandTop, whole.right, std::min(bandTop + kBandRows, whole.bottom)};
+    const int h = box_.bottom - box_.top;
+    std::fill(rowMin_.begin(), rowMin_.begin() + h, stride_);
+    std::fill(rowMax_.begin(), rowMax_.begin() + h, -1);
+    const float top = static_cast<float>(box_.top), bottom = static_cast<float>(box_.bottom);
+    for (const Edge& e : edges_) {
+      if (std::max(e.y0, e.y1) <= top || std::min(e.y0, e.y1) >= bottom) continue;
+      Deposit(e);
+    }
+    for (int r = 0; r < h; ++r) {
+      const int lo = rowMin_[r];
+      if (lo > rowMax_[r]) continue;
+      const int hi = std::min(rowMax_[r], w - 1);
+      float* cells = cells_.data() + static_cast<size_t>(r) * stride_;
+      uint64_t* bits = touched_.data() + static_cast<size_t>(r) * wordsPerRow_;
+      float s = 0.0f;
+      int x = lo;
+      int run = lo;  // start of the pixels not yet handed to the sink
+      while (x <= hi) {
+        // Blocks of 32 cells that no edge touched keep the coverage constant: filled at once,
+        // or skipped when nothing covers them.
+        const int block = x >> 5;
+        const int end = std::min(((block + 1) << 5), hi + 1);
+        if (bits[block >> 6] & (uint64_t{1} << (block & 63))) {
+          if (rule == FillRule::kNonZero) {
+            for (; x < end; ++x) {
+              s += cells[x];
+              cells[x] = 0.0f;
+              cov[x] = NonZeroCoverage(s);
+            }
+          } else {
+            for (; x < end; ++x) {
+              s += cells[x];
+              cells[x] = 0.0f;
+              cov[x] = EvenOddCoverage(s);
+            }
+          }
+          continue;
+        }
+        const uint8_t c = rule == FillRule::kNonZero ? NonZeroCoverage(s) : EvenOddCoverage(s);
+        if (c == 0) {
+          if (x > run) sink.Row(box_.top + r, box_.left + run, x - run, cov + run);
+          run = end;
+        } else {
+          std::memset(cov + x, c, end - x);
+        }
+        x = end;
+      }
+      // Cells right of the last pixel only hold the closing remainder: clear them.
+      for (; x <= rowMax_[r]; ++x) cells[x] = 0.0f;
+      std::fill(bits, bits + wordsPerRow_, uint64_t{0});
+      if (hi >= run) sink.Row(box_.top + r, box_.left + run, hi - run + 1, cov + run);
+    }
+  }
+  edges_.clear();
+}
+
+}  // namespace kestin::graphics

@@ -1,0 +1,59 @@
+#pragma once
+// Scan conversion by exact area coverage: every edge adds the signed area it encloses to a
+// cell buffer, and a running sum along each row gives each pixel's covered share.
+// The owner's thread; allocates only when its edge list or cell buffer grows.
+
+#include <cstdint>
+#include <vector>
+
+#include "framework/graphics/bitmap.h"
+#include "framework/graphics/matrix.h"
+#include "framework/graphics/path.h"
+
+namespace kestin::graphics {
+
+// Receives one row of coverage (0..255) at a time, only for the rows and columns touched.
+class CoverageSink {
+ public:
+  virtual void Row(int y, int x, int count, const uint8_t* coverage) = 0;
+
+ protected:
+  ~CoverageSink() = default;
+};
+
+class Rasterizer {
+ public:
+  // Starts a new shape; nothing is drawn outside `clip` (device pixels).
+  void Reset(const IntRect& clip);
+  // Edges in device coordinates; each polygon closes by itself.
+  void AddLine(float x0, float y0, float x1, float y1);
+  void AddPolygon(const Point* points, int count);
+  void AddFlatPath(const FlatPath& path);
+
+  // The pixels the shape may touch (within the clip); empty when nothing was added.
+  IntRect Bounds() const;
+
+  // Converts the shape and calls sink.Row for each touched row, top to bottom.
+  void Sweep(FillRule rule, CoverageSink& sink);
+
+ private:
+  struct Edge {
+    float x0, y0, x1, y1;
+  };
+  void Deposit(const Edge& e);
+  void DepositRowPiece(int row, float xa, float xb, float dy);
+
+  IntRect clip_{};
+  std::vector<Edge> edges_;
+  float minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
+  // Cells of the current bounds: (width + 2) per row, kept zero between sweeps.
+  IntRect box_{};
+  int stride_ = 0;
+  std::vector<float> cells_;
+  std::vector<int> rowMin_, rowMax_;
+  std::vector<uint64_t> touched_;  // per row, one bit per 32 cells that an edge touched
+  int wordsPerRow_ = 0;
+  std::vector<uint8_t> coverage_;
+};
+
+}  // namespace kestin::graphics

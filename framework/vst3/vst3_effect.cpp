@@ -1,0 +1,612 @@
+#include "framework/vst3/vst3_effect.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "framework/vst3/vst3_idle_timer.h"
+#include "framework/vst3/vst3_text.h"
+
+namespace kestin::framework::vst3 {
+
+using namespace kestin::vst3;
+
+namespace {
+
+constexpr int kMainIn = 0;
+constexpr int kAuxIn = 1;
+
+std::string Lower(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return s;
+}
+
+// UTF-16 to UTF-8, at most maxUnits units.
+std::string Utf16ToUtf8(const TChar* text, std::size_t maxUnits) {
+  std::string out;
+  for (std::size_t i = 0; i < maxUnits && text[i] != 0; ++i) {
+    char32_t cp = text[i];
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+Vst3Effect::Vst3Effect(std::unique_ptr<PluginBase> plugin) : plugin_(std::move(plugin)) {
+  plugin_->SetHost(this);
+  reportedLatency_ = plugin_->GetLatency();
+  BuildParamList();
+#if defined(_WIN32)
+  // The timer belongs to the thread that creates the object: the host's UI thread.
+  plugin_->SetIdleTimer(MakeThreadIdleTimer([this] { OnIdleTimer(); }));
+#endif
+}
+
+Vst3Effect::~Vst3Effect() {
+  terminate();
+  plugin_->StopIdleTimer();
+  plugin_->SetHost(nullptr);
+  plugin_.reset();
+}
+
+// ---- FUnknown
+
+tresult Vst3Effect::queryInterface(const TUID queriedId, void** obj) {
+  if (obj == nullptr) return kInvalidArgument;
+  *obj = nullptr;
+  if (SameUid(queriedId, FUnknown::iid) || SameUid(queriedId, IPluginBase::iid) ||
+      SameUid(queriedId, IComponent::iid))
+    *obj = static_cast<IComponent*>(this);
+  else if (SameUid(queriedId, IAudioProcessor::iid))
+    *obj = static_cast<IAudioProcessor*>(this);
+  else if (SameUid(queriedId, IProcessContextRequirements::iid))
+    *obj = static_cast<IProcessContextRequirements*>(this);
+  else if (SameUid(queriedId, IEditController::iid))
+    *obj = static_cast<IEditController*>(this);
+  else if (SameUid(queriedId, IEditController2::iid))
+    *obj = static_cast<IEditController2*>(this);
+  else if (SameUid(queriedId, IConnectionPoint::iid))
+    *obj = static_cast<IConnectionPoint*>(this);
+  else if (SameUid(queriedId, IUnitInfo::iid))
+    *obj = static_cast<IUnitInfo*>(this);
+  else if (SameUid(queriedId, IMidiMapping::iid))
+    *obj = static_cast<IMidiMapping*>(this);
+  else if (SameUid(queriedId, IInfoListener::iid))
+    *obj = static_cast<IInfoListener*>(this);
+  else
+    return kNoInterface;
+  addRef();
+  return kResultOk;
+}
+
+uint32 Vst3Effect::addRef() { return ++refs_; }
+
+uint32 Vst3Effect::release() {
+  uint32 left = --refs_;
+  if (left == 0) delete this;
+  return left;
+}
+
+// ---- IPluginBase
+
+tresult Vst3Effect::initialize(FUnknown* context) {
+  if (initialised_) return kResultFalse;  // a second initialize is refused
+  initialised_ = true;
+  if (context != nullptr) {
+    context->addRef();
+    hostContext_ = context;
+    IHostApplication* app = nullptr;
+    if (context->queryInterface(IHostApplication::iid.bytes, reinterpret_cast<void**>(&app)) == kResultOk && app) {
+      String128 name{};
+      if (app->getName(name) == kResultOk) hostName_ = Utf16ToUtf8(name, 128);
+      app->release();
+    }
+    std::string lower = Lower(hostName_);
+    hostIsWaveLab_ = lower.find("wavelab") != std::string::npos && lower.find("wavelab elements") == std::string::npos;
+  }
+  StartIdleTimer(context);
+  return kResultOk;
+}
+
+void Vst3Effect::StartIdleTimer(FUnknown* context) {
+#if defined(_WIN32)
+  (void)context;
+#else
+  // Linux: the host's run loop, when its context offers one. Without it no timer ticks, and a
+  // Phase Mode change is adopted at the next processing reset instead.
+  linux_ui::IRunLoop* loop = nullptr;
+  if (context != nullptr &&
+      context->queryInterface(linux_ui::IRunLoop::iid.bytes, reinterpret_cast<void**>(&loop)) == kResultOk && loop) {
+    plugin_->SetIdleTimer(MakeRunLoopIdleTimer(loop, [this] { OnIdleTimer(); }));
+    loop->release();
+  }
+#endif
+}
+
+tresult Vst3Effect::terminate() {
+  if (!initialised_) return kResultOk;
+  initialised_ = false;
+#if !defined(_WIN32)
+  // The run loop belongs to the host context, which is released here.
+  plugin_->SetIdleTimer(std::make_unique<ManualIdleTimer>());
+#endif
+  if (handler_) handler_->release();
+  handler_ = nullptr;
+  if (hostContext_) hostContext_->release();
+  hostContext_ = nullptr;
+  return kResultOk;
+}
+
+// ---- IComponent
+
+tresult Vst3Effect::getControllerClassId(TUID) { return kNotImplemented; }  // the controller is this object
+tresult Vst3Effect::setIoMode(IoMode) { return kResultOk; }
+
+int32 Vst3Effect::getBusCount(MediaType type, BusDirection dir) {
+  if (type != kAudio) return 0;
+  return dir == kInput ? 2 : dir == kOutput ? 1 : 0;
+}
+
+tresult Vst3Effect::getBusInfo(MediaType type, BusDirection dir, int32 index, kestin::vst3::BusInfo& bus) {
+  if (type != kAudio || index < 0 || index >= getBusCount(type, dir)) return kInvalidArgument;
+  std::memset(&bus, 0, sizeof(bus));
+  bus.mediaType = kAudio;
+  bus.direction = dir;
+  bus.channelCount = 2;
+  if (dir == kInput && index == kAuxIn) {
+    CopyUtf8ToUtf16("Aux", bus.name, 128);
+    bus.busType = kAux;
+    bus.flags = 0;  // the side-chain starts switched off
+  } else {
+    CopyUtf8ToUtf16(dir == kInput ? "Main" : "Output", bus.name, 128);
+    bus.busType = kMain;
+    bus.flags = kestin::vst3::BusInfo::kDefaultActive;
+  }
+  return kResultOk;
+}
+
+tresult Vst3Effect::getRoutingInfo(RoutingInfo&, RoutingInfo&) { return kNotImplemented; }
+
+tresult Vst3Effect::activateBus(MediaType type, BusDirection dir, int32 index, TBool state) {
+  if (type != kAudio || index < 0 || index >= getBusCount(type, dir)) return kInvalidArgument;
+  bool on = state != 0;
+  if (dir == kOutput)
+    outActive_ = on;
+  else if (index == kMainIn)
+    mainInActive_ = on;
+  else
+    auxActive_ = on;
+  return kResultOk;
+}
+
+tresult Vst3Effect::setActive(TBool) { return kResultOk; }
+
+void Vst3Effect::ReadStateStream(IBStream* stream, ByteChunk& chunk) {
+  uint8_t piece[kStateReadPiece];
+  for (;;) {
+    int32 got = 0;
+    tresult r = stream->read(piece, kStateReadPiece, &got);
+    if (r != kResultOk && !hostIsWaveLab_) break;
+    if (got <= 0) break;
+    chunk.PutBytes(piece, static_cast<size_t>(std::min<int32>(got, kStateReadPiece)));
+  }
+}
+
+int32_t Vst3Effect::BypassWord() const {
+  for (const ParameterInfo& info : paramList_)
+    if ((info.flags & ParameterInfo::kIsBypass) && info.id < static_cast<ParamID>(plugin_->NumParams()))
+      return plugin_->GetParam(static_cast<int>(info.id)).Value() >= 0.5 ? 1 : 0;
+  return 0;
+}
+
+void Vst3Effect::FinishRestore() {
+  restartSent_ = false;
+  plugin_->NotifyStateRestored();
+  if (!restartSent_) AllParamValuesChanged();
+}
+
+tresult Vst3Effect::setState(IBStream* state) {
+  if (state == nullptr) return kInvalidArgument;
+  ByteChunk chunk;
+  ReadStateStream(state, chunk);
+  int64_t n = plugin_->LoadState(chunk, 0);
+  if (n < 0) return kResultFalse;
+  // The bypass word follows the chunk; without it the restore stands but is not announced.
+  if (static_cast<uint64_t>(n) + 4 > chunk.Size()) return kResultFalse;
+  FinishRestore();
+  return kResultOk;
+}
+
+tresult Vst3Effect::getState(IBStream* state) {
+  if (state == nullptr) return kInvalidArgument;
+  ByteChunk chunk;
+  if (!plugin_->SaveState(chunk) || chunk.Empty()) return kResultFalse;
+  uint32_t word = static_cast<uint32_t>(BypassWord());
+  uint8_t le[4] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word >> 16),
+                   static_cast<uint8_t>(word >> 24)};
+  chunk.PutBytes(le, 4);
+  size_t done = 0;
+  while (done < chunk.Size()) {
+    int32 wrote = 0;
+    int32 want = static_cast<int32>(std::min<size_t>(chunk.Size() - done, 1u << 30));
+    if (state->write(chunk.Data() + done, want, &wrote) != kResultOk || wrote <= 0) return kResultFalse;
+    done += static_cast<size_t>(wrote);
+  }
+  return kResultOk;
+}
+
+// ---- IAudioProcessor
+
+tresult Vst3Effect::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
+                                       int32 numOuts) {
+  // Only stereo main, stereo side-chain and stereo output.
+  if (numIns != 2 || numOuts != 1 || inputs == nullptr || outputs == nullptr) return kResultFalse;
+  if (inputs[0] != kStereo || inputs[1] != kStereo || outputs[0] != kStereo) return kResultFalse;
+  return kResultOk;
+}
+
+tresult Vst3Effect::getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr) {
+  if (index < 0 || index >= getBusCount(kAudio, dir)) return kInvalidArgument;
+  arr = kStereo;
+  return kResultOk;
+}
+
+tresult Vst3Effect::canProcessSampleSize(int32 symbolicSampleSize) {
+  return symbolicSampleSize == kSample32 || symbolicSampleSize == kSample64 ? kResultTrue : kResultFalse;
+}
+
+uint32 Vst3Effect::getLatencySamples() { return static_cast<uint32>(std::max(0, plugin_->GetLatency())); }
+
+tresult Vst3Effect::setupProcessing(ProcessSetup& setup) {
+  if (setup.symbolicSampleSize != kSample32 && setup.symbolicSampleSize != kSample64) return kResultFalse;
+  if (!std::isfinite(setup.sampleRate) || setup.sampleRate <= 0.0 || setup.maxSamplesPerBlock <= 0)
+    return kInvalidArgument;
+  sampleSize_ = setup.symbolicSampleSize;
+  plugin_->SetupProcessing(setup.sampleRate, setup.maxSamplesPerBlock);
+  plugin_->ResetProcessing();
+  return kResultOk;
+}
+
+tresult Vst3Effect::setProcessing(TBool state) {
+  if (!state) plugin_->ResetProcessing();
+  return kResultOk;
+}
+
+tresult Vst3Effect::process(ProcessData& data) {
+  // Parameter changes first: the last point of each queue, before the block.
+  if (IParameterChanges* changes = data.inputParameterChanges) {
+    const int32 count = changes->getParameterCount();
+    for (int32 i = 0; i < count; ++i) {
+      IParamValueQueue* queue = changes->getParameterData(i);
+      if (queue == nullptr) continue;
+      const int32 points = queue->getPointCount();
+      int32 offset = 0;
+      ParamValue value = 0.0;
+      if (points <= 0 || queue->getPoint(points - 1, offset, value) != kResultOk) continue;
+      const ParamID id = queue->getParameterId();
+      if (id < static_cast<ParamID>(plugin_->NumParams())) {
+        // Non-finite values are ignored and out-of-range ones clamped by the plug-in base.
+        plugin_->SetParamNormalizedFromHost(static_cast<int>(id), value, 0);
+      } else if (id == kPresetParamId && std::isfinite(value) && plugin_->NumPresets() > 0) {
+        // A recall allocates: the UI thread's idle tick carries it out.
+        const int steps = std::max(1, plugin_->NumPresets() - 1);
+        pendingProgram_.store(static_cast<int>(std::lround(std::clamp(value, 0.0, 1.0) * steps)),
+                              std::memory_order_release);
+      }
+    }
+  }
+  if (data.processContext != nullptr)
+    plugin_->SetTransportPlaying((data.processContext->state & ProcessContext::kPlaying) != 0);
+
+  const bool auxOn = auxActive_.load(std::memory_order_relaxed) && data.numInputs > kAuxIn &&
+                     data.inputs != nullptr && data.inputs[kAuxIn].numChannels >= 2 &&
+                     data.inputs[kAuxIn].channelBuffers32 != nullptr;
+  plugin_->SetInputConnected(2, auxOn);
+  plugin_->SetInputConnected(3, auxOn);
+
+  if (data.numSamples <= 0) return kResultOk;  // a flush: changes applied, nothing processed
+  if (data.numOutputs < 1 || data.outputs == nullptr || data.outputs[0].channelBuffers32 == nullptr)
+    return kResultOk;
+
+  const bool wide = data.symbolicSampleSize == kSample64;
+  const bool mainOn = mainInActive_.load(std::memory_order_relaxed) && data.numInputs > kMainIn &&
+                      data.inputs != nullptr && data.inputs[kMainIn].channelBuffers32 != nullptr;
+  AudioBusBuffers& out = data.outputs[0];
+  out.silenceFlags = 0;
+  if (wide) {
+    const double* in[4] = {};
+    double* outs[2] = {};
+    for (int c = 0; c < 2; ++c) {
+      if (mainOn && data.inputs[kMainIn].numChannels > c) in[c] = data.inputs[kMainIn].channelBuffers64[c];
+      if (auxOn) in[2 + c] = data.inputs[kAuxIn].channelBuffers64[c];
+      if (out.numChannels > c) outs[c] = out.channelBuffers64[c];
+    }
+    plugin_->ProcessBuffers(in, 4, outs, 2, data.numSamples);
+  } else {
+    const float* in[4] = {};
+    float* outs[2] = {};
+    for (int c = 0; c < 2; ++c) {
+      if (mainOn && data.inputs[kMainIn].numChannels > c) in[c] = data.inputs[kMainIn].channelBuffers32[c];
+      if (auxOn) in[2 + c] = data.inputs[kAuxIn].channelBuffers32[c];
+      if (out.numChannels > c) outs[c] = out.channelBuffers32[c];
+    }
+    plugin_->ProcessBuffers(in, 4, outs, 2, data.numSamples);
+  }
+  return kResultOk;
+}
+
+uint32 Vst3Effect::getTailSamples() { return static_cast<uint32>(std::max(0, plugin_->GetTailSize())); }
+
+uint32 Vst3Effect::getProcessContextRequirements() { return IProcessContextRequirements::kNeedTransportState; }
+
+// ---- IEditController
+
+void Vst3Effect::BuildParamList() {
+  paramList_.clear();
+  for (int i = 0; i < plugin_->NumParams(); ++i) {
+    const Param& p = plugin_->GetParam(i);
+    ParameterInfo info{};
+    info.id = static_cast<ParamID>(i);
+    CopyUtf8ToUtf16(p.Name().c_str(), info.title, 128);
+    CopyUtf8ToUtf16(p.Name().c_str(), info.shortTitle, 128);
+    CopyUtf8ToUtf16(p.Label().c_str(), info.units, 128);
+    info.stepCount = p.Stepped() ? p.StepCount() : 0;
+    info.defaultNormalizedValue = p.ToNormalized(p.Default());
+    info.unitId = kRootUnitId;
+    info.flags = ParameterInfo::kCanAutomate | (p.Type() == ParamType::kEnum ? ParameterInfo::kIsList : 0);
+    paramList_.push_back(info);
+  }
+  if (plugin_->NumPresets() > 0) {
+    ParameterInfo info{};
+    info.id = kPresetParamId;
+    CopyUtf8ToUtf16("Preset", info.title, 128);
+    CopyUtf8ToUtf16("Preset", info.shortTitle, 128);
+    info.stepCount = std::max(1, plugin_->NumPresets() - 1);
+    info.defaultNormalizedValue = 0.0;
+    info.unitId = kRootUnitId;
+    info.flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsList | ParameterInfo::kIsProgramChange;
+    paramList_.push_back(info);
+  }
+}
+
+ParameterInfo* Vst3Effect::FindParamInfo(ParamID id) {
+  for (ParameterInfo& info : paramList_)
+    if (info.id == id) return &info;
+  return nullptr;
+}
+
+tresult Vst3Effect::setComponentState(IBStream* state) {
+  // One object: the component's setState has already applied everything.
+  return state == nullptr ? kInvalidArgument : kResultOk;
+}
+
+int32 Vst3Effect::getParameterCount() { return static_cast<int32>(paramList_.size()); }
+
+tresult Vst3Effect::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
+  if (paramIndex < 0 || paramIndex >= getParameterCount()) return kInvalidArgument;
+  info = paramList_[static_cast<size_t>(paramIndex)];
+  return kResultOk;
+}
+
+tresult Vst3Effect::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) {
+  if (string == nullptr) return kInvalidArgument;
+  if (id < static_cast<ParamID>(plugin_->NumParams())) {
+    const Param& p = plugin_->GetParam(static_cast<int>(id));
+    CopyUtf8ToUtf16(p.DisplayText(p.FromNormalized(valueNormalized)).c_str(), string, 128);
+    return kResultOk;
+  }
+  if (id == kPresetParamId && plugin_->NumPresets() > 0) {
+    int index = static_cast<int>(normalizedParamToPlain(id, valueNormalized));
+    CopyUtf8ToUtf16(plugin_->PresetName(index).c_str(), string, 128);
+    return kResultOk;
+  }
+  return kInvalidArgument;
+}
+
+tresult Vst3Effect::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) {
+  if (string == nullptr) return kResultFalse;
+  std::string text = Utf16ToUtf8(string, 128);
+  std::string lower = Lower(text);
+  if (id < static_cast<ParamID>(plugin_->NumParams())) {
+    const Param& p = plugin_->GetParam(static_cast<int>(id));
+    if (p.Stepped()) {
+      for (int i = 0; i < p.NumDisplayTexts(); ++i)
+        if (Lower(p.DisplayTextAt(i)) == lower) {
+          valueNormalized = p.ToNormalized(p.Min() + i);
+          return kResultOk;
+        }
+      return kResultFalse;
+    }
+    char* end = nullptr;
+    double v = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !std::isfinite(v)) return kResultFalse;
+    valueNormalized = p.ToNormalized(v);
+    return kResultOk;
+  }
+  if (id == kPresetParamId) {
+    for (int i = 0; i < plugin_->NumPresets(); ++i)
+      if (Lower(plugin_->PresetName(i)) == lower) {
+        valueNormalized = plainParamToNormalized(id, i);
+        return kResultOk;
+      }
+    return kResultFalse;
+  }
+  return kInvalidArgument;
+}
+
+ParamValue Vst3Effect::normalizedParamToPlain(ParamID id, ParamValue valueNormalized) {
+  if (id < static_cast<ParamID>(plugin_->NumParams()))
+    return plugin_->GetParam(static_cast<int>(id)).FromNormalized(valueNormalized);
+  if (id == kPresetParamId && std::isfinite(valueNormalized)) {
+    const int steps = std::max(1, plugin_->NumPresets() - 1);
+    return static_cast<double>(std::lround(std::clamp(valueNormalized, 0.0, 1.0) * steps));
+  }
+  return 0.0;
+}
+
+ParamValue Vst3Effect::plainParamToNormalized(ParamID id, ParamValue plainValue) {
+  if (id < static_cast<ParamID>(plugin_->NumParams()))
+    return plugin_->GetParam(static_cast<int>(id)).ToNormalized(plainValue);
+  if (id == kPresetParamId && std::isfinite(plainValue)) {
+    const int steps = std::max(1, plugin_->NumPresets() - 1);
+    return std::clamp(std::round(plainValue) / steps, 0.0, 1.0);
+  }
+  return 0.0;
+}
+
+ParamValue Vst3Effect::getParamNormalized(ParamID id) {
+  if (id < static_cast<ParamID>(plugin_->NumParams())) return plugin_->GetParam(static_cast<int>(id)).Normalized();
+  if (id == kPresetParamId) return plainParamToNormalized(id, currentProgram_.load(std::memory_order_relaxed));
+  return 0.0;
+}
+
+tresult Vst3Effect::setParamNormalized(ParamID id, ParamValue value) {
+  if (!std::isfinite(value)) return kInvalidArgument;  // never stored
+  if (id < static_cast<ParamID>(plugin_->NumParams())) {
+    plugin_->SetParamNormalizedFromHost(static_cast<int>(id), value, 0);
+    return kResultOk;
+  }
+  if (id == kPresetParamId && plugin_->NumPresets() > 0) {
+    RecallProgram(static_cast<int>(normalizedParamToPlain(id, value)));
+    return kResultOk;
+  }
+  return kInvalidArgument;
+}
+
+void Vst3Effect::RecallProgram(int index) {
+  if (index < 0 || index >= plugin_->NumPresets() || index == currentProgram_.load(std::memory_order_relaxed)) return;
+  currentProgram_.store(index, std::memory_order_relaxed);
+  pendingProgram_.store(-1, std::memory_order_relaxed);
+  plugin_->RestorePreset(index);
+}
+
+void Vst3Effect::OnIdleTimer() {
+  int pending = pendingProgram_.exchange(-1, std::memory_order_acquire);
+  if (pending >= 0) RecallProgram(pending);
+}
+
+tresult Vst3Effect::setComponentHandler(IComponentHandler* handler) {
+  if (handler == handler_) return kResultOk;
+  if (handler) handler->addRef();
+  if (handler_) handler_->release();
+  handler_ = handler;
+  return kResultOk;
+}
+
+IPlugView* Vst3Effect::createView(FIDString) { return nullptr; }  // no editor view yet
+
+// ---- IEditController2
+
+tresult Vst3Effect::setKnobMode(KnobMode) { return kResultOk; }
+tresult Vst3Effect::openHelp(TBool) { return kResultFalse; }
+tresult Vst3Effect::openAboutBox(TBool) { return kResultFalse; }
+
+// ---- IConnectionPoint: component and controller are one object, so nothing travels.
+
+tresult Vst3Effect::connect(IConnectionPoint* other) { return other ? kResultOk : kInvalidArgument; }
+tresult Vst3Effect::disconnect(IConnectionPoint* other) { return other ? kResultOk : kInvalidArgument; }
+tresult Vst3Effect::notify(IMessage* message) { return message ? kResultOk : kInvalidArgument; }
+
+// ---- IUnitInfo: the root unit holds every parameter and the factory program list.
+
+int32 Vst3Effect::getUnitCount() { return 1; }
+
+tresult Vst3Effect::getUnitInfo(int32 unitIndex, UnitInfo& info) {
+  if (unitIndex != 0) return kInvalidArgument;
+  std::memset(&info, 0, sizeof(info));
+  info.id = kRootUnitId;
+  info.parentUnitId = kNoParentUnitId;
+  CopyUtf8ToUtf16("Root", info.name, 128);
+  info.programListId = plugin_->NumPresets() > 0 ? kFactoryProgramListId : kNoProgramListId;
+  return kResultOk;
+}
+
+int32 Vst3Effect::getProgramListCount() { return plugin_->NumPresets() > 0 ? 1 : 0; }
+
+tresult Vst3Effect::getProgramListInfo(int32 listIndex, ProgramListInfo& info) {
+  if (listIndex != 0 || plugin_->NumPresets() <= 0) return kInvalidArgument;
+  std::memset(&info, 0, sizeof(info));
+  info.id = kFactoryProgramListId;
+  CopyUtf8ToUtf16("Factory Presets", info.name, 128);
+  info.programCount = plugin_->NumPresets();
+  return kResultOk;
+}
+
+tresult Vst3Effect::getProgramName(ProgramListID listId, int32 programIndex, String128 name) {
+  if (listId != kFactoryProgramListId || programIndex < 0 || programIndex >= plugin_->NumPresets() || !name)
+    return kInvalidArgument;
+  CopyUtf8ToUtf16(plugin_->PresetName(programIndex).c_str(), name, 128);
+  return kResultOk;
+}
+
+tresult Vst3Effect::getProgramInfo(ProgramListID, int32, CString, String128) { return kResultFalse; }
+tresult Vst3Effect::hasProgramPitchNames(ProgramListID, int32) { return kResultFalse; }
+tresult Vst3Effect::getProgramPitchName(ProgramListID, int32, int16, String128) { return kResultFalse; }
+UnitID Vst3Effect::getSelectedUnit() { return kRootUnitId; }
+tresult Vst3Effect::selectUnit(UnitID unitId) { return unitId == kRootUnitId ? kResultOk : kInvalidArgument; }
+
+tresult Vst3Effect::getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32, UnitID& unitId) {
+  if (type != kAudio || busIndex < 0 || busIndex >= getBusCount(type, dir)) return kInvalidArgument;
+  unitId = kRootUnitId;
+  return kResultOk;
+}
+
+tresult Vst3Effect::setUnitProgramData(int32, int32, IBStream*) { return kNotImplemented; }
+
+// ---- IMidiMapping: no MIDI input.
+
+tresult Vst3Effect::getMidiControllerAssignment(int32, int16, CtrlNumber, ParamID&) { return kResultFalse; }
+
+// ---- IInfoListener: channel names and colours are not used.
+
+tresult Vst3Effect::setChannelContextInfos(IAttributeList* list) { return list ? kResultOk : kInvalidArgument; }
+
+// ---- HostNotifier
+
+void Vst3Effect::BeginParamEdit(int index) {
+  if (handler_) handler_->beginEdit(static_cast<ParamID>(index));
+}
+
+void Vst3Effect::PerformParamEdit(int index, double normalized) {
+  if (handler_) handler_->performEdit(static_cast<ParamID>(index), normalized);
+}
+
+void Vst3Effect::EndParamEdit(int index) {
+  if (handler_) handler_->endEdit(static_cast<ParamID>(index));
+}
+
+void Vst3Effect::LatencyChanged(int samples) {
+  // Hosts restart processing on this, so only a real change is announced.
+  if (samples == reportedLatency_) return;
+  reportedLatency_ = samples;
+  if (handler_) handler_->restartComponent(kLatencyChanged);
+}
+
+void Vst3Effect::AllParamValuesChanged() {
+  restartSent_ = true;
+  if (handler_) handler_->restartComponent(kParamValuesChanged);
+}
+
+void Vst3Effect::MarkDirty() {
+  if (handler_ == nullptr) return;
+  IComponentHandler2* handler2 = nullptr;
+  if (handler_->queryInterface(IComponentHandler2::iid.bytes, reinterpret_cast<void**>(&handler2)) == kResultOk &&
+      handler2) {
+    handler2->setDirty(1);
+    handler2->release();
+  }
+}
+
+}  // namespace kestin::framework::vst3

@@ -1,0 +1,190 @@
+#pragma once
+// The VST3 format wrapper: one object that is component, audio processor and edit controller at
+// once (a single-component effect) around a format-neutral plug-in object, which it owns.
+// Protocol only: buses, arrangements, set-up, the per-block road from host buffers and parameter
+// queues to the plug-in, parameter information and the program list, state streams, the host's
+// component handler, and the idle timer on the host's UI thread.
+// Threads, as the format defines them: process on the host's audio thread (allocates nothing,
+// takes no lock); getParamNormalized from any thread; everything else on the host's UI thread.
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "framework/core/plugin_base.h"
+#include "sdk/vst3/vst3.h"
+
+namespace kestin::framework::vst3 {
+
+namespace sdk = kestin::vst3;
+
+class Vst3Effect : public sdk::IComponent,
+                   public sdk::IAudioProcessor,
+                   public sdk::IProcessContextRequirements,
+                   public sdk::IEditController,
+                   public sdk::IEditController2,
+                   public sdk::IConnectionPoint,
+                   public sdk::IUnitInfo,
+                   public sdk::IMidiMapping,
+                   public sdk::IInfoListener,
+                   public HostNotifier {
+ public:
+  // The program-change parameter sits after every plug-in id; 65536 stays unused.
+  static constexpr sdk::ParamID kPresetParamId = 65537;
+  static constexpr sdk::ProgramListID kFactoryProgramListId = 1;
+  static constexpr int kStateReadPiece = 128;  // bytes per IBStream::read of a state
+
+  // Takes the plug-in; reference count 1 for the creator.
+  explicit Vst3Effect(std::unique_ptr<PluginBase> plugin);
+  virtual ~Vst3Effect();
+  Vst3Effect(const Vst3Effect&) = delete;
+  Vst3Effect& operator=(const Vst3Effect&) = delete;
+
+  PluginBase& Plugin() { return *plugin_; }
+
+  // ---- FUnknown
+  sdk::tresult KESTIN_VST3_CALL queryInterface(const sdk::TUID queriedId, void** obj) override;
+  sdk::uint32 KESTIN_VST3_CALL addRef() override;
+  sdk::uint32 KESTIN_VST3_CALL release() override;
+
+  // ---- IPluginBase (shared by the component and the controller side)
+  sdk::tresult KESTIN_VST3_CALL initialize(sdk::FUnknown* context) override;
+  sdk::tresult KESTIN_VST3_CALL terminate() override;
+
+  // ---- IComponent
+  sdk::tresult KESTIN_VST3_CALL getControllerClassId(sdk::TUID classId) override;
+  sdk::tresult KESTIN_VST3_CALL setIoMode(sdk::IoMode mode) override;
+  sdk::int32 KESTIN_VST3_CALL getBusCount(sdk::MediaType type, sdk::BusDirection dir) override;
+  sdk::tresult KESTIN_VST3_CALL getBusInfo(sdk::MediaType type, sdk::BusDirection dir, sdk::int32 index,
+                                           sdk::BusInfo& bus) override;
+  sdk::tresult KESTIN_VST3_CALL getRoutingInfo(sdk::RoutingInfo& inInfo, sdk::RoutingInfo& outInfo) override;
+  sdk::tresult KESTIN_VST3_CALL activateBus(sdk::MediaType type, sdk::BusDirection dir, sdk::int32 index,
+                                            sdk::TBool state) override;
+  sdk::tresult KESTIN_VST3_CALL setActive(sdk::TBool state) override;
+  sdk::tresult KESTIN_VST3_CALL setState(sdk::IBStream* state) override;
+  sdk::tresult KESTIN_VST3_CALL getState(sdk::IBStream* state) override;
+
+  // ---- IAudioProcessor
+  sdk::tresult KESTIN_VST3_CALL setBusArrangements(sdk::SpeakerArrangement* inputs, sdk::int32 numIns,
+                                                   sdk::SpeakerArrangement* outputs, sdk::int32 numOuts) override;
+  sdk::tresult KESTIN_VST3_CALL getBusArrangement(sdk::BusDirection dir, sdk::int32 index,
+                                                  sdk::SpeakerArrangement& arr) override;
+  sdk::tresult KESTIN_VST3_CALL canProcessSampleSize(sdk::int32 symbolicSampleSize) override;
+  sdk::uint32 KESTIN_VST3_CALL getLatencySamples() override;
+  sdk::tresult KESTIN_VST3_CALL setupProcessing(sdk::ProcessSetup& setup) override;
+  sdk::tresult KESTIN_VST3_CALL setProcessing(sdk::TBool state) override;
+  sdk::tresult KESTIN_VST3_CALL process(sdk::ProcessData& data) override;
+  sdk::uint32 KESTIN_VST3_CALL getTailSamples() override;
+
+  // ---- IProcessContextRequirements
+  sdk::uint32 KESTIN_VST3_CALL getProcessContextRequirements() override;
+
+  // ---- IEditController
+  sdk::tresult KESTIN_VST3_CALL setComponentState(sdk::IBStream* state) override;
+  // IEditController's setState and getState have the component's signatures, so in one object
+  // they are the same two functions: a host that treats the object as a separate controller
+  // stores and restores the same state twice, which is harmless.
+  sdk::int32 KESTIN_VST3_CALL getParameterCount() override;
+  sdk::tresult KESTIN_VST3_CALL getParameterInfo(sdk::int32 paramIndex, sdk::ParameterInfo& info) override;
+  sdk::tresult KESTIN_VST3_CALL getParamStringByValue(sdk::ParamID id, sdk::ParamValue valueNormalized,
+                                                      sdk::String128 string) override;
+  sdk::tresult KESTIN_VST3_CALL getParamValueByString(sdk::ParamID id, sdk::TChar* string,
+                                                      sdk::ParamValue& valueNormalized) override;
+  sdk::ParamValue KESTIN_VST3_CALL normalizedParamToPlain(sdk::ParamID id, sdk::ParamValue valueNormalized) override;
+  sdk::ParamValue KESTIN_VST3_CALL plainParamToNormalized(sdk::ParamID id, sdk::ParamValue plainValue) override;
+  sdk::ParamValue KESTIN_VST3_CALL getParamNormalized(sdk::ParamID id) override;
+  sdk::tresult KESTIN_VST3_CALL setParamNormalized(sdk::ParamID id, sdk::ParamValue value) override;
+  sdk::tresult KESTIN_VST3_CALL setComponentHandler(sdk::IComponentHandler* handler) override;
+  sdk::IPlugView* KESTIN_VST3_CALL createView(sdk::FIDString name) override;
+
+  // ---- IEditController2
+  sdk::tresult KESTIN_VST3_CALL setKnobMode(sdk::KnobMode mode) override;
+  sdk::tresult KESTIN_VST3_CALL openHelp(sdk::TBool onlyCheck) override;
+  sdk::tresult KESTIN_VST3_CALL openAboutBox(sdk::TBool onlyCheck) override;
+
+  // ---- IConnectionPoint
+  sdk::tresult KESTIN_VST3_CALL connect(sdk::IConnectionPoint* other) override;
+  sdk::tresult KESTIN_VST3_CALL disconnect(sdk::IConnectionPoint* other) override;
+  sdk::tresult KESTIN_VST3_CALL notify(sdk::IMessage* message) override;
+
+  // ---- IUnitInfo
+  sdk::int32 KESTIN_VST3_CALL getUnitCount() override;
+  sdk::tresult KESTIN_VST3_CALL getUnitInfo(sdk::int32 unitIndex, sdk::UnitInfo& info) override;
+  sdk::int32 KESTIN_VST3_CALL getProgramListCount() override;
+  sdk::tresult KESTIN_VST3_CALL getProgramListInfo(sdk::int32 listIndex, sdk::ProgramListInfo& info) override;
+  sdk::tresult KESTIN_VST3_CALL getProgramName(sdk::ProgramListID listId, sdk::int32 programIndex,
+                                               sdk::String128 name) override;
+  sdk::tresult KESTIN_VST3_CALL getProgramInfo(sdk::ProgramListID listId, sdk::int32 programIndex,
+                                               sdk::CString attributeId, sdk::String128 attributeValue) override;
+  sdk::tresult KESTIN_VST3_CALL hasProgramPitchNames(sdk::ProgramListID listId, sdk::int32 programIndex) override;
+  sdk::tresult KESTIN_VST3_CALL getProgramPitchName(sdk::ProgramListID listId, sdk::int32 programIndex,
+                                                    sdk::int16 midiPitch, sdk::String128 name) override;
+  sdk::UnitID KESTIN_VST3_CALL getSelectedUnit() override;
+  sdk::tresult KESTIN_VST3_CALL selectUnit(sdk::UnitID unitId) override;
+  sdk::tresult KESTIN_VST3_CALL getUnitByBus(sdk::MediaType type, sdk::BusDirection dir, sdk::int32 busIndex,
+                                             sdk::int32 channel, sdk::UnitID& unitId) override;
+  sdk::tresult KESTIN_VST3_CALL setUnitProgramData(sdk::int32 listOrUnitId, sdk::int32 programIndex,
+                                                   sdk::IBStream* data) override;
+
+  // ---- IMidiMapping
+  sdk::tresult KESTIN_VST3_CALL getMidiControllerAssignment(sdk::int32 busIndex, sdk::int16 channel,
+                                                            sdk::CtrlNumber midiControllerNumber,
+                                                            sdk::ParamID& id) override;
+
+  // ---- IInfoListener
+  sdk::tresult KESTIN_VST3_CALL setChannelContextInfos(sdk::IAttributeList* list) override;
+
+  // ---- HostNotifier (what the plug-in tells the host; UI thread)
+  void BeginParamEdit(int index) override;
+  void PerformParamEdit(int index, double normalized) override;
+  void EndParamEdit(int index) override;
+  void LatencyChanged(int samples) override;
+  void AllParamValuesChanged() override;
+  void MarkDirty() override;
+
+  // The idle timer's tick as the host's UI loop gives it: a program change that arrived through
+  // the audio queues, then the plug-in's idle hook.
+  void OnIdleTimer();
+
+ protected:
+  // The controller's parameter list: the plug-in's parameters by index, then "Preset".
+  std::vector<sdk::ParameterInfo>& ParamList() { return paramList_; }
+  sdk::ParameterInfo* FindParamInfo(sdk::ParamID id);
+  sdk::IComponentHandler* ComponentHandler() const { return handler_; }
+  // Reads the stream from its position in pieces of kStateReadPiece bytes until a read yields
+  // nothing; a failed read ends it and its bytes are dropped (WaveLab hosts: status ignored).
+  void ReadStateStream(sdk::IBStream* stream, ByteChunk& chunk);
+  // The VST3 steps after a restore: the plug-in's own NotifyStateRestored, then the host hears
+  // that every parameter value changed (once).
+  void FinishRestore();
+  // 1 when the parameter flagged kIsBypass is on, else 0: the word after the state chunk.
+  int32_t BypassWord() const;
+  bool HostIsWaveLab() const { return hostIsWaveLab_; }
+  // The program-change parameter's recall (UI thread).
+  void RecallProgram(int index);
+
+ private:
+  void BuildParamList();
+  void StartIdleTimer(sdk::FUnknown* context);
+
+  std::unique_ptr<PluginBase> plugin_;
+  std::atomic<sdk::uint32> refs_{1};
+  sdk::FUnknown* hostContext_ = nullptr;          // owned reference
+  sdk::IComponentHandler* handler_ = nullptr;      // owned reference
+  std::vector<sdk::ParameterInfo> paramList_;
+  std::string hostName_;
+  bool hostIsWaveLab_ = false;
+  bool initialised_ = false;
+
+  std::atomic<bool> mainInActive_{true};
+  std::atomic<bool> auxActive_{false};
+  std::atomic<bool> outActive_{true};
+  int sampleSize_ = sdk::kSample32;
+  int reportedLatency_ = 0;
+  bool restartSent_ = false;
+  std::atomic<int> pendingProgram_{-1};  // written by process, taken by the idle tick
+  std::atomic<int> currentProgram_{0};  // UI thread writes; getParamNormalized may read anywhere
+};
+
+}  // namespace kestin::framework::vst3

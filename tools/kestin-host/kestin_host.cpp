@@ -1,0 +1,276 @@
+// kestin-host: a command-line VST3 (and CLAP) host. Loads a module, creates its first audio
+// effect, applies parameters, programs and state, renders a WAV file or a generated signal
+// through it block by block, and reports latency, tail and levels.
+//   kestin-host MODULE [--list] [--set NAME-OR-ID=TEXT]... [--set-normalized ID=X]...
+//               [--program N] [--load-state FILE] [--save-state FILE] [--aux FILE.wav]
+//               [--block N] [--precision 32|64] [--rate HZ]
+//               [--in IN.wav | --signal KIND [--seconds S] [--level DBFS]] [--out OUT.wav]
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/kestin-host/lib/hosted_plugin.h"
+#include "tools/kestin-host/lib/wav_file.h"
+#include "tools/render/signals.h"
+
+namespace {
+
+using kestin::host::HostedPlugin;
+using kestin::host::WavData;
+
+int Usage(const std::string& why) {
+  if (!why.empty()) std::fprintf(stderr, "kestin-host: %s\n", why.c_str());
+  std::fprintf(stderr,
+               "usage: kestin-host MODULE [--list] [--set NAME-OR-ID=TEXT]... [--set-normalized ID=X]...\n"
+               "         [--program N] [--load-state FILE] [--save-state FILE] [--aux FILE.wav]\n"
+               "         [--block N] [--precision 32|64] [--rate HZ]\n"
+               "         [--in IN.wav | --signal sine:HZ|sweep|white|pink|impulse [--seconds S] [--level DBFS]]\n"
+               "         [--out OUT.wav]\n");
+  return 2;
+}
+
+bool ParseDouble(const std::string& text, double& out) {
+  char* end = nullptr;
+  out = std::strtod(text.c_str(), &end);
+  return !text.empty() && end == text.c_str() + text.size();
+}
+
+bool ParseInt(const std::string& text, long& out) {
+  char* end = nullptr;
+  out = std::strtol(text.c_str(), &end, 10);
+  return !text.empty() && end == text.c_str() + text.size();
+}
+
+std::filesystem::path Utf8Path(const std::string& path) { return std::filesystem::path(std::u8string(path.begin(), path.end())); }
+
+bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
+  std::ifstream in(Utf8Path(path), std::ios::binary);
+  if (!in) return false;
+  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+  std::ofstream out(Utf8Path(path), std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  return static_cast<bool>(out);
+}
+
+// The input as two channels (a mono file feeds both).
+std::vector<std::vector<double>> Stereo(const WavData& wav) {
+  std::vector<std::vector<double>> ch(2);
+  ch[0] = wav.channels.empty() ? std::vector<double>() : wav.channels[0];
+  ch[1] = wav.channels.size() > 1 ? wav.channels[1] : ch[0];
+  return ch;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 2) return Usage("");
+  std::string modulePath = argv[1];
+  if (modulePath == "--help" || modulePath == "-h") return Usage("");
+  bool list = false;
+  std::vector<std::pair<std::string, std::string>> textSets, normalizedSets;
+  long program = -1, block = 256;
+  bool wide = true, precisionGiven = false, rateGiven = false, signalOptions = false;
+  std::string loadState, saveState, auxPath, inPath, outPath, signalText;
+  kestin::tools::SignalDescription signal;
+  for (int i = 2; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto next = [&](const char* name) -> std::string {
+      if (i + 1 >= argc) {
+        Usage(std::string(name) + " needs a value");
+        std::exit(2);
+      }
+      return argv[++i];
+    };
+    auto splitAssign = [&](const std::string& text, const char* name) {
+      std::size_t eq = text.find('=');
+      if (eq == std::string::npos || eq == 0) {
+        Usage(std::string(name) + " takes NAME=VALUE");
+        std::exit(2);
+      }
+      return std::make_pair(text.substr(0, eq), text.substr(eq + 1));
+    };
+    double v = 0;
+    if (arg == "--list") {
+      list = true;
+    } else if (arg == "--set") {
+      textSets.push_back(splitAssign(next("--set"), "--set"));
+    } else if (arg == "--set-normalized") {
+      normalizedSets.push_back(splitAssign(next("--set-normalized"), "--set-normalized"));
+    } else if (arg == "--program") {
+      if (!ParseInt(next("--program"), program) || program < 0) return Usage("--program takes an index >= 0");
+    } else if (arg == "--load-state") {
+      loadState = next("--load-state");
+    } else if (arg == "--save-state") {
+      saveState = next("--save-state");
+    } else if (arg == "--aux") {
+      auxPath = next("--aux");
+    } else if (arg == "--block") {
+      if (!ParseInt(next("--block"), block) || block < 1 || block > 65536) return Usage("--block takes 1 to 65536");
+    } else if (arg == "--precision") {
+      std::string p = next("--precision");
+      if (p != "32" && p != "64") return Usage("--precision takes 32 or 64");
+      wide = p == "64";
+      precisionGiven = true;
+    } else if (arg == "--rate") {
+      if (!ParseDouble(next("--rate"), v) || v < 8000 || v > 384000) return Usage("--rate takes 8000 to 384000");
+      signal.sampleRate = v;
+      rateGiven = true;
+    } else if (arg == "--in") {
+      inPath = next("--in");
+    } else if (arg == "--signal") {
+      signalText = next("--signal");
+    } else if (arg == "--seconds") {
+      if (!ParseDouble(next("--seconds"), v) || v <= 0 || v > 3600) return Usage("--seconds takes 0 to 3600");
+      signal.seconds = v;
+      signalOptions = true;
+    } else if (arg == "--level") {
+      if (!ParseDouble(next("--level"), v) || v > 24) return Usage("--level takes dBFS up to +24");
+      signal.levelDbfs = v;
+      signalOptions = true;
+    } else if (arg == "--out") {
+      outPath = next("--out");
+    } else {
+      return Usage("unknown option " + arg);
+    }
+  }
+  if (!inPath.empty() && !signalText.empty()) return Usage("give at most one of --in and --signal");
+  if (!inPath.empty() && signalOptions) return Usage("--seconds and --level describe a generated --signal");
+
+  std::string error;
+  std::unique_ptr<HostedPlugin> plugin = kestin::host::OpenModule(modulePath, error);
+  if (!plugin) {
+    std::fprintf(stderr, "kestin-host: %s\n", error.c_str());
+    return 1;
+  }
+  if (list) plugin->PrintInfo(std::cout);
+
+  if (!loadState.empty()) {
+    std::vector<std::uint8_t> bytes;
+    if (!ReadFile(loadState, bytes)) return std::fprintf(stderr, "kestin-host: cannot read %s\n", loadState.c_str()), 1;
+    if (!plugin->LoadState(bytes, error)) return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
+  }
+
+  // The input: a file, a generated signal, or nothing (then only the queries and state run).
+  WavData input;
+  bool render = !inPath.empty() || !signalText.empty();
+  if (!inPath.empty()) {
+    if (!kestin::host::ReadWav(inPath, input, error)) return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
+    if (rateGiven && input.sampleRate != signal.sampleRate)
+      return std::fprintf(stderr, "kestin-host: --rate differs from %s's rate\n", inPath.c_str()), 1;
+  } else if (!signalText.empty()) {
+    if (!kestin::tools::ParseSignalKind(signalText, signal, error)) return Usage(error);
+    std::vector<double> mono = kestin::tools::GenerateSignal(signal);
+    input.sampleRate = signal.sampleRate;
+    input.channels = {mono, mono};
+  } else {
+    input.sampleRate = signal.sampleRate;
+  }
+  std::vector<std::vector<double>> in = Stereo(input);
+  std::vector<std::vector<double>> aux;
+  if (!auxPath.empty()) {
+    WavData auxWav;
+    if (!kestin::host::ReadWav(auxPath, auxWav, error)) return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
+    aux = Stereo(auxWav);
+    for (auto& c : aux) c.resize(in[0].size(), 0.0);
+  }
+
+  kestin::host::ProcessConfig config;
+  config.sampleRate = input.sampleRate;
+  config.maxBlockFrames = static_cast<int>(block);
+  config.precision = wide ? kestin::host::Precision::k64 : kestin::host::Precision::k32;
+  config.sidechain = !auxPath.empty();
+  bool activated = plugin->Activate(config, error);
+  if (!activated && !precisionGiven && wide) {
+    // 64 bits is only the default: a plug-in without it renders in 32.
+    config.precision = kestin::host::Precision::k32;
+    activated = plugin->Activate(config, error);
+  }
+  if (!activated) return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
+
+  const double* noIn[2] = {nullptr, nullptr};
+  std::vector<double> scratchL(static_cast<std::size_t>(block)), scratchR(static_cast<std::size_t>(block));
+  double* scratch[2] = {scratchL.data(), scratchR.data()};
+  if (program >= 0) {
+    if (!plugin->SelectProgram(static_cast<int>(program), error))
+      return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
+    plugin->Process(noIn, nullptr, scratch, 0, error);  // deliver the program change before the edits
+    plugin->Idle();
+  }
+  for (const auto& [name, text] : textSets) {
+    std::uint32_t id = 0;
+    if (!plugin->FindParam(name, id)) return std::fprintf(stderr, "kestin-host: no parameter %s\n", name.c_str()), 1;
+    if (!plugin->SetParamText(id, text, error)) return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
+  }
+  for (const auto& [name, text] : normalizedSets) {
+    std::uint32_t id = 0;
+    double value = 0;
+    if (!plugin->FindParam(name, id)) return std::fprintf(stderr, "kestin-host: no parameter %s\n", name.c_str()), 1;
+    if (!ParseDouble(text, value)) return Usage("--set-normalized takes ID=X with a number X");
+    if (!plugin->SetParamValue(id, value, error)) return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
+  }
+  if (!render) plugin->Process(noIn, nullptr, scratch, 0, error);  // deliver the edits
+
+  const std::size_t frames = in[0].size();
+  std::vector<std::vector<double>> out(2, std::vector<double>(frames));
+  const double idleEvery = 0.020 * input.sampleRate;
+  double sinceIdle = 0.0;
+  for (std::size_t pos = 0; pos < frames;) {
+    int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(block), frames - pos));
+    const double* inPtr[2] = {in[0].data() + pos, in[1].data() + pos};
+    const double* auxPtr[2] = {aux.empty() ? nullptr : aux[0].data() + pos, aux.empty() ? nullptr : aux[1].data() + pos};
+    double* outPtr[2] = {out[0].data() + pos, out[1].data() + pos};
+    if (!plugin->Process(inPtr, aux.empty() ? nullptr : auxPtr, outPtr, n, error))
+      return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
+    pos += static_cast<std::size_t>(n);
+    // The host's UI loop runs its timers every 20 ms of rendered audio.
+    for (sinceIdle += n; sinceIdle >= idleEvery; sinceIdle -= idleEvery) plugin->Idle();
+  }
+
+  std::printf("latency %u samples\n", plugin->LatencySamples());
+  std::uint32_t tail = plugin->TailSamples();
+  if (tail == 0xFFFFFFFFu)
+    std::printf("tail infinite\n");
+  else
+    std::printf("tail %u samples\n", tail);
+  if (render) {
+    for (int c = 0; c < 2; ++c) {
+      double peak = 0.0, sum = 0.0;
+      for (double s : out[static_cast<std::size_t>(c)]) {
+        peak = std::max(peak, std::fabs(s));
+        sum += s * s;
+      }
+      double rms = frames ? std::sqrt(sum / static_cast<double>(frames)) : 0.0;
+      auto db = [](double x) { return x > 0 ? 20.0 * std::log10(x) : -999.0; };
+      std::printf("channel %d: peak %.2f dBFS, rms %.2f dBFS\n", c, db(peak), db(rms));
+    }
+  }
+  plugin->Deactivate();
+
+  if (!saveState.empty()) {
+    std::vector<std::uint8_t> bytes;
+    if (!plugin->SaveState(bytes, error)) return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
+    if (!WriteFile(saveState, bytes)) return std::fprintf(stderr, "kestin-host: cannot write %s\n", saveState.c_str()), 1;
+    std::printf("state: %zu bytes to %s\n", bytes.size(), saveState.c_str());
+  }
+  if (!outPath.empty()) {
+    if (!render) return Usage("--out needs --in or --signal");
+    WavData result;
+    result.sampleRate = input.sampleRate;
+    result.channels = std::move(out);
+    if (!kestin::host::WriteWav(outPath, result, error)) return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
+    std::printf("wrote %s\n", outPath.c_str());
+  }
+  return 0;
+}
