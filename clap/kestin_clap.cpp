@@ -23,24 +23,11 @@ const char* PortType(int channels) {
 }  // namespace
 
 bool KestinClap::AnswerParamInfo(std::uint32_t index, clap_param_info_t* info) {
-  if (index >= static_cast<std::uint32_t>(Base().NumParams())) return false;
-  const framework::Param& param = Base().GetParam(static_cast<int>(index));
-  std::memset(info, 0, sizeof(*info));
-  info->id = index;
-  info->cookie = nullptr;
-  info->flags = CLAP_PARAM_IS_AUTOMATABLE | CLAP_PARAM_REQUIRES_PROCESS;
-  if (param.Stepped()) info->flags |= CLAP_PARAM_IS_STEPPED;
+  // The wrapper's answer (ranges, defaults, stepping), with what Kestin EQ adds: every parameter
+  // needs the process call to take effect, and Bypass is the host's bypass.
+  if (!ClapPlugin::AnswerParamInfo(index, info)) return false;
+  info->flags |= CLAP_PARAM_REQUIRES_PROCESS;
   if (index == kBypassParam) info->flags |= CLAP_PARAM_IS_BYPASS;
-  std::snprintf(info->name, sizeof(info->name), "%s", param.Name().c_str());
-  if (param.Stepped()) {
-    info->min_value = param.Min();
-    info->max_value = param.Max();
-    info->default_value = param.Default();
-  } else {
-    info->min_value = 0.0;
-    info->max_value = 1.0;
-    info->default_value = param.ToNormalized(param.Default());
-  }
   return true;
 }
 
