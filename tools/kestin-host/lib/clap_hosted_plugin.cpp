@@ -43,11 +43,6 @@ std::string FlagsText(clap_param_info_flags flags) {
   return out;
 }
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 struct ByteSink {
   std::vector<std::uint8_t>* bytes;
 };
@@ -210,40 +205,6 @@ bool ClapHostedPlugin::GetParamInfo(int index, HostParamInfo& info) {
                        : 0;
   GetParamText(raw.id, raw.default_value, info.defaultText);
   return true;
-}
-
-bool ClapHostedPlugin::FindParam(const std::string& nameOrId, std::uint32_t& id) {
-  int n = ParamCount();
-  bool digits = !nameOrId.empty() && std::all_of(nameOrId.begin(), nameOrId.end(),
-                                                 [](unsigned char c) { return std::isdigit(c) != 0; });
-  std::vector<HostParamInfo> infos;
-  for (int i = 0; i < n; ++i) {
-    HostParamInfo info;
-    if (GetParamInfo(i, info)) infos.push_back(info);
-  }
-  if (digits && nameOrId.size() <= 10) {
-    unsigned long long wanted = std::stoull(nameOrId);
-    for (const auto& info : infos) {
-      if (info.id == wanted) {
-        id = info.id;
-        return true;
-      }
-    }
-  }
-  for (const auto& info : infos) {
-    if (info.name == nameOrId) {
-      id = info.id;
-      return true;
-    }
-  }
-  std::string lower = Lower(nameOrId);
-  for (const auto& info : infos) {
-    if (Lower(info.name) == lower) {
-      id = info.id;
-      return true;
-    }
-  }
-  return false;
 }
 
 bool ClapHostedPlugin::SetParamText(std::uint32_t id, const std::string& text, std::string& error) {
