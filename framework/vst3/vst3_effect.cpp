@@ -104,6 +104,7 @@ uint32 Vst3Effect::release() {
 tresult Vst3Effect::initialize(FUnknown* context) {
   if (initialised_) return kResultFalse;  // a second initialize is refused
   initialised_ = true;
+  uiThread_ = std::this_thread::get_id();
   if (context != nullptr) {
     context->addRef();
     hostContext_ = context;
@@ -193,15 +194,22 @@ tresult Vst3Effect::activateBus(MediaType type, BusDirection dir, int32 index, T
 
 tresult Vst3Effect::setActive(TBool) { return kResultOk; }
 
-void Vst3Effect::ReadStateStream(IBStream* stream, ByteChunk& chunk) {
+bool Vst3Effect::ReadStateStream(IBStream* stream, ByteChunk& chunk) {
+  // Gathered in a doubling buffer: the chunk grows in fixed steps, which would copy a large
+  // state over and over.
+  std::vector<uint8_t> bytes;
   uint8_t piece[kStateReadPiece];
   for (;;) {
     int32 got = 0;
     tresult r = stream->read(piece, kStateReadPiece, &got);
     if (r != kResultOk && !hostIsWaveLab_) break;
     if (got <= 0) break;
-    chunk.PutBytes(piece, static_cast<size_t>(std::min<int32>(got, kStateReadPiece)));
+    const size_t n = static_cast<size_t>(std::min<int32>(got, kStateReadPiece));
+    if (bytes.size() + n > kMaxStateBytes) return false;
+    bytes.insert(bytes.end(), piece, piece + n);
   }
+  chunk.PutBytes(bytes.data(), bytes.size());
+  return true;
 }
 
 int32_t Vst3Effect::BypassWord() const {
@@ -220,7 +228,7 @@ void Vst3Effect::FinishRestore() {
 tresult Vst3Effect::setState(IBStream* state) {
   if (state == nullptr) return kInvalidArgument;
   ByteChunk chunk;
-  ReadStateStream(state, chunk);
+  if (!ReadStateStream(state, chunk)) return kResultFalse;
   int64_t n = plugin_->LoadState(chunk, 0);
   if (n < 0) return kResultFalse;
   // The bypass word follows the chunk; without it the restore stands but is not announced.
@@ -280,7 +288,13 @@ tresult Vst3Effect::setupProcessing(ProcessSetup& setup) {
 }
 
 tresult Vst3Effect::setProcessing(TBool state) {
-  if (!state) plugin_->ResetProcessing();
+  if (state) return kResultOk;
+  // Hosts may stop processing on the audio thread: there only the part of the reset that
+  // allocates nothing and calls no host function; the idle tick reports latency and tail.
+  if (std::this_thread::get_id() == uiThread_)
+    plugin_->ResetProcessing();
+  else
+    plugin_->ResetProcessingRealtime();
   return kResultOk;
 }
 
