@@ -56,6 +56,9 @@ Vst3Effect::Vst3Effect(std::unique_ptr<PluginBase> plugin) : plugin_(std::move(p
 
 Vst3Effect::~Vst3Effect() {
   terminate();
+  // A handler set outside initialize / terminate is still held.
+  if (handler_) handler_->release();
+  handler_ = nullptr;
   plugin_->StopIdleTimer();
   plugin_->SetHost(nullptr);
   plugin_.reset();
