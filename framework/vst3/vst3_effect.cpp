@@ -231,11 +231,11 @@ void Vst3Effect::FinishRestore() {
 tresult Vst3Effect::setState(IBStream* state) {
   if (state == nullptr) return kInvalidArgument;
   ByteChunk chunk;
-  if (!ReadStateStream(state, chunk)) return kResultFalse;
-  int64_t n = plugin_->LoadState(chunk, 0);
-  if (n < 0) return kResultFalse;
-  // The bypass word follows the chunk; without it the restore stands but is not announced.
-  if (static_cast<uint64_t>(n) + 4 > chunk.Size()) return kResultFalse;
+  if (!ReadStateStream(state, chunk) || chunk.Size() < 4) return kResultFalse;
+  // The bypass word follows the chunk. Reading the state from all but the last four bytes
+  // succeeds only when the word is there, and a refused read changes nothing.
+  chunk.Resize(chunk.Size() - 4);
+  if (plugin_->LoadState(chunk, 0) < 0) return kResultFalse;
   FinishRestore();
   return kResultOk;
 }
