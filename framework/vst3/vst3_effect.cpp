@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "framework/vst3/vst3_idle_timer.h"
 #include "framework/vst3/vst3_text.h"
@@ -285,7 +286,14 @@ tresult Vst3Effect::setupProcessing(ProcessSetup& setup) {
   if (!std::isfinite(setup.sampleRate) || setup.sampleRate <= 0.0 || setup.maxSamplesPerBlock <= 0)
     return kInvalidArgument;
   sampleSize_ = setup.symbolicSampleSize;
-  plugin_->SetupProcessing(setup.sampleRate, setup.maxSamplesPerBlock);
+  try {
+    plugin_->SetupProcessing(setup.sampleRate, std::min(setup.maxSamplesPerBlock, kMaxPreparedBlock));
+  } catch (const std::bad_alloc&) {
+    // Nothing may escape through the interface; a failed sizing leaves scratch that does not
+    // match its frame count, so it is sized again for the smallest block.
+    plugin_->SetupProcessing(plugin_->GetSampleRate(), 1);
+    return kOutOfMemory;
+  }
   plugin_->ResetProcessing();
   return kResultOk;
 }

@@ -38,6 +38,9 @@ class Vst3Effect : public sdk::IComponent,
   // A state longer than this is refused: far above any real one, and a host stream that never
   // ends can neither hang the host nor exhaust its memory.
   static constexpr size_t kMaxStateBytes = 16u << 20;
+  // Scratch is sized for at most this many frames; longer host blocks are processed in pieces,
+  // so an absurd announced maximum costs no memory.
+  static constexpr int kMaxPreparedBlock = 1 << 16;
 
   // Takes the plug-in; reference count 1 for the creator.
   explicit Vst3Effect(std::unique_ptr<PluginBase> plugin);
