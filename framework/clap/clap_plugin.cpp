@@ -103,7 +103,7 @@ ClapPlugin::ClapPlugin(std::unique_ptr<PluginBase> plugin, const clap_plugin_des
     Self(p)->processing_.store(true);
     return true;
   };
-  record_.stop_processing = [](const clap_plugin_t* p) { Self(p)->processing_.store(false); };
+  record_.stop_processing = [](const clap_plugin_t* p) { Self(p)->StopProcessing(); };
   record_.reset = [](const clap_plugin_t* p) { Self(p)->Reset(); };
   record_.process = [](const clap_plugin_t* p, const clap_process_t* process) { return Self(p)->Process(process); };
   record_.get_extension = [](const clap_plugin_t* p, const char* id) { return Self(p)->GetExtension(id); };
@@ -147,6 +147,19 @@ bool ClapPlugin::Activate(double sampleRate, std::uint32_t maxFrames) {
 void ClapPlugin::Deactivate() {
   active_.store(false);
   processing_.store(false);
+  RequestFlushIfEditsWait();
+}
+
+void ClapPlugin::StopProcessing() {
+  // Audio thread: edits pushed after the last block would wait for a block that may never come;
+  // the flush request is main-thread work, so it is asked for from there.
+  processing_.store(false);
+  if (!edits_.Empty() && host_ && host_->request_callback) host_->request_callback(host_);
+}
+
+void ClapPlugin::RequestFlushIfEditsWait() {
+  if (!processing_.load() && !edits_.Empty() && hostParams_ && hostParams_->request_flush)
+    hostParams_->request_flush(host_);
 }
 
 void ClapPlugin::Reset() {
@@ -158,6 +171,7 @@ void ClapPlugin::Reset() {
 
 void ClapPlugin::OnMainThread() {
   if (completeResetPending_.exchange(false) && active_.load()) plugin_->CompleteReset();
+  RequestFlushIfEditsWait();
 }
 
 void ClapPlugin::OnTimer(clap_id id) {

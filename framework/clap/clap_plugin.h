@@ -76,6 +76,9 @@ class ClapPlugin : protected HostNotifier {
   bool Init();
   bool Activate(double sampleRate, std::uint32_t maxFrames);
   void Deactivate();
+  void StopProcessing();
+  // Main thread: not processing, yet edits wait in the queue: the host is asked for a flush.
+  void RequestFlushIfEditsWait();
   void Reset();
   clap_process_status Process(const clap_process_t* process);
   const void* GetExtension(const char* id) const;

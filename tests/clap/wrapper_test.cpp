@@ -423,4 +423,22 @@ TEST(ClapStreams, PartialAndFailingWrites) {
   EXPECT_FALSE(kestin::framework::WriteAllToStream(&over, data.data(), data.size()));
 }
 
+// Edits the editor made after the last block do not wait for a process call that never comes:
+// when the host stops processing and deactivates, it is asked for a flush that carries them.
+TEST_F(WrapperTest, EditsLeftWhenProcessingStopsAreFlushed) {
+  std::string error;
+  ProcessConfig c;
+  c.maxBlockFrames = 16;
+  ASSERT_TRUE(p->Activate(c, error));
+  ASSERT_TRUE(Run(16));  // processing: no flush is asked for
+  tiny->BeginInformHostOfParamChangeFromUI(0);
+  tiny->SendParameterValueFromUI(0, 0.3);
+  p->Deactivate();
+  p->Idle();
+  const auto& out = p->LastOutputEvents().Records();
+  ASSERT_EQ(out.size(), 2u);
+  EXPECT_EQ(out[0].type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
+  EXPECT_DOUBLE_EQ(out[1].value, 0.3);
+}
+
 }  // namespace
