@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "dsp/design/band_design.h"
+#include "dsp/design/cut_filters.h"
 #include "dsp/design/design_selection.h"
 #include "dsp/design/filter_design.h"
 #include "tests/support/band_factory.h"
@@ -113,5 +114,22 @@ void BM_ChooseDynamicSettled(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_ChooseDynamicSettled)->Arg(200)->Arg(5000);
+
+// The matched Bell section while only its gain moves (a dynamic band), centre f (Hz), with the
+// band's grid memo (memo 1) or without (memo 0).
+void BM_MatchBellGainMoving(benchmark::State& state) {
+  const double f = static_cast<double>(state.range(0));
+  const bool useMemo = state.range(1) != 0;
+  kestin::BellGridMemo memo;
+  double gain = -6.0;
+  for (auto _ : state) {
+    gain = gain > 6.0 ? -6.0 : gain + 0.37;
+    benchmark::DoNotOptimize(
+        kestin::MatchBellSection(f, gain, 1.0, kFs, useMemo ? &memo : nullptr));
+  }
+}
+BENCHMARK(BM_MatchBellGainMoving)
+    ->ArgsProduct({{200, 5000}, {0, 1}})
+    ->ArgNames({"f", "memo"});
 
 }  // namespace

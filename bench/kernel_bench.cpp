@@ -68,4 +68,56 @@ void BM_ChainedBiquads4(benchmark::State& state) {
 }
 BENCHMARK(BM_ChainedBiquads4)->Arg(0)->Arg(1)->ArgName("vex");
 
+// Ramping slots over 32-sample calls, each call a new ramp as a moving or dynamic band makes
+// them: nine SVF sections (a cut at 96 dB/oct on the move) and four direct-form sections (a
+// dynamic band settling towards its next design).
+void BM_SvfRamping(benchmark::State& state) {
+  SetBuild(state);
+  auto slot = std::make_unique<kestin::FilterSlot>();
+  slot->sections = 9;
+  for (int i = 0; i < 9; ++i) {
+    slot->svf[i] = kestin::ConvertBiquadToSvf({1.05, -1.6, 0.66, -1.62, 0.69});
+    slot->svfTarget[i] = kestin::ConvertBiquadToSvf({1.04, -1.61, 0.67, -1.63, 0.7});
+  }
+  std::vector<double> left = kestin::bench::ProgramSignal(256, 48000.0), right = left;
+  long long frames = 0;
+  for (auto _ : state) {
+    for (int o = 0; o < 256; o += 32) {
+      slot->rampLeft = 32;
+      for (int i = 0; i < 9; ++i) slot->svfStep[i] = {1e-7, -1e-7, 1e-7, 0.0, -1e-7};
+      kestin::ProcessFilterSlot(*slot, left.data() + o, right.data() + o, 32);
+    }
+    benchmark::DoNotOptimize(left.data());
+    frames += 256;
+  }
+  FrameCounter(state, frames);
+  kestin::SelectVexKernels(true);
+}
+BENCHMARK(BM_SvfRamping)->Arg(0)->Arg(1)->ArgName("vex");
+
+void BM_DirectRamping(benchmark::State& state) {
+  SetBuild(state);
+  auto slot = std::make_unique<kestin::FilterSlot>();
+  slot->sections = 4;
+  slot->directCapable = 1;
+  for (int i = 0; i < 4; ++i) {
+    slot->biquad[i] = {1.05, -1.6, 0.66, -1.62, 0.69};
+    slot->biquadTarget[i] = {1.04, -1.61, 0.67, -1.63, 0.7};
+  }
+  std::vector<double> left = kestin::bench::ProgramSignal(256, 48000.0), right = left;
+  long long frames = 0;
+  for (auto _ : state) {
+    for (int o = 0; o < 256; o += 32) {
+      slot->rampLeft = 64;
+      for (int i = 0; i < 4; ++i) slot->biquadStep[i] = {1e-9, -1e-9, 1e-9, 0.0, -1e-9};
+      kestin::ProcessFilterSlot(*slot, left.data() + o, right.data() + o, 32);
+    }
+    benchmark::DoNotOptimize(left.data());
+    frames += 256;
+  }
+  FrameCounter(state, frames);
+  kestin::SelectVexKernels(true);
+}
+BENCHMARK(BM_DirectRamping)->Arg(0)->Arg(1)->ArgName("vex");
+
 }  // namespace

@@ -449,6 +449,9 @@ void ProcessBandBank(BandBank& bank, const BandParams* bands, double* left, doub
     double* l = left + o;
     double* r = right + o;
     bool m = false;
+    DynamicsState* dynamicStates[kNumBands];
+    DynamicsInput dynamicInputs[kNumBands];
+    int dynamicCount = 0;
 
     const int visits = solo ? kNumBands : bank.activeCount;
     for (int v = 0; v < visits; ++v) {
@@ -474,8 +477,15 @@ void ProcessBandBank(BandBank& bank, const BandParams* bands, double* left, doub
       }
       if (live) {
         if (s.dynamics.on) {
+          // The detector reads the band's input; it runs after the filters (below), beside the
+          // other bands' detectors, as its gain only reaches the audio at the next check.
           FlushQueue(bank, l, r, n);
-          ProcessDynamics(s.dynamics, l, r, scL, scR, n, m);
+          const int d = dynamicCount++;
+          std::copy(l, l + n, bank.dynamicsInput[d][0]);
+          std::copy(r, r + n, bank.dynamicsInput[d][1]);
+          dynamicStates[d] = &s.dynamics;
+          dynamicInputs[d] = {bank.dynamicsInput[d][0], bank.dynamicsInput[d][1],
+                              static_cast<uint8_t>(m ? 1 : 0)};
         }
         FilterSlot& slot = s.slots[s.activeSlot];
         if (s.active && s.crossfadeLeft == 0 && IsDirectForm(slot) && slot.rampLeft == 0 &&
@@ -494,6 +504,8 @@ void ProcessBandBank(BandBank& bank, const BandParams* bands, double* left, doub
       }
     }
     FlushQueue(bank, l, r, n);
+    if (dynamicCount > 0)
+      ProcessDynamicsBands(dynamicStates, dynamicInputs, dynamicCount, scL, scR, n);
     if (m) DecodeMidSide(l, r, n);
     if (listener) AdvanceListener(*listener, n);
     bank.subBlockLeft -= n;

@@ -57,6 +57,8 @@ struct BandBank {
   int32_t activeOrder[kNumBands] = {};  // bands whose slots run, in band order
   int32_t activeCount = 0;              // entries in activeOrder
   uint8_t usesExternalSidechain = 0;    // some band's detector blends in the side-chain
+  // Each dynamic band's input of the running sub-block, for its detector after the filters.
+  double dynamicsInput[kNumBands][2][kSubBlockFrames] = {};
 };
 
 // Sets the sample-rate constants of the bank (called by PrepareEngine after ResetBandBank).

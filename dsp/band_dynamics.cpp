@@ -180,31 +180,84 @@ void RunDetectorOn(bool both, DynamicsState& d, const SvfDerived& detector, cons
     RunDetector<Convert, false>(d, detector, left, right, sidechainLeft, sidechainRight, n, w);
 }
 
-// The gain computer over the detector's levels.
-void RunGainComputer(DynamicsState& d, const double* w, int n) {
-  double gain = d.gainDb, lastLevel = d.lastLevel, lastLevelDb = d.lastLevelDb;
-  const double gate = d.gateLevel, threshold = d.thresholdDb, slope = d.ratioSlope;
-  const double range = d.rangeDb, attack = d.attackCoef, release = d.releaseCoef;
-  for (int i = 0; i < n; ++i) {
-    const double level = w[i];
-    // An idle detector below the knee costs no logarithm.
-    if (level < gate && gain == 0.0) continue;
-    double levelDb = -200.0;
-    if (level >= gate) {
-      if (level != lastLevel) {
-        lastLevel = level;
-        lastLevelDb = level > 0.0 ? 20.0 * std::log10(level) : -200.0;
-      }
-      levelDb = lastLevelDb;
-    }
-    const double target = TargetGainDb(levelDb, threshold, slope, range);
-    const double coef = std::fabs(target) > std::fabs(gain) ? attack : release;
-    gain = (gain - target) * coef + target;
-    if (std::fabs(gain - target) < 1e-6) gain = target;
+// The gain computers of G bands over their detectors' levels, in lock step: each band's gain is
+// a recursion one sample long, so running several bands side by side keeps the processor busy
+// while each waits for its own previous sample. Every band does exactly its own arithmetic.
+template <int G>
+void RunGainComputers(DynamicsState* const* states, const double* const* levels, int n) {
+  double gain[G], lastLevel[G], lastLevelDb[G], gate[G], threshold[G], slope[G], range[G],
+      attack[G], release[G];
+  for (int g = 0; g < G; ++g) {
+    const DynamicsState& d = *states[g];
+    gain[g] = d.gainDb;
+    lastLevel[g] = d.lastLevel;
+    lastLevelDb[g] = d.lastLevelDb;
+    gate[g] = d.gateLevel;
+    threshold[g] = d.thresholdDb;
+    slope[g] = d.ratioSlope;
+    range[g] = d.rangeDb;
+    attack[g] = d.attackCoef;
+    release[g] = d.releaseCoef;
   }
-  d.gainDb = gain;
-  d.lastLevel = lastLevel;
-  d.lastLevelDb = lastLevelDb;
+  for (int i = 0; i < n; ++i) {
+    for (int g = 0; g < G; ++g) {
+      const double level = levels[g][i];
+      // An idle detector below the knee costs no logarithm.
+      if (level < gate[g] && gain[g] == 0.0) continue;
+      double levelDb = -200.0;
+      if (level >= gate[g]) {
+        if (level != lastLevel[g]) {
+          lastLevel[g] = level;
+          lastLevelDb[g] = level > 0.0 ? 20.0 * std::log10(level) : -200.0;
+        }
+        levelDb = lastLevelDb[g];
+      }
+      const double target = TargetGainDb(levelDb, threshold[g], slope[g], range[g]);
+      const double coef = std::fabs(target) > std::fabs(gain[g]) ? attack[g] : release[g];
+      double next = (gain[g] - target) * coef + target;
+      if (std::fabs(next - target) < 1e-6) next = target;
+      gain[g] = next;
+    }
+  }
+  for (int g = 0; g < G; ++g) {
+    DynamicsState& d = *states[g];
+    d.gainDb = gain[g];
+    d.lastLevel = lastLevel[g];
+    d.lastLevelDb = lastLevelDb[g];
+  }
+}
+
+void RunGainComputerGroup(DynamicsState* const* states, const double* const* levels, int count,
+                          int n) {
+  switch (count) {
+    case 1:
+      RunGainComputers<1>(states, levels, n);
+      break;
+    case 2:
+      RunGainComputers<2>(states, levels, n);
+      break;
+    case 3:
+      RunGainComputers<3>(states, levels, n);
+      break;
+    default:
+      RunGainComputers<4>(states, levels, n);
+      break;
+  }
+}
+
+// One band's detector over n <= kDetectorChunk samples into w.
+void DetectChunk(DynamicsState& d, const double* left, const double* right,
+                 const double* sidechainLeft, const double* sidechainRight, int n,
+                 bool inputMidSide, const SvfDerived& detector, double* w) {
+  const bool toMidSide = d.midSide && !inputMidSide;
+  const bool toLeftRight = !d.midSide && inputMidSide;
+  const bool both = d.firstOn && d.secondOn;
+  if (toMidSide)
+    RunDetectorOn<1>(both, d, detector, left, right, sidechainLeft, sidechainRight, n, w);
+  else if (toLeftRight)
+    RunDetectorOn<2>(both, d, detector, left, right, sidechainLeft, sidechainRight, n, w);
+  else
+    RunDetectorOn<0>(both, d, detector, left, right, sidechainLeft, sidechainRight, n, w);
 }
 
 }  // namespace
@@ -271,23 +324,34 @@ void UpdateDynamics(DynamicsState& d, const DynamicsBandShape& shape, const Band
 void ProcessDynamics(DynamicsState& d, const double* left, const double* right,
                      const double* sidechainLeft, const double* sidechainRight, int n,
                      bool inputMidSide) {
-  const SvfDerived detector = DeriveSvf(d.detector);
-  const bool toMidSide = d.midSide && !inputMidSide;
-  const bool toLeftRight = !d.midSide && inputMidSide;
-  // The detector never depends on the gain computer, so each chunk runs as two passes.
-  double w[kDetectorChunk];
-  for (int o = 0; o < n; o += kDetectorChunk) {
-    const int m = std::min(kDetectorChunk, n - o);
-    const double* scL = sidechainLeft ? sidechainLeft + o : nullptr;
-    const double* scR = sidechainRight ? sidechainRight + o : nullptr;
-    const bool both = d.firstOn && d.secondOn;
-    if (toMidSide)
-      RunDetectorOn<1>(both, d, detector, left + o, right + o, scL, scR, m, w);
-    else if (toLeftRight)
-      RunDetectorOn<2>(both, d, detector, left + o, right + o, scL, scR, m, w);
-    else
-      RunDetectorOn<0>(both, d, detector, left + o, right + o, scL, scR, m, w);
-    RunGainComputer(d, w, m);
+  DynamicsState* one[1] = {&d};
+  DynamicsInput input{left, right, inputMidSide};
+  ProcessDynamicsBands(one, &input, 1, sidechainLeft, sidechainRight, n);
+}
+
+void ProcessDynamicsBands(DynamicsState* const* states, const DynamicsInput* inputs, int count,
+                          const double* sidechainLeft, const double* sidechainRight, int n) {
+  // A detector never depends on the gain computer, so each chunk runs every band's detector
+  // first and then the gain computers, four bands at a time.
+  constexpr int kGroup = 4;
+  double w[kGroup][kDetectorChunk];
+  for (int first = 0; first < count; first += kGroup) {
+    const int size = std::min(kGroup, count - first);
+    SvfDerived detector[kGroup];
+    for (int g = 0; g < size; ++g) detector[g] = DeriveSvf(states[first + g]->detector);
+    for (int o = 0; o < n; o += kDetectorChunk) {
+      const int m = std::min(kDetectorChunk, n - o);
+      const double* scL = sidechainLeft ? sidechainLeft + o : nullptr;
+      const double* scR = sidechainRight ? sidechainRight + o : nullptr;
+      const double* levels[kGroup];
+      for (int g = 0; g < size; ++g) {
+        const DynamicsInput& in = inputs[first + g];
+        DetectChunk(*states[first + g], in.left + o, in.right + o, scL, scR, m, in.midSide != 0,
+                    detector[g], w[g]);
+        levels[g] = w[g];
+      }
+      RunGainComputerGroup(states + first, levels, size, m);
+    }
   }
 }
 

@@ -65,6 +65,18 @@ void ProcessDynamics(DynamicsState& state, const double* left, const double* rig
                      const double* sidechainLeft, const double* sidechainRight, int n,
                      bool inputMidSide);
 
+// One band's input to the detector: its channel buffers and whether they are in M/S form.
+struct DynamicsInput {
+  const double* left = nullptr;
+  const double* right = nullptr;
+  uint8_t midSide = 0;
+};
+
+// ProcessDynamics for count bands over the same n samples and side-chain; each band's result
+// is what ProcessDynamics gives it alone.
+void ProcessDynamicsBands(DynamicsState* const* states, const DynamicsInput* inputs, int count,
+                          const double* sidechainLeft, const double* sidechainRight, int n);
+
 // The static curve: gain in dB for a detector level in dB (6 dB soft knee, range-limited).
 double DynamicsTargetGainDb(double levelDb, double thresholdDb, double ratioSlope, double rangeDb);
 

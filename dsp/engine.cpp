@@ -83,6 +83,9 @@ void ResetStep(DspEngine& engine) {
   const int32_t requested = engine.requestedPhaseMode.exchange(-1);
   engine.activePhaseMode = requested >= 0 ? requested : engine.params.phaseMode;
   ResetNaturalPhase(engine.naturalPhase);
+  if (engine.activePhaseMode == kNaturalPhase)
+    AdoptPrebuiltNaturalPhase(engine.naturalPhase, engine.params.bands);
+  engine.naturalPhase.prebuilt = 0;
   if (DecodeSoloRequest(engine.soloRequest.load(std::memory_order_relaxed)).mode != 0 &&
       !engine.params.bypass) {
     std::fill(std::begin(engine.soloDelay[2]), std::end(engine.soloDelay[2]), 1.0);
@@ -192,6 +195,12 @@ void PrepareEngine(DspEngine& engine, double fs) {
   engine.phaseSwitchReady.exchange(0);
   engine.fader.givenUpMode = -1;
   engine.fader.pendingMode = -1;
+}
+
+void PrebuildNaturalPhase(DspEngine& engine) {
+  // Only a pending reset may take it: a running stage must not switch sets without a fade.
+  if (!engine.resetPending) return;
+  PrebuildNaturalPhase(engine.naturalPhase, engine.params.bands);
 }
 
 void ProcessEngineBlock(DspEngine& engine, const double* const* in, double* const* out, int frames,

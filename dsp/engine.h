@@ -62,6 +62,12 @@ struct DspEngine {
 
 void PrepareEngine(DspEngine& engine, double sampleRate);
 
+// The preparing thread, after PrepareEngine and SetEngineParams, never while a block runs (VST3
+// set-up, CLAP activation): builds the Natural Phase kernel set of the snapshot now, so that the
+// first block adopts it instead of building it within its first frame, when it resumes in
+// Natural Phase with these bands. Works in the stage's presized storage.
+void PrebuildNaturalPhase(DspEngine& engine);
+
 // in/out: two channel pointers each (an output may alias its input). sidechain: two channel
 // pointers (which may alias each other), or null. frames may be 0.
 // Every output sample is one a 32-bit host can receive (finite, within the float range): a

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <type_traits>
 
 #include "dsp/block_sizes.h"
 
@@ -61,6 +62,9 @@ inline Pair operator-(Pair a, Pair b) {
 inline Pair operator*(Pair a, Pair b) {
   return {_mm_mul_pd(a.v, b.v)};
 }
+inline double First(Pair x) {
+  return _mm_cvtsd_f64(x.v);
+}
 #else
 struct Pair {
   double a, b;
@@ -93,6 +97,9 @@ inline Pair operator-(Pair x, Pair y) {
 }
 inline Pair operator*(Pair x, Pair y) {
   return {x.a * y.a, x.b * y.b};
+}
+inline double First(Pair x) {
+  return x.a;
 }
 #endif
 
@@ -399,13 +406,148 @@ KESTIN_KERNEL void ChainedFrom(const ChainedBiquad* entries, int count, double* 
   }
 }
 
+// Every section of an SVF-form slot on both channels, sample by sample: the sections'
+// recursions then overlap instead of each waiting on its own previous sample. Section by
+// section the same operations as SvfSectionKernel (with the history upkeep when asked).
+KESTIN_KERNEL void SvfCascadeInterleaved(FilterSlot& slot, double* first, double* second, int n,
+                                         int r, bool upkeep) {
+  const int count = std::min<int>(slot.sections, kMaxSections);
+  const int kept = upkeep ? std::min(count, kMaxDirectSections) : 0;
+  Pair ic1[kMaxSections], ic2[kMaxSections];
+  Pair hx1[kMaxDirectSections], hx2[kMaxDirectSections], hy1[kMaxDirectSections],
+      hy2[kMaxDirectSections];
+  for (int s = 0; s < count; ++s) {
+    ic1[s] = MakePair(slot.svfState[0][s][0], slot.svfState[1][s][0]);
+    ic2[s] = MakePair(slot.svfState[0][s][1], slot.svfState[1][s][1]);
+  }
+  for (int s = 0; s < kept; ++s) {
+    const DirectFormState& h = slot.dfState[s];
+    hx1[s] = LoadPair(h.x1);
+    hx2[s] = LoadPair(h.x2);
+    hy1[s] = LoadPair(h.y1);
+    hy2[s] = LoadPair(h.y2);
+  }
+  auto keep = [&](int s, Pair in, Pair out) {
+    if (s < kept) {
+      hx2[s] = hx1[s];
+      hx1[s] = in;
+      hy2[s] = hy1[s];
+      hy1[s] = out;
+    }
+  };
+  for (int j = 0; j < r; ++j) {
+    const bool last = slot.rampLeft - j == 1;
+    Pair x = LoadSplit(first + j, second + j);
+    for (int s = 0; s < count; ++s) {
+      SvfCoefficients& c = slot.svf[s];
+      StepSvf(c, slot.svfStep[s], slot.svfTarget[s], last);
+      const SvfLane<Pair> d = Widen<BothLanes>(DeriveSvfValues(c));
+      const Pair y = SvfTick(d, ic1[s], ic2[s], x);
+      keep(s, x, y);
+      x = y;
+    }
+    StoreSplit(first + j, second + j, x);
+  }
+  if (r < n) {
+    SvfLane<Pair> d[kMaxSections];
+    for (int s = 0; s < count; ++s) d[s] = Widen<BothLanes>(SteadyDerived(slot, s));
+    for (int j = r; j < n; ++j) {
+      Pair x = LoadSplit(first + j, second + j);
+      for (int s = 0; s < count; ++s) {
+        const Pair y = SvfTick(d[s], ic1[s], ic2[s], x);
+        keep(s, x, y);
+        x = y;
+      }
+      StoreSplit(first + j, second + j, x);
+    }
+  }
+  for (int s = 0; s < count; ++s) {
+    StoreSplit(&slot.svfState[0][s][0], &slot.svfState[1][s][0], ic1[s]);
+    StoreSplit(&slot.svfState[0][s][1], &slot.svfState[1][s][1], ic2[s]);
+  }
+  for (int s = 0; s < kept; ++s) {
+    DirectFormState& h = slot.dfState[s];
+    StorePair(h.x1, hx1[s]);
+    StorePair(h.x2, hx2[s]);
+    StorePair(h.y1, hy1[s]);
+    StorePair(h.y2, hy2[s]);
+  }
+}
+
+// The first r samples of G ramping direct-form sections on both channels, sample by sample,
+// the coefficients stepped as packed pairs (both lanes hold the same value, so each step is the
+// scalar step). Section by section the same operations as DirectSectionKernel.
+template <int G>
+KESTIN_KERNEL void DirectRampGroup(FilterSlot& slot, double* first, double* second, int r) {
+  BiquadLane<Pair> c[G], step[G], target[G];
+  Pair x1[G], x2[G], y1[G], y2[G];
+  for (int g = 0; g < G; ++g) {
+    c[g] = Widen<BothLanes>(slot.biquad[g]);
+    step[g] = Widen<BothLanes>(slot.biquadStep[g]);
+    target[g] = Widen<BothLanes>(slot.biquadTarget[g]);
+    const DirectFormState& h = slot.dfState[g];
+    x1[g] = LoadPair(h.x1);
+    x2[g] = LoadPair(h.x2);
+    y1[g] = LoadPair(h.y1);
+    y2[g] = LoadPair(h.y2);
+  }
+  for (int j = 0; j < r; ++j) {
+    const bool last = slot.rampLeft - j == 1;
+    Pair x = LoadSplit(first + j, second + j);
+    for (int g = 0; g < G; ++g) {
+      if (last) {
+        c[g] = target[g];
+      } else {
+        c[g].b0 = c[g].b0 + step[g].b0;
+        c[g].b1 = c[g].b1 + step[g].b1;
+        c[g].b2 = c[g].b2 + step[g].b2;
+        c[g].a1 = c[g].a1 + step[g].a1;
+        c[g].a2 = c[g].a2 + step[g].a2;
+      }
+      x = DirectTick(c[g], x1[g], x2[g], y1[g], y2[g], x);
+    }
+    StoreSplit(first + j, second + j, x);
+  }
+  for (int g = 0; g < G; ++g) {
+    slot.biquad[g] = {First(c[g].b0), First(c[g].b1), First(c[g].b2), First(c[g].a1),
+                      First(c[g].a2)};
+    DirectFormState& h = slot.dfState[g];
+    StorePair(h.x1, x1[g]);
+    StorePair(h.x2, x2[g]);
+    StorePair(h.y1, y1[g]);
+    StorePair(h.y2, y2[g]);
+  }
+}
+
+KESTIN_KERNEL void DirectRamp(FilterSlot& slot, int sections, double* first, double* second,
+                              int r) {
+  switch (sections) {
+    case 1:
+      DirectRampGroup<1>(slot, first, second, r);
+      break;
+    case 2:
+      DirectRampGroup<2>(slot, first, second, r);
+      break;
+    case 3:
+      DirectRampGroup<3>(slot, first, second, r);
+      break;
+    default:
+      DirectRampGroup<4>(slot, first, second, r);
+      break;
+  }
+}
+
 template <typename L>
 KESTIN_KERNEL void SvfFormCascade(FilterSlot& slot, const L& lanes, int n, int r) {
   // A ramp, or the history upkeep, runs section by section over the whole call; the ramped
   // samples and the steady rest of each section give the same values as a split pass.
   if (slot.directCapable || r > 0) {
-    for (int s = 0; s < slot.sections; ++s)
-      SvfSectionKernel(slot, s, lanes, n, r, slot.directCapable != 0);
+    if constexpr (std::is_same_v<L, BothLanes>) {
+      SvfCascadeInterleaved(slot, lanes.first, lanes.second, n, r, slot.directCapable != 0);
+    } else {
+      for (int s = 0; s < slot.sections; ++s)
+        SvfSectionKernel(slot, s, lanes, n, r, slot.directCapable != 0);
+    }
     return;
   }
   int s = 0;
@@ -491,10 +633,7 @@ KESTIN_KERNEL void CascadeBody(FilterSlot& slot, double* first, double* second, 
   if (IsDirectForm(slot)) {
     const int sections = std::min<int>(slot.sections, kMaxDirectSections);
     if (on0 && on1) {
-      if (r > 0) {
-        const BothLanes lanes{first, second};
-        for (int s = 0; s < sections; ++s) DirectSectionKernel(slot, s, lanes, r, r);
-      }
+      if (r > 0 && sections > 0) DirectRamp(slot, sections, first, second, r);
       if (r < n) {
         ChainedBiquad entries[kMaxDirectSections];
         for (int s = 0; s < sections; ++s) entries[s] = {&slot.biquad[s], &slot.dfState[s]};

@@ -63,6 +63,23 @@ void RotateSlots(NaturalPhaseFir& stage) {
   stage.nextSlot = oldest;
 }
 
+// CompareBands without storing: true when any band differs from its stored key.
+bool BandsDifferFromKeys(const NaturalPhaseFir& stage, const BandParams* bands) {
+  for (int b = 0; b < kNumBands; ++b)
+    if (KeyChanged(stage.bandKeys[b], KeyOf(bands[b]))) return true;
+  return false;
+}
+
+// The whole construction of the snapshot at once, then the new set runs without a crossfade.
+void BuildWholeSet(NaturalPhaseFir& stage) {
+  while (BuildKernelStep(stage)) {
+  }
+  RotateSlots(stage);
+  stage.crossfadeRemaining = 0;
+  stage.building = 0;
+  stage.rebuildAll = 0;
+}
+
 // Two dot products of an even length over 16-byte aligned data, in pairs of doubles. The
 // sums run in fixed independent lanes (no reassociation that could change with the compiler).
 #if defined(__SSE2__) || defined(_M_X64)
@@ -211,6 +228,8 @@ void PrepareNaturalPhase(NaturalPhaseFir& stage, double fs) {
   stage.digitalBins.resize(half + 1, ChannelMatrix{});
   stage.analogBins.resize(half + 1, ChannelMatrix{});
   for (auto& c : stage.correction) c.resize(half + 1);
+  FillConstructionTables(stage);
+  stage.prebuilt = 0;
   stage.crossfadeLength = CrossfadeFrames(fs);
   ResetNaturalPhase(stage);
 }
@@ -222,6 +241,23 @@ void ResetNaturalPhase(NaturalPhaseFir& stage) {
   stage.checkCountdown = 0;
   stage.building = 0;
   stage.rebuildAll = 1;
+}
+
+void PrebuildNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands) {
+  // As the first frame after a reset does it: the keys, the snapshot, the whole construction.
+  CompareBands(stage, bands);
+  TakeBandSnapshot(stage, bands);
+  BuildWholeSet(stage);
+  stage.prebuilt = 1;
+}
+
+bool AdoptPrebuiltNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands) {
+  const bool adopt = stage.prebuilt && stage.rebuildAll && !BandsDifferFromKeys(stage, bands);
+  stage.prebuilt = 0;
+  if (!adopt) return false;
+  stage.rebuildAll = 0;
+  stage.checkCountdown = stage.crossfadeLength;
+  return true;
 }
 
 void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double* left,
@@ -238,14 +274,7 @@ void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double
       if (changed || stage.rebuildAll) {
         TakeBandSnapshot(stage, bands);
         stage.checkCountdown = stage.crossfadeLength;
-        if (stage.rebuildAll) {
-          while (BuildKernelStep(stage)) {
-          }
-          RotateSlots(stage);
-          stage.crossfadeRemaining = 0;
-          stage.building = 0;
-          stage.rebuildAll = 0;
-        }
+        if (stage.rebuildAll) BuildWholeSet(stage);
       }
     }
     if (stage.checkCountdown > 0) --stage.checkCountdown;

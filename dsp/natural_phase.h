@@ -71,6 +71,7 @@ struct NaturalPhaseFir {
   int32_t crossfadeRemaining = 0;  // frames left of the running kernel crossfade
   uint8_t rebuildAll = 1;          // build the whole kernel set at the next frame (a reset)
   uint8_t building = 0;            // a construction is spread over the coming frames
+  uint8_t prebuilt = 0;  // PrebuildNaturalPhase built the set of bandKeys since the last prepare
   int32_t buildStep = 0;           // construction steps done
   int32_t buildSteps = 0;          // construction steps in all
   int32_t buildFrame = 0;          // frames since the construction started
@@ -86,6 +87,9 @@ struct NaturalPhaseFir {
   std::vector<std::complex<double>> correction[kMaxKernels];  // per bin: each kernel's spectrum
   std::vector<std::complex<double>> fftBuffer;  // bin frequencies, then the transform's buffer
   std::vector<std::complex<double>> twiddles;   // FillTwiddles of fftSize
+  std::vector<double> binPrewarp;  // per bin: tan(pi f / fs), filled by PrepareNaturalPhase
+  std::vector<std::complex<double>> delayPhase;  // per turn k N mod n: the delay's phase
+  std::vector<double> kernelWindow;              // per tap: the kernel window
 };
 
 // Sizes the stage for fs (reusing its storage when the sizes stay), then resets it.
@@ -93,6 +97,15 @@ void PrepareNaturalPhase(NaturalPhaseFir& stage, double fs);
 
 // Silences the histories and arms a rebuild of the whole kernel set at the next frame.
 void ResetNaturalPhase(NaturalPhaseFir& stage);
+
+// Preparing thread, after PrepareNaturalPhase and never while a block runs: builds the whole
+// kernel set of bands now (what a reset's first frame would build), for a reset to adopt.
+void PrebuildNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands);
+
+// After ResetNaturalPhase: takes the prebuilt set instead of the first frame's rebuild when it
+// was built from these very bands; the stage then runs as if that frame had built it. Consumes
+// the prebuilt set either way; true when adopted.
+bool AdoptPrebuiltNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands);
 
 // Runs the stage over frames samples of both channels in place.
 void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double* left,

@@ -33,6 +33,10 @@ inline Complex MulConj(Complex a, Complex b) {
 }
 
 Complex LimitCorrection(Complex c) {
+  // Well inside the limit the magnitude is not needed: |c|^2 <= 15.9 leaves |c| below 4 after
+  // any rounding. NaN and infinity fail the test and take the exact path.
+  const double power = c.real() * c.real() + c.imag() * c.imag();
+  if (power <= 15.9) return c;
   const double magnitude = std::abs(c);
   return magnitude > kMaxCorrection ? c * (kMaxCorrection / magnitude) : c;
 }
@@ -109,7 +113,8 @@ void SetUnitIdentity(NaturalPhaseFir& stage, int first, int last) {
     stage.digitalBins[static_cast<size_t>(i)] = ChannelMatrix{};
     stage.analogBins[static_cast<size_t>(i)] = ChannelMatrix{};
     const double f = i * fs / stage.fftSize;
-    stage.fftBuffer[static_cast<size_t>(i)] = Complex(f, std::tan(std::numbers::pi * f / fs));
+    stage.fftBuffer[static_cast<size_t>(i)] =
+        Complex(f, stage.binPrewarp[static_cast<size_t>(i)]);
   }
 }
 
@@ -210,7 +215,7 @@ void KernelFromSpectrum(NaturalPhaseFir& stage, const Complex* spectrum, double*
   for (int k = 0; k <= half; ++k) {
     // The delay's phase, reduced modulo n so that the angle stays small and exact.
     const int turn = static_cast<int>((static_cast<int64_t>(k) * delay) % n);
-    Complex x = Mul(spectrum[k], std::polar(1.0, -2.0 * std::numbers::pi * turn / n));
+    Complex x = Mul(spectrum[k], stage.delayPhase[static_cast<size_t>(turn)]);
     if (k == 0 || k == half) x = Complex(x.real(), 0.0);
     buffer[k] = std::conj(x);
     if (k > 0 && k < half) buffer[n - k] = x;
@@ -218,11 +223,28 @@ void KernelFromSpectrum(NaturalPhaseFir& stage, const Complex* spectrum, double*
   // A forward transform of the conjugated spectrum is n times the inverse transform.
   TransformInPlace(buffer, n, stage.twiddles.data());
   const int taps = stage.taps;
-  for (int i = 0; i < taps; ++i) {
-    const double w = 0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (i + 1) / (taps + 1));
-    kernel[i] = w * buffer[i].real() / n;
-  }
+  for (int i = 0; i < taps; ++i)
+    kernel[i] = stage.kernelWindow[static_cast<size_t>(i)] * buffer[i].real() / n;
   for (int i = taps; i < kKernelLength; ++i) kernel[i] = 0.0;
+}
+
+void FillConstructionTables(NaturalPhaseFir& stage) {
+  const double fs = stage.sampleRate;
+  const int n = stage.fftSize;
+  stage.binPrewarp.resize(static_cast<size_t>(n / 2 + 1));
+  for (int i = 0; i <= n / 2; ++i) {
+    const double f = i * fs / n;
+    stage.binPrewarp[static_cast<size_t>(i)] = std::tan(std::numbers::pi * f / fs);
+  }
+  stage.delayPhase.resize(static_cast<size_t>(n));
+  for (int turn = 0; turn < n; ++turn)
+    stage.delayPhase[static_cast<size_t>(turn)] =
+        std::polar(1.0, -2.0 * std::numbers::pi * turn / n);
+  const int taps = stage.taps;
+  stage.kernelWindow.resize(static_cast<size_t>(taps));
+  for (int i = 0; i < taps; ++i)
+    stage.kernelWindow[static_cast<size_t>(i)] =
+        0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * (i + 1) / (taps + 1));
 }
 
 void TakeBandSnapshot(NaturalPhaseFir& stage, const BandParams* bands) {

@@ -16,6 +16,10 @@ void TakeBandSnapshot(NaturalPhaseFir& stage, const BandParams* bands);
 // One step of the construction into the slot nextSlot; true while steps remain.
 bool BuildKernelStep(NaturalPhaseFir& stage);
 
+// The construction's tables of the stage's rate (prewarped bins, delay phase, window). Preparing
+// thread only: sizes storage.
+void FillConstructionTables(NaturalPhaseFir& stage);
+
 // Windowed kernel of taps values (then a 0) from a correction spectrum of fftSize/2 + 1 bins.
 void KernelFromSpectrum(NaturalPhaseFir& stage, const std::complex<double>* spectrum,
                         double* kernel);

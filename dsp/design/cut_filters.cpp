@@ -72,17 +72,20 @@ void AddNumeratorRow(FitRows& rows, double phi, double e, double p0) {
   rows.rhs[i] = 1.0 - (1.0 - phi) * p0 * e;
 }
 
-PhiForm FitBellNumerator(const PhiForm& den, double w0, double a, double q, double wtop,
-                         const DesignPoints& points) {
-  const AnalogSection target{1.0, a / q, 1.0, 1.0, 1.0 / (a * q), 1.0};
-  auto power = [&](double w) { return AnalogPower(target, w / w0); };
-  FitRows rows;
-  rows.p0 = den.p0;
+// The grid points of the Bell fit, in the order the rows take them.
+void FillBellGrid(BellGridMemo& grid, double w0, double q, double wtop,
+                  const DesignPoints& points) {
+  grid.w0 = w0;
+  grid.q = q;
+  grid.wtop = wtop;
+  grid.count = 0;
   const double wm = std::min(kPi, w0);
   const double t0 = std::min(wtop / 64.0, wm / 8.0);
   auto addAt = [&](double w, double phi) {
-    if (rows.count >= kFitMaxRows) return;
-    AddNumeratorRow(rows, phi, 1.0 / (power(w) * den.At(phi)), rows.p0);
+    if (grid.count >= kFitMaxRows) return;
+    grid.w[grid.count] = w;
+    grid.phi[grid.count] = phi;
+    ++grid.count;
   };
   auto add = [&](double w) { addAt(w, PhiOf(w)); };
   if (t0 == wtop / 64.0) {
@@ -98,8 +101,23 @@ PhiForm FitBellNumerator(const PhiForm& den, double w0, double a, double q, doub
     if (wm * hj < wtop) add(wm * hj);
     if (wm / hj < wtop && wm / hj > t0) add(wm / hj);
   }
-  const double phim = PhiOf(wm);
-  const PhiForm centred = FitNumeratorCentred(den, power(wm), phim, rows);
+  grid.phim = PhiOf(wm);
+}
+
+PhiForm FitBellNumerator(const PhiForm& den, double w0, double a, double q, double wtop,
+                         const BellGridMemo& grid) {
+  const AnalogSection target{1.0, a / q, 1.0, 1.0, 1.0 / (a * q), 1.0};
+  auto power = [&](double w) { return AnalogPower(target, w / w0); };
+  FitRows rows;
+  rows.p0 = den.p0;
+  const double wm = std::min(kPi, w0);
+  auto addAt = [&](double w, double phi) {
+    if (rows.count >= kFitMaxRows) return;
+    AddNumeratorRow(rows, phi, 1.0 / (power(w) * den.At(phi)), rows.p0);
+  };
+  auto add = [&](double w) { addAt(w, PhiOf(w)); };
+  for (int i = 0; i < grid.count; ++i) addAt(grid.w[i], grid.phi[i]);
+  const PhiForm centred = FitNumeratorCentred(den, power(wm), grid.phim, rows);
 
   const double tb = std::clamp((w0 / kPi - 1.0) / 0.15, 0.0, 1.0);
   if (tb == 0.0) return centred;
@@ -345,24 +363,31 @@ BiquadCoefficients MatchAnalogSection(const AnalogSection& section, double f0, d
   return MatchSection(section, f0, fs, true);
 }
 
-static BiquadCoefficients MatchBellSectionOnce(double f0, double gainDb, double q, double fs) {
+static BiquadCoefficients MatchBellSectionOnce(double f0, double gainDb, double q, double fs,
+                                               BellGridMemo& grid) {
   const double a = std::pow(10.0, std::fabs(gainDb) / 40.0);
   const double w0 = 2.0 * kPi * f0 / fs;
   double pa1, pa2;
   MatchPolePair(std::min(kPi, w0), 1.0 / (2.0 * q * a), pa1, pa2);
   const PhiForm den = DenominatorPhiForm(pa1, pa2);
-  DesignPoints scratch;
-  const DesignPoints& points = FindDesignPoints(ProcessDesignPointCache(), fs, scratch);
-  const PhiForm num =
-      FitBellNumerator(den, w0, a, q, std::min(kPi, kAudioTopRadiansPerSecond / fs), points);
+  const double wtop = std::min(kPi, kAudioTopRadiansPerSecond / fs);
+  if (!(grid.w0 == w0 && grid.q == q && grid.wtop == wtop)) {
+    DesignPoints scratch;
+    const DesignPoints& points = FindDesignPoints(ProcessDesignPointCache(), fs, scratch);
+    FillBellGrid(grid, w0, q, wtop, points);
+  }
+  const PhiForm num = FitBellNumerator(den, w0, a, q, wtop, grid);
   double b0, b1, b2;
   PhiToNumerator(num.p0, num.p1, num.p2, b0, b1, b2);
   if (gainDb >= 0.0) return {b0, b1, b2, pa1, pa2};
   return {1.0 / b0, pa1 / b0, pa2 / b0, b1 / b0, b2 / b0};
 }
 
-BiquadCoefficients MatchBellSection(double f0, double gainDb, double q, double fs) {
-  BiquadCoefficients c = MatchBellSectionOnce(f0, gainDb, q, fs);
+BiquadCoefficients MatchBellSection(double f0, double gainDb, double q, double fs,
+                                    BellGridMemo* memo) {
+  BellGridMemo local;
+  BellGridMemo& grid = memo != nullptr ? *memo : local;
+  BiquadCoefficients c = MatchBellSectionOnce(f0, gainDb, q, fs, grid);
   // A cut inverts the matched section, so its numerator's zeros become poles. Very deep,
   // narrow cuts at low frequencies (beyond about -90 dB at high rates) leave them on or
   // outside the unit circle in double precision; the deepest cut that stays stable, found by
@@ -376,7 +401,7 @@ BiquadCoefficients MatchBellSection(double f0, double gainDb, double q, double f
   double eased = gainDb;
   for (int i = 0; i < 40 && !stable(c); ++i) {
     eased *= 0.95;
-    c = MatchBellSectionOnce(f0, eased, q, fs);
+    c = MatchBellSectionOnce(f0, eased, q, fs, grid);
   }
   // The eased section must still leave the rest of the spectrum as the requested bell does;
   // where precision fails that too, the unstable result goes on to become a pass-through.

@@ -118,7 +118,7 @@ void ChooseBandDesign(FilterDesign& result, const BandParams& band, double fs,
   }
   const bool zeroGain = band.gainDb == 0.0;
   if (zeroGain || band.type == kTypeBell || ComputeEffectiveSlope(band) == 6) {
-    DesignBandFilterPerSection(result, band, fs);
+    DesignBandFilterPerSection(result, band, fs, cache != nullptr ? &cache->bellGrid : nullptr);
     if (zeroGain) return;
     DesignPoints scratch;
     const DesignPoints& points = FindDesignPoints(ProcessDesignPointCache(), fs, scratch);
@@ -133,7 +133,8 @@ void ChooseBandDesign(FilterDesign& result, const BandParams& band, double fs,
   FittedDesign(result, band, fs, cache);
 }
 
-void DesignBandFilterPerSection(FilterDesign& result, const BandParams& band, double fs) {
+void DesignBandFilterPerSection(FilterDesign& result, const BandParams& band, double fs,
+                                BellGridMemo* bellGrid) {
   result = FilterDesign{};
   result.referenceHz = band.frequencyHz;
   const int n = DesignAnalogPrototype(band, band.gainDb, result.analog);
@@ -146,7 +147,7 @@ void DesignBandFilterPerSection(FilterDesign& result, const BandParams& band, do
       firstOrder[firstCount++] = MatchAnalogSection(s, band.frequencyHz, fs);
     } else {
       result.biquad[count++] = band.type == kTypeBell
-                                   ? MatchBellSection(band.frequencyHz, band.gainDb, band.q, fs)
+                                   ? MatchBellSection(band.frequencyHz, band.gainDb, band.q, fs, bellGrid)
                                    : MatchAnalogSection(s, band.frequencyHz, fs);
     }
   }

@@ -3,6 +3,7 @@
 // move a band's gain. Any thread; no allocation. A cache belongs to one band (one thread).
 #include <cstdint>
 
+#include "dsp/design/cut_filters.h"
 #include "dsp/design/filter_design.h"
 #include "dsp/design/matched_fit.h"
 
@@ -21,6 +22,7 @@ struct GainStepDesignCache {
   uint8_t pairCheck[kGainStepSlots] = {};  // blend towards the next step: 0 unchecked, 1 ok,
                                            // 2 too far off (design directly instead)
   FittedBandDesign steps[kGainStepSlots];
+  BellGridMemo bellGrid;  // the Bell match grid of the band's centre, Q and rate
 };
 
 // The engine's design of a band: per-section, fitted, or through the gain-step cache.
@@ -29,7 +31,8 @@ void ChooseBandDesign(FilterDesign& result, const BandParams& band, double fs,
                       GainStepDesignCache* cache, bool settled);
 
 // One matched digital section per analog section (first-order ones paired): the cheap design.
-void DesignBandFilterPerSection(FilterDesign& result, const BandParams& band, double fs);
+void DesignBandFilterPerSection(FilterDesign& result, const BandParams& band, double fs,
+                                BellGridMemo* bellGrid = nullptr);
 
 // True when design d stays within 0.07 dB of its analog sections from 1 kHz to 16 kHz and
 // within 0.8 dB above (up to min(0.4999 fs, 20 kHz)).
