@@ -357,3 +357,39 @@ TEST_F(KestinModuleTest, RandomHostTrafficKeepsTheOutputFinite) {
 
 }  // namespace
 }  // namespace kestin::test
+
+namespace kestin::test {
+namespace {
+
+// Non-finite values through the host's event path never reach a parameter, so the state saved
+// afterwards loads into a fresh instance, with the defaults there.
+TEST_F(KestinModuleTest, StateAfterNonFiniteHostValuesReloadsWithDefaults) {
+  std::string error;
+  ASSERT_TRUE(plugin->Activate(Config(48000.0, 64), error));
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  const double inf = std::numeric_limits<double>::infinity();
+  const clap_id ids[] = {0, 3, 7, 8, 9, 229};
+  std::vector<double> defaults;
+  for (clap_id id : ids) {
+    double v = 0.0;
+    ASSERT_TRUE(plugin->GetParamValue(id, v));
+    defaults.push_back(v);
+    for (double bad : {nan, inf, -inf}) ASSERT_TRUE(plugin->SetParamValue(id, bad, error));
+  }
+  ASSERT_TRUE(Render(*plugin, 2, 64, 48000.0));
+  std::vector<std::uint8_t> state;
+  ASSERT_TRUE(plugin->SaveState(state, error)) << error;
+  plugin->Deactivate();
+
+  auto fresh = NewInstance();
+  ASSERT_TRUE(fresh);
+  ASSERT_TRUE(fresh->LoadState(state, error)) << error;
+  for (std::size_t i = 0; i < std::size(ids); ++i) {
+    double v = -1.0;
+    ASSERT_TRUE(fresh->GetParamValue(ids[i], v));
+    EXPECT_EQ(v, defaults[i]) << "parameter " << ids[i];
+  }
+}
+
+}  // namespace
+}  // namespace kestin::test
