@@ -41,7 +41,8 @@ int PluginBase::NumOutputChannels() const {
 void PluginBase::SetupProcessing(double sampleRate, int maxBlockFrames) {
   if (std::isfinite(sampleRate) && sampleRate > 0.0)
     sampleRate_.store(sampleRate, std::memory_order_relaxed);
-  adapter_.Prepare(maxBlockFrames, NumInputChannels(), NumOutputChannels());
+  adapter_.Prepare(std::clamp(maxBlockFrames, 1, kMaxScratchFrames), NumInputChannels(),
+                   NumOutputChannels());
 }
 
 void PluginBase::SetInputConnected(int channel, bool connected) {

@@ -36,6 +36,8 @@ class PluginBase : public BlockProcessor {
  public:
   static constexpr double kDefaultSampleRate = 44100.0;
   static constexpr int kDefaultMaxBlockFrames = 512;
+  // Scratch is never sized beyond this; larger host blocks are split like any other.
+  static constexpr int kMaxScratchFrames = 65536;
 
   // Builds numParams undefined parameter objects, numPresets empty preset slots, the editor
   // size from the configuration, a stopped ManualIdleTimer, and scratch for the default
@@ -61,6 +63,8 @@ class PluginBase : public BlockProcessor {
   HostNotifier* Host() const { return host_; }
 
   // ---- Processing set-up (UI thread, never while a block runs; allocates) ----
+  // maxBlockFrames is kept within 1..kMaxScratchFrames; a rate that is not finite and positive
+  // keeps the previous one.
   void SetupProcessing(double sampleRate, int maxBlockFrames);
   double GetSampleRate() const { return sampleRate_.load(std::memory_order_relaxed); }
   int GetMaxBlockFrames() const { return adapter_.MaxFrames(); }

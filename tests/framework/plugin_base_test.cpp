@@ -81,6 +81,18 @@ TEST(PluginBase, ProcessingRunsThroughTheAdapter) {
   EXPECT_EQ(p.lastFrames, 0);
 }
 
+TEST(PluginBase, SetUpKeepsScratchAndRateSane) {
+  TestPlugin p;
+  p.SetupProcessing(96000.0, 1 << 30);
+  EXPECT_EQ(p.GetMaxBlockFrames(), PluginBase::kMaxScratchFrames);
+  p.SetupProcessing(-1.0, 0);
+  EXPECT_EQ(p.GetSampleRate(), 96000.0);
+  EXPECT_EQ(p.GetMaxBlockFrames(), 1);
+  p.SetupProcessing(std::numeric_limits<double>::quiet_NaN(), 64);
+  EXPECT_EQ(p.GetSampleRate(), 96000.0);
+  EXPECT_EQ(p.GetMaxBlockFrames(), 64);
+}
+
 TEST(PluginBase, LatencyAndTailAreStoredAndReported) {
   HeadlessHost h(std::make_unique<TestPlugin>());
   auto& p = h.As<TestPlugin>();
