@@ -12,7 +12,7 @@ namespace kestin {
 void KestinEQ::PrepareAndAdopt(bool keepLatency) {
   const double rate = GetSampleRate();
   PrepareEngine(engine, rate);
-  paramChangeSeen = 0;  // the next block rebuilds the snapshot
+  paramChangeSeen = 0;                    // the next block rebuilds the snapshot
   int32_t mode = ReadParams().phaseMode;  // truncated and kept inside its list
   // A reset that may not change the latency keeps the applied mode when the new one's
   // latency differs; the idle hook then completes the change the host's way.
@@ -26,6 +26,10 @@ void KestinEQ::PrepareAndAdopt(bool keepLatency) {
 void KestinEQ::ResetProcessing() {
   resetReportPending.store(false);
   PrepareAndAdopt(false);
+  // Off the audio thread: build the Natural Phase kernels of the current settings here, so the
+  // first block after the reset only adopts them instead of building them within its budget.
+  SetEngineParams(engine, ReadParams());
+  PrebuildNaturalPhase(engine);
   CompleteReset();
 }
 
@@ -49,9 +53,8 @@ bool KestinEQ::SameTailParams(const Params& a, const Params& b) {
     const BandParams& y = b.bands[i];
     if (x.active != y.active) return false;
     if (!x.active) continue;
-    if (x.type != y.type || x.frequencyHz != y.frequencyHz || x.gainDb != y.gainDb ||
-        x.q != y.q || x.slopeDbPerOct != y.slopeDbPerOct || x.dynamics != y.dynamics ||
-        x.rangeDb != y.rangeDb)
+    if (x.type != y.type || x.frequencyHz != y.frequencyHz || x.gainDb != y.gainDb || x.q != y.q ||
+        x.slopeDbPerOct != y.slopeDbPerOct || x.dynamics != y.dynamics || x.rangeDb != y.rangeDb)
       return false;
   }
   return true;
@@ -82,8 +85,7 @@ void KestinEQ::IdleTick() {
     return;
   }
   if (p.bypass) return;  // no hand-over while bypassed
-  if (engine.phaseSwitchReady.load(std::memory_order_relaxed) == 0 &&
-      idleTicks < kIdleSettleTicks)
+  if (engine.phaseSwitchReady.load(std::memory_order_relaxed) == 0 && idleTicks < kIdleSettleTicks)
     return;  // the engine is still fading out
 
   if (Host() && Host()->LatencyChangeNeedsRestart()) {

@@ -5,13 +5,20 @@
 namespace kestin::framework {
 
 void BlockAdapter::Prepare(int maxFrames, int numInputs, int numOutputs) {
-  maxFrames_ = std::max(1, maxFrames);
-  numInputs_ = std::clamp(numInputs, 0, kMaxChannels);
-  numOutputs_ = std::clamp(numOutputs, 0, kMaxChannels);
-  const size_t frames = static_cast<size_t>(maxFrames_);
-  zeros_.assign(frames, 0.0);
-  inScratch_.assign(frames * static_cast<size_t>(numInputs_), 0.0);
-  outScratch_.assign(frames * static_cast<size_t>(numOutputs_), 0.0);
+  const int frameCount = std::max(1, maxFrames);
+  const int inputs = std::clamp(numInputs, 0, kMaxChannels);
+  const int outputs = std::clamp(numOutputs, 0, kMaxChannels);
+  const size_t frames = static_cast<size_t>(frameCount);
+  // Allocate first: when an allocation throws, the sizes still describe the buffers there are.
+  std::vector<double> zeros(frames, 0.0);
+  std::vector<double> inScratch(frames * static_cast<size_t>(inputs), 0.0);
+  std::vector<double> outScratch(frames * static_cast<size_t>(outputs), 0.0);
+  zeros_.swap(zeros);
+  inScratch_.swap(inScratch);
+  outScratch_.swap(outScratch);
+  maxFrames_ = frameCount;
+  numInputs_ = inputs;
+  numOutputs_ = outputs;
 }
 
 void BlockAdapter::Run(BlockProcessor& processor, const float* const* inputs, int numInputs,
@@ -27,9 +34,8 @@ void BlockAdapter::Run(BlockProcessor& processor, const float* const* inputs, in
   for (int done = 0; done < frames;) {
     const int n = std::min(maxFrames_, frames - done);
     for (int c = 0; c < numInputs_; ++c) {
-      const float* source = (c < numInputs && inputs && connected && connected[c])
-                                ? inputs[c]
-                                : nullptr;
+      const float* source =
+          (c < numInputs && inputs && connected && connected[c]) ? inputs[c] : nullptr;
       if (source == nullptr) {
         inPtrs_[c] = zeros_.data();
         continue;
@@ -66,9 +72,8 @@ void BlockAdapter::Run(BlockProcessor& processor, const double* const* inputs, i
   for (int done = 0; done < frames;) {
     const int n = std::min(maxFrames_, frames - done);
     for (int c = 0; c < numInputs_; ++c) {
-      const double* source = (c < numInputs && inputs && connected && connected[c])
-                                 ? inputs[c]
-                                 : nullptr;
+      const double* source =
+          (c < numInputs && inputs && connected && connected[c]) ? inputs[c] : nullptr;
       inPtrs_[c] = source ? source + done : zeros_.data();
     }
     for (int c = 0; c < numOutputs_; ++c) {

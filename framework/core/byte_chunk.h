@@ -1,7 +1,9 @@
 #pragma once
 // A growable byte buffer: what state hooks write into and read from, and what presets are kept
-// as. Capacity grows in whole steps (4,096 bytes unless told), so repeated appends stay cheap.
+// as. Capacity grows at least geometrically, in whole steps (4,096 bytes unless told), so
+// appending a large state in small pieces stays linear.
 // Not shared between threads; allocates, so UI threads only.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -51,7 +53,8 @@ class ByteChunk {
  private:
   void Reserve(size_t needed) {
     if (needed <= bytes_.capacity()) return;
-    bytes_.reserve((needed + growthStep_ - 1) / growthStep_ * growthStep_);
+    const size_t wanted = std::max(needed, bytes_.capacity() + bytes_.capacity() / 2);
+    bytes_.reserve((wanted + growthStep_ - 1) / growthStep_ * growthStep_);
   }
 
   size_t growthStep_;

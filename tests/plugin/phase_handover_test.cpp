@@ -37,7 +37,7 @@ TEST_F(PhaseHandoverTest, WithAudioFadeReadyIdleTickLatencyAndFadeIn) {
   EXPECT_EQ(host.host.latencies.back(), 32);
   host.Process(256);
   EXPECT_EQ(eq.engine.activePhaseMode, kNaturalPhase);
-  EXPECT_EQ(LastOut(), 0.0);  // holding silence for 0.1 s
+  EXPECT_EQ(LastOut(), 0.0);    // holding silence for 0.1 s
   host.ProcessBlocks(17, 256);  // 4,608 of the 4,800 hold frames
   EXPECT_EQ(LastOut(), 0.0);
   host.ProcessBlocks(4, 256);  // hold over, 10 ms fade in
@@ -99,6 +99,23 @@ TEST_F(PhaseHandoverTest, ResetAppliesNaturalPhaseAtOnce) {
   EXPECT_EQ(eq.engine.activePhaseMode, kNaturalPhase);
 }
 
+// The whole reset runs on the host's set-up thread, so it builds the Natural Phase kernels there
+// and the first block only adopts them; the audio-thread reset leaves the building to the block.
+TEST_F(PhaseHandoverTest, WholeResetPrebuildsTheNaturalPhaseKernels) {
+  KestinEQ& eq = Eq();
+  host.SetParam(kParamPhaseMode, kNaturalPhase);
+  host.SetParam(kFirstBandParam + kBandActive, 1.0);
+  host.Setup(192000.0, 256);
+  host.Reset();
+  EXPECT_EQ(eq.engine.naturalPhase.prebuilt, 1);
+  eq.engine.naturalPhase.buildStep = -7;  // no construction leaves this: it survives an adoption
+  host.Process(256);
+  EXPECT_EQ(eq.engine.naturalPhase.buildStep, -7) << "the first block built the kernels itself";
+
+  eq.ResetProcessingRealtime();
+  EXPECT_EQ(eq.engine.naturalPhase.prebuilt, 0);
+}
+
 TEST_F(PhaseHandoverTest, HostThatRestartsGetsOneRequestAndTheModeAtReactivation) {
   KestinEQ& eq = Eq();
   host.host.restartHost = true;
@@ -150,9 +167,8 @@ struct LatencyCase {
 TEST(PhaseLatency, ReportedLatencyByRateAndMode) {
   TempFolder folder("latency");
   ScopedEnv env("KESTIN_PRESET_DIR", folder.Utf8().c_str());
-  const LatencyCase cases[] = {
-      {44100.0, 32}, {48000.0, 32}, {63999.0, 32}, {64000.0, 64},
-      {96000.0, 64}, {128000.0, 128}, {192000.0, 128}, {384000.0, 128}};
+  const LatencyCase cases[] = {{44100.0, 32}, {48000.0, 32},   {63999.0, 32},   {64000.0, 64},
+                               {96000.0, 64}, {128000.0, 128}, {192000.0, 128}, {384000.0, 128}};
   for (const LatencyCase& c : cases) {
     HeadlessHost h(MakeKestinEQ());
     h.Setup(c.rate, 128);
