@@ -77,6 +77,24 @@ void BuildWholeSet(NaturalPhaseFir& stage) {
   stage.rebuildAll = 0;
 }
 
+// Stores a frame at ring index p of both copies of both channels.
+inline void StoreFrame(NaturalPhaseFir& stage, int p, double l, double r) {
+  const int ring = stage.ringLength;
+  stage.historyEven[0][p] = l;
+  stage.historyEven[0][p + ring] = l;
+  stage.historyOdd[0][p + 1] = l;
+  stage.historyOdd[0][p + ring + 1] = l;
+  stage.historyEven[1][p] = r;
+  stage.historyEven[1][p + ring] = r;
+  stage.historyOdd[1][p + 1] = r;
+  stage.historyOdd[1][p + ring + 1] = r;
+}
+
+// The 16-byte aligned window of channel c whose newest sample is at ring index p.
+inline const double* Window(const NaturalPhaseFir& stage, int c, int p) {
+  return (p & 1) == 0 ? stage.historyEven[c] + p : stage.historyOdd[c] + p + 1;
+}
+
 // Kernel sets crossfade over 10 ms, rounded up to whole frames.
 constexpr double kKernelCrossfadeSeconds = 0.01;
 
@@ -93,6 +111,7 @@ void PrepareNaturalPhase(NaturalPhaseFir& stage, double fs) {
   const int n = NaturalPhaseLatency(fs);
   stage.halfLength = n;
   stage.taps = 2 * n + 1;
+  stage.ringLength = stage.taps + 3;
   const int size = FirstPowerOfTwoAtLeast(8 * n + 4);
   stage.fftSize = size;
   const size_t half = static_cast<size_t>(size / 2);
@@ -138,11 +157,11 @@ bool AdoptPrebuiltNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands) 
 
 void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double* left,
                          double* right, int frames) {
-  const int taps = stage.taps;
-  const int count = taps + 1;  // the last kernel entry is 0; keeps the length even
+  const int count = stage.taps + 1;  // the last kernel entry is 0; keeps the length even
+  const int ring = stage.ringLength;
   const bool vex = VexKernelsSelected();
   bool compared = false;
-  for (int i = 0; i < frames; ++i) {
+  for (int i = 0; i < frames;) {
     if (!stage.building && stage.checkCountdown == 0) {
       bool changed = false;
       if (!compared) {
@@ -170,18 +189,32 @@ void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double
       }
     }
 
+    // The next frame can share this one's pass when its own upkeep would do nothing: no
+    // construction, no crossfade, no comparison due.
     const int p = stage.position;
-    for (int c = 0; c < 2; ++c) {
-      const double x = c == 0 ? left[i] : right[i];
-      stage.historyEven[c][p] = x;
-      stage.historyEven[c][p + taps] = x;
-      stage.historyOdd[c][p + 1] = x;
-      stage.historyOdd[c][p + taps + 1] = x;
+    if (i + 1 < frames && !stage.building && stage.crossfadeRemaining == 0 &&
+        !stage.rebuildAll && (stage.checkCountdown > 0 || compared)) {
+      if (stage.checkCountdown > 0) --stage.checkCountdown;
+      const int q = p == 0 ? ring - 1 : p - 1;
+      StoreFrame(stage, p, left[i], right[i]);
+      StoreFrame(stage, q, left[i + 1], right[i + 1]);
+      const double* h[4] = {Window(stage, 0, p), Window(stage, 1, p), Window(stage, 0, q),
+                            Window(stage, 1, q)};
+      const int cur = stage.currentSlot;
+      double y[4];
+      ConvolveNaturalPhasePair(stage.kernelSlots[cur], stage.slotMode[cur], count, h, vex, y);
+      left[i] = y[0];
+      right[i] = y[1];
+      left[i + 1] = y[2];
+      right[i + 1] = y[3];
+      stage.position = q == 0 ? ring - 1 : q - 1;
+      i += 2;
+      continue;
     }
-    const bool even = (p & 1) == 0;
-    const double* hl = even ? stage.historyEven[0] + p : stage.historyOdd[0] + p + 1;
-    const double* hr = even ? stage.historyEven[1] + p : stage.historyOdd[1] + p + 1;
 
+    StoreFrame(stage, p, left[i], right[i]);
+    const double* hl = Window(stage, 0, p);
+    const double* hr = Window(stage, 1, p);
     double yl = 0.0, yr = 0.0;
     const int cur = stage.currentSlot;
     ConvolveNaturalPhase(stage.kernelSlots[cur], stage.slotMode[cur], count, hl, hr, vex, yl, yr);
@@ -198,7 +231,8 @@ void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double
     }
     left[i] = yl;
     right[i] = yr;
-    stage.position = p == 0 ? taps - 1 : p - 1;
+    stage.position = p == 0 ? ring - 1 : p - 1;
+    ++i;
   }
 }
 

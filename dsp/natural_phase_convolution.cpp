@@ -171,67 +171,163 @@ KESTIN_FIR_VEX_INLINE double Finish(const Lanes& a, const double* k, const doubl
   return _mm_cvtsd_f64(_mm_add_sd(s, _mm_unpackhi_pd(s, s)));
 }
 
-KESTIN_FIR_VEX_TARGET void ConvolveVex(const KernelSlot& slot, int32_t mode, int count,
-                                       const double* hl, const double* hr, double& yl,
-                                       double& yr) {
+// The loops below each load every kernel and history vector once per pass.
+
+// Two kernels over two windows: out = {kx . ha, ky . ha, kx . hb, ky . hb}.
+KESTIN_FIR_VEX_INLINE void TwoByTwo(const double* kx, const double* ky, const double* ha,
+                                    const double* hb, int count, double out[4]) {
+  Lanes xa = Zero(), ya = Zero(), xb = Zero(), yb = Zero();
+  const int body = count & ~7;
+  for (int i = 0; i < body; i += 8) {
+    const __m256d a0 = _mm256_loadu_pd(ha + i), a1 = _mm256_loadu_pd(ha + i + 4);
+    const __m256d b0 = _mm256_loadu_pd(hb + i), b1 = _mm256_loadu_pd(hb + i + 4);
+    Accumulate(xa, kx + i, a0, a1);
+    Accumulate(ya, ky + i, a0, a1);
+    Accumulate(xb, kx + i, b0, b1);
+    Accumulate(yb, ky + i, b0, b1);
+  }
+  out[0] = Finish(xa, kx, ha, body, count);
+  out[1] = Finish(ya, ky, ha, body, count);
+  out[2] = Finish(xb, kx, hb, body, count);
+  out[3] = Finish(yb, ky, hb, body, count);
+}
+
+// One kernel over four windows: out[w] = k . h[w].
+KESTIN_FIR_VEX_INLINE void OneByFour(const double* k, const double* const h[4], int count,
+                                     double out[4]) {
+  const double* h0 = h[0];
+  const double* h1 = h[1];
+  const double* h2 = h[2];
+  const double* h3 = h[3];
+  Lanes a0 = Zero(), a1 = Zero(), a2 = Zero(), a3 = Zero();
+  const int body = count & ~7;
+  for (int i = 0; i < body; i += 8) {
+    const __m256d c0 = _mm256_loadu_pd(k + i), c1 = _mm256_loadu_pd(k + i + 4);
+    a0.low = _mm256_add_pd(a0.low, _mm256_mul_pd(c0, _mm256_loadu_pd(h0 + i)));
+    a0.high = _mm256_add_pd(a0.high, _mm256_mul_pd(c1, _mm256_loadu_pd(h0 + i + 4)));
+    a1.low = _mm256_add_pd(a1.low, _mm256_mul_pd(c0, _mm256_loadu_pd(h1 + i)));
+    a1.high = _mm256_add_pd(a1.high, _mm256_mul_pd(c1, _mm256_loadu_pd(h1 + i + 4)));
+    a2.low = _mm256_add_pd(a2.low, _mm256_mul_pd(c0, _mm256_loadu_pd(h2 + i)));
+    a2.high = _mm256_add_pd(a2.high, _mm256_mul_pd(c1, _mm256_loadu_pd(h2 + i + 4)));
+    a3.low = _mm256_add_pd(a3.low, _mm256_mul_pd(c0, _mm256_loadu_pd(h3 + i)));
+    a3.high = _mm256_add_pd(a3.high, _mm256_mul_pd(c1, _mm256_loadu_pd(h3 + i + 4)));
+  }
+  out[0] = Finish(a0, k, h0, body, count);
+  out[1] = Finish(a1, k, h1, body, count);
+  out[2] = Finish(a2, k, h2, body, count);
+  out[3] = Finish(a3, k, h3, body, count);
+}
+
+// One kernel over two windows: ya = k . ha, yb = k . hb.
+KESTIN_FIR_VEX_INLINE void OneByTwo(const double* k, const double* ha, const double* hb,
+                                    int count, double& ya, double& yb) {
+  Lanes a = Zero(), b = Zero();
+  const int body = count & ~7;
+  for (int i = 0; i < body; i += 8) {
+    const __m256d c0 = _mm256_loadu_pd(k + i), c1 = _mm256_loadu_pd(k + i + 4);
+    a.low = _mm256_add_pd(a.low, _mm256_mul_pd(c0, _mm256_loadu_pd(ha + i)));
+    a.high = _mm256_add_pd(a.high, _mm256_mul_pd(c1, _mm256_loadu_pd(ha + i + 4)));
+    b.low = _mm256_add_pd(b.low, _mm256_mul_pd(c0, _mm256_loadu_pd(hb + i)));
+    b.high = _mm256_add_pd(b.high, _mm256_mul_pd(c1, _mm256_loadu_pd(hb + i + 4)));
+  }
+  ya = Finish(a, k, ha, body, count);
+  yb = Finish(b, k, hb, body, count);
+}
+
+// Two kernels each over its own window: ya = ka . ha, yb = kb . hb.
+KESTIN_FIR_VEX_INLINE void TwoByOne(const double* ka, const double* ha, const double* kb,
+                                    const double* hb, int count, double& ya, double& yb) {
+  Lanes a = Zero(), b = Zero();
+  const int body = count & ~7;
+  for (int i = 0; i < body; i += 8) {
+    Accumulate(a, ka + i, _mm256_loadu_pd(ha + i), _mm256_loadu_pd(ha + i + 4));
+    Accumulate(b, kb + i, _mm256_loadu_pd(hb + i), _mm256_loadu_pd(hb + i + 4));
+  }
+  ya = Finish(a, ka, ha, body, count);
+  yb = Finish(b, kb, hb, body, count);
+}
+
+// The full matrix for one frame: {k0 . hl, k1 . hr, k2 . hl, k3 . hr}.
+KESTIN_FIR_VEX_INLINE void MatrixFrame(const KernelSlot& slot, const double* hl,
+                                       const double* hr, int count, double out[4]) {
   const double* k0 = slot.kernels[0];
   const double* k1 = slot.kernels[1];
   const double* k2 = slot.kernels[2];
   const double* k3 = slot.kernels[3];
+  Lanes ll = Zero(), lr = Zero(), rl = Zero(), rr = Zero();
   const int body = count & ~7;
+  for (int i = 0; i < body; i += 8) {
+    const __m256d l0 = _mm256_loadu_pd(hl + i), l1 = _mm256_loadu_pd(hl + i + 4);
+    const __m256d r0 = _mm256_loadu_pd(hr + i), r1 = _mm256_loadu_pd(hr + i + 4);
+    Accumulate(ll, k0 + i, l0, l1);
+    Accumulate(lr, k1 + i, r0, r1);
+    Accumulate(rl, k2 + i, l0, l1);
+    Accumulate(rr, k3 + i, r0, r1);
+  }
+  out[0] = Finish(ll, k0, hl, body, count);
+  out[1] = Finish(lr, k1, hr, body, count);
+  out[2] = Finish(rl, k2, hl, body, count);
+  out[3] = Finish(rr, k3, hr, body, count);
+}
+
+KESTIN_FIR_VEX_INLINE void MidSideFrame(const KernelSlot& slot, int count, const double* hl,
+                                        const double* hr, double& yl, double& yr) {
+  double d[4];  // mid of L, side of L, mid of R, side of R
+  TwoByTwo(slot.kernels[0], slot.kernels[1], hl, hr, count, d);
+  yl = d[0] + d[2];
+  yr = d[1] - d[3];
+  EncodeMidSide(yl, yr);
+}
+
+KESTIN_FIR_VEX_TARGET void ConvolveVex(const KernelSlot& slot, int32_t mode, int count,
+                                       const double* hl, const double* hr, double& yl,
+                                       double& yr) {
   switch (mode) {
-    case kKernelLeftRight: {
-      Lanes l = Zero(), r = Zero();
-      for (int i = 0; i < body; i += 8) {
-        Accumulate(l, k0 + i, _mm256_loadu_pd(hl + i), _mm256_loadu_pd(hl + i + 4));
-        Accumulate(r, k1 + i, _mm256_loadu_pd(hr + i), _mm256_loadu_pd(hr + i + 4));
-      }
-      yl = Finish(l, k0, hl, body, count);
-      yr = Finish(r, k1, hr, body, count);
+    case kKernelLeftRight:
+      TwoByOne(slot.kernels[0], hl, slot.kernels[1], hr, count, yl, yr);
       break;
-    }
-    case kKernelMidSide: {
-      Lanes ml = Zero(), mr = Zero(), sl = Zero(), sr = Zero();
-      for (int i = 0; i < body; i += 8) {
-        const __m256d l0 = _mm256_loadu_pd(hl + i), l1 = _mm256_loadu_pd(hl + i + 4);
-        const __m256d r0 = _mm256_loadu_pd(hr + i), r1 = _mm256_loadu_pd(hr + i + 4);
-        Accumulate(ml, k0 + i, l0, l1);
-        Accumulate(mr, k0 + i, r0, r1);
-        Accumulate(sl, k1 + i, l0, l1);
-        Accumulate(sr, k1 + i, r0, r1);
-      }
-      yl = Finish(ml, k0, hl, body, count) + Finish(mr, k0, hr, body, count);
-      yr = Finish(sl, k1, hl, body, count) - Finish(sr, k1, hr, body, count);
-      EncodeMidSide(yl, yr);
+    case kKernelMidSide:
+      MidSideFrame(slot, count, hl, hr, yl, yr);
       break;
-    }
     case kKernelMatrix: {
-      Lanes ll = Zero(), lr = Zero(), rl = Zero(), rr = Zero();
-      for (int i = 0; i < body; i += 8) {
-        const __m256d l0 = _mm256_loadu_pd(hl + i), l1 = _mm256_loadu_pd(hl + i + 4);
-        const __m256d r0 = _mm256_loadu_pd(hr + i), r1 = _mm256_loadu_pd(hr + i + 4);
-        Accumulate(ll, k0 + i, l0, l1);
-        Accumulate(lr, k1 + i, r0, r1);
-        Accumulate(rl, k2 + i, l0, l1);
-        Accumulate(rr, k3 + i, r0, r1);
-      }
-      yl = Finish(ll, k0, hl, body, count) + Finish(lr, k1, hr, body, count);
-      yr = Finish(rl, k2, hl, body, count) + Finish(rr, k3, hr, body, count);
+      double d[4];
+      MatrixFrame(slot, hl, hr, count, d);
+      yl = d[0] + d[1];
+      yr = d[2] + d[3];
       break;
     }
-    default: {
-      Lanes l = Zero(), r = Zero();
-      for (int i = 0; i < body; i += 8) {
-        const __m256d c0 = _mm256_loadu_pd(k0 + i), c1 = _mm256_loadu_pd(k0 + i + 4);
-        l.low = _mm256_add_pd(l.low, _mm256_mul_pd(c0, _mm256_loadu_pd(hl + i)));
-        l.high = _mm256_add_pd(l.high, _mm256_mul_pd(c1, _mm256_loadu_pd(hl + i + 4)));
-        r.low = _mm256_add_pd(r.low, _mm256_mul_pd(c0, _mm256_loadu_pd(hr + i)));
-        r.high = _mm256_add_pd(r.high, _mm256_mul_pd(c1, _mm256_loadu_pd(hr + i + 4)));
-      }
-      yl = Finish(l, k0, hl, body, count);
-      yr = Finish(r, k0, hr, body, count);
+    default:
+      OneByTwo(slot.kernels[0], hl, hr, count, yl, yr);
+      break;
+  }
+}
+
+// Two frames, a (older) and b, with the same slot: each kernel vector is loaded once for both.
+KESTIN_FIR_VEX_TARGET void ConvolvePairVex(const KernelSlot& slot, int32_t mode, int count,
+                                           const double* const h[4], double y[4]) {
+  switch (mode) {
+    case kKernelLeftRight:
+      OneByTwo(slot.kernels[0], h[0], h[2], count, y[0], y[2]);
+      OneByTwo(slot.kernels[1], h[1], h[3], count, y[1], y[3]);
+      break;
+    case kKernelMidSide:
+      MidSideFrame(slot, count, h[0], h[1], y[0], y[1]);
+      MidSideFrame(slot, count, h[2], h[3], y[2], y[3]);
+      break;
+    case kKernelMatrix: {
+      // Left windows with kernels 0 and 2, then right windows with 1 and 3.
+      double dl[4], dr[4];
+      TwoByTwo(slot.kernels[0], slot.kernels[2], h[0], h[2], count, dl);
+      TwoByTwo(slot.kernels[1], slot.kernels[3], h[1], h[3], count, dr);
+      y[0] = dl[0] + dr[0];
+      y[1] = dl[1] + dr[1];
+      y[2] = dl[2] + dr[2];
+      y[3] = dl[3] + dr[3];
       break;
     }
+    default:
+      OneByFour(slot.kernels[0], h, count, y);
+      break;
   }
 }
 #endif
@@ -249,6 +345,20 @@ void ConvolveNaturalPhase(const KernelSlot& slot, int32_t mode, int count, const
   (void)vex;
 #endif
   ConvolveBaseline(slot, mode, count, hl, hr, yl, yr);
+}
+
+void ConvolveNaturalPhasePair(const KernelSlot& slot, int32_t mode, int count,
+                              const double* const h[4], bool vex, double y[4]) {
+#ifdef KESTIN_FIR_VEX
+  if (vex) {
+    ConvolvePairVex(slot, mode, count, h, y);
+    return;
+  }
+#else
+  (void)vex;
+#endif
+  ConvolveBaseline(slot, mode, count, h[0], h[1], y[0], y[1]);
+  ConvolveBaseline(slot, mode, count, h[2], h[3], y[2], y[3]);
 }
 
 }  // namespace kestin

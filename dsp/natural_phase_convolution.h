@@ -14,4 +14,9 @@ namespace kestin {
 void ConvolveNaturalPhase(const KernelSlot& slot, int32_t mode, int count, const double* hl,
                           const double* hr, bool vex, double& yl, double& yr);
 
+// Two consecutive frames with the same slot, each the same as ConvolveNaturalPhase gives:
+// h = {left a, right a, left b, right b} windows, y = {left a, right a, left b, right b}.
+void ConvolveNaturalPhasePair(const KernelSlot& slot, int32_t mode, int count,
+                              const double* const h[4], bool vex, double y[4]);
+
 }  // namespace kestin
