@@ -153,6 +153,18 @@ KESTIN_FIR_VEX_INLINE Lanes Zero() {
   return {_mm256_setzero_pd(), _mm256_setzero_pd()};
 }
 
+// A loaded vector kept in its register: without this the compiler folds each use into a load of
+// its own, which doubles the loads that bound these loops.
+KESTIN_FIR_VEX_INLINE __m256d Held(const double* p) {
+  __m256d v = _mm256_loadu_pd(p);
+  __asm__("" : "+x"(v));
+  return v;
+}
+
+KESTIN_FIR_VEX_INLINE void Add(__m256d& acc, __m256d k, __m256d h) {
+  acc = _mm256_add_pd(acc, _mm256_mul_pd(k, h));
+}
+
 KESTIN_FIR_VEX_INLINE void Accumulate(Lanes& a, const double* k, __m256d h0, __m256d h1) {
   a.low = _mm256_add_pd(a.low, _mm256_mul_pd(_mm256_loadu_pd(k), h0));
   a.high = _mm256_add_pd(a.high, _mm256_mul_pd(_mm256_loadu_pd(k + 4), h1));
@@ -179,12 +191,19 @@ KESTIN_FIR_VEX_INLINE void TwoByTwo(const double* kx, const double* ky, const do
   Lanes xa = Zero(), ya = Zero(), xb = Zero(), yb = Zero();
   const int body = count & ~7;
   for (int i = 0; i < body; i += 8) {
-    const __m256d a0 = _mm256_loadu_pd(ha + i), a1 = _mm256_loadu_pd(ha + i + 4);
-    const __m256d b0 = _mm256_loadu_pd(hb + i), b1 = _mm256_loadu_pd(hb + i + 4);
-    Accumulate(xa, kx + i, a0, a1);
-    Accumulate(ya, ky + i, a0, a1);
-    Accumulate(xb, kx + i, b0, b1);
-    Accumulate(yb, ky + i, b0, b1);
+    {
+      const __m256d a = Held(ha + i), b = Held(hb + i), x = Held(kx + i), y = Held(ky + i);
+      Add(xa.low, x, a);
+      Add(ya.low, y, a);
+      Add(xb.low, x, b);
+      Add(yb.low, y, b);
+    }
+    const __m256d a = Held(ha + i + 4), b = Held(hb + i + 4);
+    const __m256d x = Held(kx + i + 4), y = Held(ky + i + 4);
+    Add(xa.high, x, a);
+    Add(ya.high, y, a);
+    Add(xb.high, x, b);
+    Add(yb.high, y, b);
   }
   out[0] = Finish(xa, kx, ha, body, count);
   out[1] = Finish(ya, ky, ha, body, count);
@@ -202,15 +221,16 @@ KESTIN_FIR_VEX_INLINE void OneByFour(const double* k, const double* const h[4], 
   Lanes a0 = Zero(), a1 = Zero(), a2 = Zero(), a3 = Zero();
   const int body = count & ~7;
   for (int i = 0; i < body; i += 8) {
-    const __m256d c0 = _mm256_loadu_pd(k + i), c1 = _mm256_loadu_pd(k + i + 4);
-    a0.low = _mm256_add_pd(a0.low, _mm256_mul_pd(c0, _mm256_loadu_pd(h0 + i)));
-    a0.high = _mm256_add_pd(a0.high, _mm256_mul_pd(c1, _mm256_loadu_pd(h0 + i + 4)));
-    a1.low = _mm256_add_pd(a1.low, _mm256_mul_pd(c0, _mm256_loadu_pd(h1 + i)));
-    a1.high = _mm256_add_pd(a1.high, _mm256_mul_pd(c1, _mm256_loadu_pd(h1 + i + 4)));
-    a2.low = _mm256_add_pd(a2.low, _mm256_mul_pd(c0, _mm256_loadu_pd(h2 + i)));
-    a2.high = _mm256_add_pd(a2.high, _mm256_mul_pd(c1, _mm256_loadu_pd(h2 + i + 4)));
-    a3.low = _mm256_add_pd(a3.low, _mm256_mul_pd(c0, _mm256_loadu_pd(h3 + i)));
-    a3.high = _mm256_add_pd(a3.high, _mm256_mul_pd(c1, _mm256_loadu_pd(h3 + i + 4)));
+    const __m256d c0 = Held(k + i);
+    Add(a0.low, c0, _mm256_loadu_pd(h0 + i));
+    Add(a1.low, c0, _mm256_loadu_pd(h1 + i));
+    Add(a2.low, c0, _mm256_loadu_pd(h2 + i));
+    Add(a3.low, c0, _mm256_loadu_pd(h3 + i));
+    const __m256d c1 = Held(k + i + 4);
+    Add(a0.high, c1, _mm256_loadu_pd(h0 + i + 4));
+    Add(a1.high, c1, _mm256_loadu_pd(h1 + i + 4));
+    Add(a2.high, c1, _mm256_loadu_pd(h2 + i + 4));
+    Add(a3.high, c1, _mm256_loadu_pd(h3 + i + 4));
   }
   out[0] = Finish(a0, k, h0, body, count);
   out[1] = Finish(a1, k, h1, body, count);
@@ -224,11 +244,11 @@ KESTIN_FIR_VEX_INLINE void OneByTwo(const double* k, const double* ha, const dou
   Lanes a = Zero(), b = Zero();
   const int body = count & ~7;
   for (int i = 0; i < body; i += 8) {
-    const __m256d c0 = _mm256_loadu_pd(k + i), c1 = _mm256_loadu_pd(k + i + 4);
-    a.low = _mm256_add_pd(a.low, _mm256_mul_pd(c0, _mm256_loadu_pd(ha + i)));
-    a.high = _mm256_add_pd(a.high, _mm256_mul_pd(c1, _mm256_loadu_pd(ha + i + 4)));
-    b.low = _mm256_add_pd(b.low, _mm256_mul_pd(c0, _mm256_loadu_pd(hb + i)));
-    b.high = _mm256_add_pd(b.high, _mm256_mul_pd(c1, _mm256_loadu_pd(hb + i + 4)));
+    const __m256d c0 = Held(k + i), c1 = Held(k + i + 4);
+    Add(a.low, c0, _mm256_loadu_pd(ha + i));
+    Add(a.high, c1, _mm256_loadu_pd(ha + i + 4));
+    Add(b.low, c0, _mm256_loadu_pd(hb + i));
+    Add(b.high, c1, _mm256_loadu_pd(hb + i + 4));
   }
   ya = Finish(a, k, ha, body, count);
   yb = Finish(b, k, hb, body, count);
@@ -257,12 +277,18 @@ KESTIN_FIR_VEX_INLINE void MatrixFrame(const KernelSlot& slot, const double* hl,
   Lanes ll = Zero(), lr = Zero(), rl = Zero(), rr = Zero();
   const int body = count & ~7;
   for (int i = 0; i < body; i += 8) {
-    const __m256d l0 = _mm256_loadu_pd(hl + i), l1 = _mm256_loadu_pd(hl + i + 4);
-    const __m256d r0 = _mm256_loadu_pd(hr + i), r1 = _mm256_loadu_pd(hr + i + 4);
-    Accumulate(ll, k0 + i, l0, l1);
-    Accumulate(lr, k1 + i, r0, r1);
-    Accumulate(rl, k2 + i, l0, l1);
-    Accumulate(rr, k3 + i, r0, r1);
+    {
+      const __m256d l = Held(hl + i), r = Held(hr + i);
+      Add(ll.low, _mm256_loadu_pd(k0 + i), l);
+      Add(lr.low, _mm256_loadu_pd(k1 + i), r);
+      Add(rl.low, _mm256_loadu_pd(k2 + i), l);
+      Add(rr.low, _mm256_loadu_pd(k3 + i), r);
+    }
+    const __m256d l = Held(hl + i + 4), r = Held(hr + i + 4);
+    Add(ll.high, _mm256_loadu_pd(k0 + i + 4), l);
+    Add(lr.high, _mm256_loadu_pd(k1 + i + 4), r);
+    Add(rl.high, _mm256_loadu_pd(k2 + i + 4), l);
+    Add(rr.high, _mm256_loadu_pd(k3 + i + 4), r);
   }
   out[0] = Finish(ll, k0, hl, body, count);
   out[1] = Finish(lr, k1, hr, body, count);
