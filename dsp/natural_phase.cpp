@@ -111,7 +111,7 @@ void PrepareNaturalPhase(NaturalPhaseFir& stage, double fs) {
   const int n = NaturalPhaseLatency(fs);
   stage.halfLength = n;
   stage.taps = 2 * n + 1;
-  stage.ringLength = stage.taps + 3;
+  stage.ringLength = stage.taps + 5;
   const int size = FirstPowerOfTwoAtLeast(8 * n + 4);
   stage.fftSize = size;
   const size_t half = static_cast<size_t>(size / 2);
@@ -160,6 +160,7 @@ void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double
   const int count = stage.taps + 1;  // the last kernel entry is 0; keeps the length even
   const int ring = stage.ringLength;
   const bool vex = VexKernelsSelected();
+  int storedAhead = -1;  // the frame from which two frames are already in the ring
   bool compared = false;
   for (int i = 0; i < frames;) {
     if (!stage.building && stage.checkCountdown == 0) {
@@ -196,8 +197,18 @@ void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double
         !stage.rebuildAll && (stage.checkCountdown > 0 || compared)) {
       if (stage.checkCountdown > 0) --stage.checkCountdown;
       const int q = p == 0 ? ring - 1 : p - 1;
-      StoreFrame(stage, p, left[i], right[i]);
-      StoreFrame(stage, q, left[i + 1], right[i + 1]);
+      if (storedAhead != i) {
+        StoreFrame(stage, p, left[i], right[i]);
+        StoreFrame(stage, q, left[i + 1], right[i + 1]);
+      }
+      // The next two frames go in now, outside both windows: by the next pass their stores
+      // have long reached the cache, so the wide loads there never wait for them.
+      if (i + 3 < frames) {
+        const int r = q == 0 ? ring - 1 : q - 1;
+        StoreFrame(stage, r, left[i + 2], right[i + 2]);
+        StoreFrame(stage, r == 0 ? ring - 1 : r - 1, left[i + 3], right[i + 3]);
+        storedAhead = i + 2;
+      }
       const double* h[4] = {Window(stage, 0, p), Window(stage, 1, p), Window(stage, 0, q),
                             Window(stage, 1, q)};
       const int cur = stage.currentSlot;
