@@ -14,7 +14,7 @@
 namespace kestin {
 
 inline constexpr int kMaxNaturalPhaseTaps = 257;
-inline constexpr int kKernelLength = kMaxNaturalPhaseTaps + 3;  // taps, then zeros (32-byte rows)
+inline constexpr int kKernelLength = kMaxNaturalPhaseTaps + 3;  // taps, then zeros; 32-byte rows
 inline constexpr int kNaturalPhaseUnitBins = 128;               // bins per construction step
 inline constexpr int kMaxKernels = 4;
 inline constexpr int kMaxNaturalPhaseRing = kMaxNaturalPhaseTaps + 5;
@@ -67,8 +67,8 @@ struct NaturalPhaseFir {
   // and that plus ringLength, so a window of taps + 1 is contiguous; the ring is four samples
   // longer than that window, so that two frames can be convolved in one pass while the two after
   // them are stored already.
-  alignas(32) double historyEven[2][2 * kMaxNaturalPhaseRing] = {};
-  alignas(32) double historyOdd[2][2 * kMaxNaturalPhaseRing + 2] = {};
+  alignas(16) double historyEven[2][2 * kMaxNaturalPhaseRing] = {};
+  alignas(16) double historyOdd[2][2 * kMaxNaturalPhaseRing + 2] = {};
   int32_t ringLength = 70;         // taps + 5, even
   int32_t position = 0;            // ring write index, counts down from ringLength - 1
   int32_t crossfadeLength = 480;   // frames of a kernel crossfade, and of a construction (10 ms)
