@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the project (Linux release, the modules included) and renders audio: through the engine
-# with kestin-render, and through the VST3 module with kestin-host, printing what each run did.
+# with kestin-render, and through the VST3 and CLAP modules with kestin-host, printing what each run did.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -20,4 +20,8 @@ echo "== the VST3 module KestinEQ.vst3 in kestin-host: a sine through a +6 dB Be
 "$host" build/linux-release/KestinEQ.vst3 --signal sine:1000 --seconds 2 \
   --set "Band 1 Active=On" --set "Band 1 Frequency=1 kHz" --set "Band 1 Gain=6 dB" \
   --set "Phase Mode=Natural Phase" --out "$out/vst3_sine.wav"
+echo "== the CLAP module KestinEQ.clap in kestin-host: the same sine and settings"
+"$host" build/linux-release/KestinEQ.clap --signal sine:1000 --seconds 2 \
+  --set "Band 1 Active=On" --set "Band 1 Frequency=1 kHz" --set "Band 1 Gain=6 dB" \
+  --set "Phase Mode=Natural Phase" --out "$out/clap_sine.wav"
 echo "outputs in $out/"

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "framework/vst3/vst3_idle_timer.h"
 #include "framework/vst3/vst3_text.h"
@@ -56,6 +57,9 @@ Vst3Effect::Vst3Effect(std::unique_ptr<PluginBase> plugin) : plugin_(std::move(p
 
 Vst3Effect::~Vst3Effect() {
   terminate();
+  // A handler set outside initialize / terminate is still held.
+  if (handler_) handler_->release();
+  handler_ = nullptr;
   plugin_->StopIdleTimer();
   plugin_->SetHost(nullptr);
   plugin_.reset();
@@ -104,6 +108,7 @@ uint32 Vst3Effect::release() {
 tresult Vst3Effect::initialize(FUnknown* context) {
   if (initialised_) return kResultFalse;  // a second initialize is refused
   initialised_ = true;
+  uiThread_ = std::this_thread::get_id();
   if (context != nullptr) {
     context->addRef();
     hostContext_ = context;
@@ -193,15 +198,22 @@ tresult Vst3Effect::activateBus(MediaType type, BusDirection dir, int32 index, T
 
 tresult Vst3Effect::setActive(TBool) { return kResultOk; }
 
-void Vst3Effect::ReadStateStream(IBStream* stream, ByteChunk& chunk) {
+bool Vst3Effect::ReadStateStream(IBStream* stream, ByteChunk& chunk) {
+  // Gathered in a doubling buffer: the chunk grows in fixed steps, which would copy a large
+  // state over and over.
+  std::vector<uint8_t> bytes;
   uint8_t piece[kStateReadPiece];
   for (;;) {
     int32 got = 0;
     tresult r = stream->read(piece, kStateReadPiece, &got);
     if (r != kResultOk && !hostIsWaveLab_) break;
     if (got <= 0) break;
-    chunk.PutBytes(piece, static_cast<size_t>(std::min<int32>(got, kStateReadPiece)));
+    const size_t n = static_cast<size_t>(std::min<int32>(got, kStateReadPiece));
+    if (bytes.size() + n > kMaxStateBytes) return false;
+    bytes.insert(bytes.end(), piece, piece + n);
   }
+  chunk.PutBytes(bytes.data(), bytes.size());
+  return true;
 }
 
 int32_t Vst3Effect::BypassWord() const {
@@ -220,11 +232,11 @@ void Vst3Effect::FinishRestore() {
 tresult Vst3Effect::setState(IBStream* state) {
   if (state == nullptr) return kInvalidArgument;
   ByteChunk chunk;
-  ReadStateStream(state, chunk);
-  int64_t n = plugin_->LoadState(chunk, 0);
-  if (n < 0) return kResultFalse;
-  // The bypass word follows the chunk; without it the restore stands but is not announced.
-  if (static_cast<uint64_t>(n) + 4 > chunk.Size()) return kResultFalse;
+  if (!ReadStateStream(state, chunk) || chunk.Size() < 4) return kResultFalse;
+  // The bypass word follows the chunk. Reading the state from all but the last four bytes
+  // succeeds only when the word is there, and a refused read changes nothing.
+  chunk.Resize(chunk.Size() - 4);
+  if (plugin_->LoadState(chunk, 0) < 0) return kResultFalse;
   FinishRestore();
   return kResultOk;
 }
@@ -274,13 +286,26 @@ tresult Vst3Effect::setupProcessing(ProcessSetup& setup) {
   if (!std::isfinite(setup.sampleRate) || setup.sampleRate <= 0.0 || setup.maxSamplesPerBlock <= 0)
     return kInvalidArgument;
   sampleSize_ = setup.symbolicSampleSize;
-  plugin_->SetupProcessing(setup.sampleRate, setup.maxSamplesPerBlock);
+  try {
+    plugin_->SetupProcessing(setup.sampleRate, std::min(setup.maxSamplesPerBlock, kMaxPreparedBlock));
+  } catch (const std::bad_alloc&) {
+    // Nothing may escape through the interface; a failed sizing leaves scratch that does not
+    // match its frame count, so it is sized again for the smallest block.
+    plugin_->SetupProcessing(plugin_->GetSampleRate(), 1);
+    return kOutOfMemory;
+  }
   plugin_->ResetProcessing();
   return kResultOk;
 }
 
 tresult Vst3Effect::setProcessing(TBool state) {
-  if (!state) plugin_->ResetProcessing();
+  if (state) return kResultOk;
+  // Hosts may stop processing on the audio thread: there only the part of the reset that
+  // allocates nothing and calls no host function; the idle tick reports latency and tail.
+  if (std::this_thread::get_id() == uiThread_)
+    plugin_->ResetProcessing();
+  else
+    plugin_->ResetProcessingRealtime();
   return kResultOk;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "framework/core/plugin_base.h"
@@ -34,6 +35,12 @@ class Vst3Effect : public sdk::IComponent,
   static constexpr sdk::ParamID kPresetParamId = 65537;
   static constexpr sdk::ProgramListID kFactoryProgramListId = 1;
   static constexpr int kStateReadPiece = 128;  // bytes per IBStream::read of a state
+  // A state longer than this is refused: far above any real one, and a host stream that never
+  // ends can neither hang the host nor exhaust its memory.
+  static constexpr size_t kMaxStateBytes = 16u << 20;
+  // Scratch is sized for at most this many frames; longer host blocks are processed in pieces,
+  // so an absurd announced maximum costs no memory.
+  static constexpr int kMaxPreparedBlock = 1 << 16;
 
   // Takes the plug-in; reference count 1 for the creator.
   explicit Vst3Effect(std::unique_ptr<PluginBase> plugin);
@@ -154,7 +161,8 @@ class Vst3Effect : public sdk::IComponent,
   sdk::IComponentHandler* ComponentHandler() const { return handler_; }
   // Reads the stream from its position in pieces of kStateReadPiece bytes until a read yields
   // nothing; a failed read ends it and its bytes are dropped (WaveLab hosts: status ignored).
-  void ReadStateStream(sdk::IBStream* stream, ByteChunk& chunk);
+  // False (chunk untouched) when the stream holds more than kMaxStateBytes.
+  bool ReadStateStream(sdk::IBStream* stream, ByteChunk& chunk);
   // The VST3 steps after a restore: the plug-in's own NotifyStateRestored, then the host hears
   // that every parameter value changed (once).
   void FinishRestore();
@@ -182,6 +190,9 @@ class Vst3Effect : public sdk::IComponent,
   std::atomic<bool> outActive_{true};
   int sampleSize_ = sdk::kSample32;
   int reportedLatency_ = 0;
+  // The host's UI thread (the one that initialised us): a setProcessing(false) from any other
+  // thread is the audio thread's and gets only the realtime part of the reset.
+  std::thread::id uiThread_ = std::this_thread::get_id();
   bool restartSent_ = false;
   std::atomic<int> pendingProgram_{-1};  // written by process, taken by the idle tick
   std::atomic<int> currentProgram_{0};  // UI thread writes; getParamNormalized may read anywhere

@@ -1,5 +1,6 @@
 #include "framework/vst3/vst3_idle_timer.h"
 
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <utility>
@@ -17,41 +18,51 @@ namespace {
 class RunLoopIdleTimer final : public IdleTimer {
  public:
   RunLoopIdleTimer(sdk::linux_ui::IRunLoop* loop, std::function<void()> before)
-      : runLoop(loop), beforeTick(std::move(before)) {
+      : runLoop(loop), beforeTick(std::move(before)), handler(new Handler(this)) {
     runLoop->addRef();
-    handler.owner = this;
   }
   ~RunLoopIdleTimer() override {
     Stop();
+    handler->owner = nullptr;  // a host that still holds it gets a handler that does nothing
+    handler->release();
     runLoop->release();
   }
   void Start(std::function<void()> newTick) override {
     tick = std::move(newTick);
-    if (!registered) registered = runLoop->registerTimer(&handler, kIdleTimerPeriodMs) == sdk::kResultOk;
+    if (!registered) registered = runLoop->registerTimer(handler, kIdleTimerPeriodMs) == sdk::kResultOk;
   }
   void Stop() override {
-    if (registered) runLoop->unregisterTimer(&handler);
+    if (registered) runLoop->unregisterTimer(handler);
     registered = false;
     tick = nullptr;
   }
 
  private:
-  // The handler the run loop calls; it lives as long as the timer, which unregisters it first,
-  // so the run loop's references do not decide its lifetime.
+  // The handler the run loop calls. Reference counted: a host may keep its reference after
+  // unregisterTimer and give it back after the timer (and the plug-in) are gone.
   struct Handler final : public sdk::linux_ui::ITimerHandler {
-    RunLoopIdleTimer* owner = nullptr;
+    explicit Handler(RunLoopIdleTimer* timer) : owner(timer) {}
+    RunLoopIdleTimer* owner;  // UI thread; null once the timer is gone
+    std::atomic<sdk::uint32> refs{1};
     sdk::tresult KESTIN_VST3_CALL queryInterface(const sdk::TUID queriedId, void** obj) override {
       if (obj == nullptr) return sdk::kInvalidArgument;
       if (sdk::SameUid(queriedId, sdk::FUnknown::iid) || sdk::SameUid(queriedId, ITimerHandler::iid)) {
         *obj = static_cast<ITimerHandler*>(this);
+        addRef();
         return sdk::kResultOk;
       }
       *obj = nullptr;
       return sdk::kNoInterface;
     }
-    sdk::uint32 KESTIN_VST3_CALL addRef() override { return 1; }
-    sdk::uint32 KESTIN_VST3_CALL release() override { return 1; }
-    void KESTIN_VST3_CALL onTimer() override { owner->Fire(); }
+    sdk::uint32 KESTIN_VST3_CALL addRef() override { return ++refs; }
+    sdk::uint32 KESTIN_VST3_CALL release() override {
+      const sdk::uint32 left = --refs;
+      if (left == 0) delete this;
+      return left;
+    }
+    void KESTIN_VST3_CALL onTimer() override {
+      if (owner != nullptr) owner->Fire();
+    }
   };
 
   void Fire() {
@@ -63,7 +74,7 @@ class RunLoopIdleTimer final : public IdleTimer {
   sdk::linux_ui::IRunLoop* runLoop;
   std::function<void()> beforeTick;
   std::function<void()> tick;
-  Handler handler;
+  Handler* handler;  // one reference of our own
   bool registered = false;
 };
 

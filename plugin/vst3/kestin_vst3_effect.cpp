@@ -39,7 +39,7 @@ tresult KestinVst3Effect::initialize(FUnknown* context) {
 tresult KestinVst3Effect::setState(IBStream* state) {
   if (state == nullptr) return kInvalidArgument;
   framework::ByteChunk chunk;
-  ReadStateStream(state, chunk);
+  if (!ReadStateStream(state, chunk)) return kResultFalse;
   // Check the whole stream first: a chunk the readers accept, then the 32-bit bypass word.
   // A stream that fails changes nothing.
   const uint8_t* data = chunk.Data();

@@ -1,4 +1,5 @@
 // A fresh instance: configuration, parameters, presets, folders, the first block.
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 
@@ -72,6 +73,17 @@ TEST_F(KestinEQTest, FirstBlockRebuildsTheSnapshot) {
   EXPECT_EQ(eq.engine.params.outputGainDb, 6.0);
   EXPECT_EQ(eq.blocksSinceRebuild, 0);
   EXPECT_EQ(eq.blockCounter.load(), 1);
+}
+
+TEST_F(KestinEQTest, IdleTicksAndBlocksBeforeAnySetUpUseTheDefaults) {
+  KestinEQ& eq = Eq();
+  host.TickIdle(20);
+  EXPECT_EQ(eq.GetLatency(), 0);
+  EXPECT_EQ(eq.GetSampleRate(), framework::PluginBase::kDefaultSampleRate);
+  host.Fill(0, 0.25, 1000);
+  host.Process(1000);  // split at the default maximum block
+  EXPECT_EQ(eq.blockCounter.load(), 2);
+  EXPECT_TRUE(std::isfinite(host.out[0][999]));
 }
 
 TEST_F(KestinEQTest, CurrentPresetAndABSlotStartAtDefault) {

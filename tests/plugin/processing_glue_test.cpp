@@ -35,6 +35,18 @@ TEST_F(ProcessingGlueTest, SnapshotIsRebuiltEverySixtyFourthQuietBlock) {
   EXPECT_EQ(eq.ReadParams().bands[2].gainDb, 10.0);  // the plug-in's own reading is unscaled
 }
 
+TEST_F(ProcessingGlueTest, EditorSnapshotIsUnscaledAndCarriesTheRate) {
+  SetBand(5, kBandGain, 12.0);
+  host.SetParam(kParamGainScale, 25.0);
+  const auto snapshot = Eq().SnapshotParamsForEditor();
+  double rate = 0.0;
+  const Params p = snapshot(rate);
+  EXPECT_EQ(rate, 48000.0);
+  EXPECT_EQ(p.bands[5].gainDb, 12.0);
+  EXPECT_EQ(p.bands[5].gainScale, 1.0);
+  EXPECT_EQ(p.gainScalePercent, 25.0);
+}
+
 TEST_F(ProcessingGlueTest, SidechainFlagsFollowTheBands) {
   KestinEQ& eq = Eq();
   // Dynamics on, Low Shelf, External, but inactive: assigned, not in use.

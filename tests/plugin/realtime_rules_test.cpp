@@ -1,6 +1,8 @@
 // The audio thread allocates nothing: processing across parameter changes, analyzer capture,
 // side-chain on and off, Natural Phase and 32-bit hosts; and resets at an unchanged rate.
 #include <cmath>
+#include <limits>
+#include <random>
 
 #include "plugin/param_defs.h"
 #include "tests/plugin/kestin_eq_fixture.h"
@@ -48,6 +50,47 @@ TEST_F(RealtimeRulesTest, ProcessingAllocatesNothing) {
   }
   EXPECT_EQ(scope.Take(), 0u);
   EXPECT_GT(eq.analyzerRing.writeCount.load(), 0u);
+}
+
+// Random host behaviour: block sizes from 0 to three times the maximum (split by the adapter),
+// side-chain flags, transport, automation with values out of range and not finite, 32 and
+// 64-bit buffers. The output stays finite and nothing allocates.
+TEST_F(RealtimeRulesTest, RandomHostBehaviourStaysFiniteAndAllocationFree) {
+  KestinEQ& eq = Eq();
+  eq.analyzerRing.Open();
+  host.Reserve(1536);
+  for (int c = 0; c < 4; ++c)
+    for (size_t i = 0; i < host.in[c].size(); ++i)
+      host.in[c][i] = 0.5 * std::sin(0.003 * static_cast<double>(i) * (c + 2));
+  std::mt19937 random(20261226u);
+  const double odd[] = {std::numeric_limits<double>::quiet_NaN(),
+                        std::numeric_limits<double>::infinity(),
+                        -std::numeric_limits<double>::infinity(), 1e300, -1e300, 0.5};
+  AllocationScope scope;
+  for (int block = 0; block < 300; ++block) {
+    const uint32_t r = random();
+    host.sidechainLeft = (r & 1) != 0;
+    host.sidechainRight = (r & 2) != 0;
+    host.playing = (r & 4) != 0;
+    const int index = static_cast<int>((r >> 3) % kNumParams);
+    if (index == kParamPhaseMode) continue;  // hand-overs are the idle hook's, not tested here
+    host.SetParam(index, odd[(r >> 12) % 6]);
+    const int other = (index + 17) % kNumParams;
+    if (other != kParamPhaseMode)
+      host.SetParamNormalized(other, static_cast<double>((r >> 16) % 1001) / 1000.0);
+    const int frames = static_cast<int>((r >> 20) % 1537);
+    if ((r >> 31) != 0)
+      host.Process(frames);
+    else
+      host.Process32(frames);
+    for (int i = 0; i < frames; ++i)
+      ASSERT_TRUE(std::isfinite(host.out[0][i]) && std::isfinite(host.out[1][i]))
+          << "block " << block << " frame " << i;
+    AnalyzerFrame drained[256];
+    while (eq.analyzerRing.Drain(drained, 256) == 256) {
+    }
+  }
+  EXPECT_EQ(scope.Take(), 0u);
 }
 
 TEST_F(RealtimeRulesTest, NaturalPhaseProcessingAllocatesNothing) {

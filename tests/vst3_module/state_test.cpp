@@ -123,3 +123,42 @@ TEST(Vst3ModuleState, StreamReadErrorsEndTheRead) {
 }
 
 }  // namespace
+
+namespace kestin::test {
+namespace {
+
+// Non-finite values from the host, through the controller and through the audio queues, never
+// reach a parameter, so the state saved afterwards loads into a fresh instance, with the
+// defaults there.
+TEST(Vst3ModuleState, StateAfterNonFiniteHostValuesReloadsWithDefaults) {
+  auto module = LoadKestinModule();
+  auto plugin = NewInstance(module);
+  ASSERT_TRUE(plugin);
+  std::string error;
+  host::ProcessConfig config;
+  ASSERT_TRUE(plugin->Activate(config, error)) << error;
+  const std::uint32_t ids[] = {0, 3, 7, 8, 9, 229};
+  std::vector<double> defaults;
+  const double* noIn[2] = {nullptr, nullptr};
+  double* noOut[2] = {nullptr, nullptr};
+  for (std::uint32_t id : ids) {
+    defaults.push_back(plugin->Controller()->getParamNormalized(id));
+    for (double bad : {std::nan(""), double{INFINITY}, -double{INFINITY}}) {
+      plugin->Controller()->setParamNormalized(id, bad);
+      plugin->SetParamValue(id, bad, error);
+      plugin->Process(noIn, nullptr, noOut, 0, error);
+    }
+  }
+  std::vector<std::uint8_t> state;
+  ASSERT_TRUE(plugin->SaveState(state, error)) << error;
+  plugin->Deactivate();
+
+  auto fresh = NewInstance(module);
+  ASSERT_TRUE(fresh);
+  ASSERT_TRUE(fresh->LoadState(state, error)) << error;
+  for (std::size_t i = 0; i < std::size(ids); ++i)
+    EXPECT_EQ(fresh->Controller()->getParamNormalized(ids[i]), defaults[i]) << "parameter " << ids[i];
+}
+
+}  // namespace
+}  // namespace kestin::test

@@ -1,10 +1,11 @@
-#include "tools/kestin-host/lib/hosted_plugin.h"
+#include "tools/kestin-host/lib/clap_hosted_plugin.h"
 
 namespace kestin::host {
 
 std::unique_ptr<HostedPlugin> OpenClap(const std::string& path, std::string& error) {
-  error = "CLAP modules are not supported by this build: " + path;
-  return nullptr;
+  std::shared_ptr<ClapModule> module = ClapModule::Load(path, error);
+  if (!module) return nullptr;
+  return ClapHostedPlugin::Create(std::move(module), std::string(), error);
 }
 
 }  // namespace kestin::host

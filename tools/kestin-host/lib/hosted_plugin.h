@@ -42,8 +42,9 @@ class HostedPlugin {
 
   virtual int ParamCount() = 0;
   virtual bool GetParamInfo(int index, HostParamInfo& info) = 0;
-  // Finds a parameter by its id (decimal) or its name (exact, then case-insensitive).
-  virtual bool FindParam(const std::string& nameOrId, std::uint32_t& id) = 0;
+  // Finds a parameter by its id (decimal) or its name (exact, then case-insensitive), from what
+  // GetParamInfo reports.
+  bool FindParam(const std::string& nameOrId, std::uint32_t& id);
   // Changes are queued and delivered to the plug-in with the next processed block, as a host does.
   virtual bool SetParamText(std::uint32_t id, const std::string& text, std::string& error) = 0;
   virtual bool SetParamValue(std::uint32_t id, double formatValue, std::string& error) = 0;

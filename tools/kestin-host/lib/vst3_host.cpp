@@ -33,11 +33,6 @@ std::string FlagsText(int32 flags) {
   return out;
 }
 
-std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return s;
-}
-
 }  // namespace
 
 // ---- Vst3Module
@@ -218,32 +213,6 @@ bool Vst3Plugin::GetParamInfo(int index, HostParamInfo& info) {
   info.defaultText.clear();
   GetParamText(p.id, p.defaultNormalizedValue, info.defaultText);
   return true;
-}
-
-bool Vst3Plugin::FindParam(const std::string& nameOrId, std::uint32_t& id) {
-  int n = ParamCount();
-  bool digits = !nameOrId.empty() && std::all_of(nameOrId.begin(), nameOrId.end(), [](unsigned char c) { return std::isdigit(c); });
-  std::vector<HostParamInfo> infos(static_cast<std::size_t>(std::max(n, 0)));
-  for (int i = 0; i < n; ++i) GetParamInfo(i, infos[static_cast<std::size_t>(i)]);
-  if (digits) {
-    unsigned long long want = std::stoull(nameOrId);
-    for (const auto& p : infos)
-      if (p.id == want) {
-        id = p.id;
-        return true;
-      }
-  }
-  for (const auto& p : infos)
-    if (p.name == nameOrId) {
-      id = p.id;
-      return true;
-    }
-  for (const auto& p : infos)
-    if (Lower(p.name) == Lower(nameOrId)) {
-      id = p.id;
-      return true;
-    }
-  return false;
 }
 
 bool Vst3Plugin::SetParamText(std::uint32_t id, const std::string& text, std::string& error) {

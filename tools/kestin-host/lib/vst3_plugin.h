@@ -52,7 +52,6 @@ class Vst3Plugin final : public HostedPlugin {
   void PrintInfo(std::ostream& out) override;
   int ParamCount() override;
   bool GetParamInfo(int index, HostParamInfo& info) override;
-  bool FindParam(const std::string& nameOrId, std::uint32_t& id) override;
   bool SetParamText(std::uint32_t id, const std::string& text, std::string& error) override;
   bool SetParamValue(std::uint32_t id, double formatValue, std::string& error) override;
   bool GetParamValue(std::uint32_t id, double& formatValue) override;

@@ -1,0 +1,117 @@
+#include "clap/kestin_clap.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "clap/param_text.h"
+#include "clap/snap_editor_size.h"
+#include "dsp/layout.h"
+#include "plugin/value_text.h"
+
+namespace kestin::clap {
+
+namespace {
+constexpr std::uint32_t kLargestProposal = 0x100000;  // sizes are unsigned; keep the arithmetic in int range
+constexpr int kBypassParam = 2;
+
+const char* PortType(int channels) {
+  return channels == 2 ? CLAP_PORT_STEREO : (channels == 1 ? CLAP_PORT_MONO : nullptr);
+}
+
+// Writes text cut to capacity - 1 bytes and terminated; a cut never splits a UTF-8 character,
+// so the host always gets valid UTF-8.
+void CopyUtf8Cut(const std::string& text, char* buffer, std::uint32_t capacity) {
+  std::size_t n = std::min<std::size_t>(text.size(), capacity - 1);
+  if (n < text.size()) {
+    // Back to the start of the character at the cut; keep it only when it ends before the cut.
+    std::size_t start = n;
+    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+    n = start;
+  }
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = 0;
+}
+}  // namespace
+
+bool KestinClap::AnswerParamInfo(std::uint32_t index, clap_param_info_t* info) {
+  // The wrapper's answer (ranges, defaults, stepping), with what Kestin EQ adds: every parameter
+  // needs the process call to take effect, and Bypass is the host's bypass.
+  if (!ClapPlugin::AnswerParamInfo(index, info)) return false;
+  info->flags |= CLAP_PARAM_REQUIRES_PROCESS;
+  if (index == kBypassParam) info->flags |= CLAP_PARAM_IS_BYPASS;
+  return true;
+}
+
+bool KestinClap::AnswerValueToText(clap_id id, double value, char* buffer, std::uint32_t capacity) {
+  if (id >= static_cast<clap_id>(Base().NumParams())) return false;
+  const int index = static_cast<int>(id);
+  const framework::Param& param = Base().GetParam(index);
+  std::string text;
+  if (!param.Stepped()) {
+    text = FormatValue(ValueKindOf(index), param.FromNormalized(value));
+  } else if (std::isfinite(value)) {
+    const std::string* shown = param.DisplayTextFor(value);
+    if (shown) text = *shown;
+  }
+  CopyUtf8Cut(text, buffer, capacity);
+  return true;
+}
+
+bool KestinClap::AnswerTextToValue(clap_id id, const char* text, double* value) {
+  if (id >= static_cast<clap_id>(Base().NumParams())) return false;
+  const int index = static_cast<int>(id);
+  const framework::Param& param = Base().GetParam(index);
+  double parsed = 0.0;
+  if (!ParseParamText(index, param, text, parsed)) return false;
+  *value = param.Stepped() ? parsed : param.ToNormalized(parsed);
+  return true;
+}
+
+std::uint32_t KestinClap::AnswerPortsConfigCount() {
+  return static_cast<std::uint32_t>(Base().ChannelIOConfigs().size());
+}
+
+bool KestinClap::AnswerPortsConfig(std::uint32_t index, clap_audio_ports_config_t* config) {
+  const auto& configs = Base().ChannelIOConfigs();
+  if (index >= configs.size()) return false;
+  const framework::ChannelIOConfig& io = configs[index];
+  const int i = io.inputBuses.empty() ? 0 : io.inputBuses[0].channels;
+  const int o = io.outputBuses.empty() ? 0 : io.outputBuses[0].channels;
+  std::memset(config, 0, sizeof(*config));
+  config->id = index;
+  std::snprintf(config->name, sizeof(config->name), "%d%s-%d", i, io.inputBuses.size() >= 2 ? " + sidechain" : "", o);
+  config->input_port_count = static_cast<std::uint32_t>(io.inputBuses.size());
+  config->output_port_count = static_cast<std::uint32_t>(io.outputBuses.size());
+  config->has_main_input = true;
+  config->main_input_channel_count = static_cast<std::uint32_t>(i);
+  config->main_input_port_type = PortType(i);
+  config->has_main_output = true;
+  config->main_output_channel_count = static_cast<std::uint32_t>(o);
+  config->main_output_port_type = PortType(o);
+  return true;
+}
+
+void KestinClap::AdjustSize(std::uint32_t& width, std::uint32_t& height, double scale, int minWidth,
+                            int minHeight) {
+  const int w = static_cast<int>(std::min(width, kLargestProposal));
+  const int h = static_cast<int>(std::min(height, kLargestProposal));
+  height = static_cast<std::uint32_t>(SnapEditorSize(h, scale, minHeight));
+  width = static_cast<std::uint32_t>(SnapEditorSize(w, scale, minWidth));
+}
+
+double KestinClap::ScreenScale() const {
+  // The editor's screen scale comes with the editor window; until one exists it is 1.
+  return 1.0;
+}
+
+bool KestinClap::AnswerAdjustSize(std::uint32_t* width, std::uint32_t* height) {
+  if (!width || !height) return true;
+  const auto& config = Base().Config();
+  AdjustSize(*width, *height, ScreenScale(), config.minEditorWidth, config.minEditorHeight);
+  return true;
+}
+
+}  // namespace kestin::clap
