@@ -702,6 +702,14 @@ bool SelectVexKernels(bool on) {
 #endif
 }
 
+bool VexKernelsSelected() {
+#ifdef KESTIN_VEX_KERNELS
+  return gUseVex.load(std::memory_order_relaxed);
+#else
+  return false;
+#endif
+}
+
 void ProcessFilterSlot(FilterSlot& slot, double* first, double* second, int n) {
 #ifdef KESTIN_VEX_KERNELS
   // One-channel slots keep SSE2: in AVX mode GCC copies scalar doubles with a merging vmovsd,

@@ -7,13 +7,10 @@
 
 #include "dsp/design/filter_design.h"
 #include "dsp/fft.h"
-#include "dsp/mid_side.h"
+#include "dsp/filter_kernels.h"
+#include "dsp/natural_phase_convolution.h"
 #include "dsp/natural_phase_kernel.h"
 #include "dsp/natural_phase_latency.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
 
 namespace kestin {
 
@@ -80,125 +77,22 @@ void BuildWholeSet(NaturalPhaseFir& stage) {
   stage.rebuildAll = 0;
 }
 
-// Two dot products of an even length over 16-byte aligned data, in pairs of doubles. The
-// sums run in fixed independent lanes (no reassociation that could change with the compiler).
-#if defined(__SSE2__) || defined(_M_X64)
-inline double HorizontalSum(__m128d a, __m128d b, __m128d c, __m128d d) {
-  const __m128d s = _mm_add_pd(_mm_add_pd(a, c), _mm_add_pd(b, d));
-  return _mm_cvtsd_f64(_mm_add_sd(s, _mm_unpackhi_pd(s, s)));
+// Stores a frame at ring index p of both copies of both channels.
+inline void StoreFrame(NaturalPhaseFir& stage, int p, double l, double r) {
+  const int ring = stage.ringLength;
+  stage.historyEven[0][p] = l;
+  stage.historyEven[0][p + ring] = l;
+  stage.historyOdd[0][p + 1] = l;
+  stage.historyOdd[0][p + ring + 1] = l;
+  stage.historyEven[1][p] = r;
+  stage.historyEven[1][p + ring] = r;
+  stage.historyOdd[1][p + 1] = r;
+  stage.historyOdd[1][p + ring + 1] = r;
 }
 
-inline void DotPair(const double* ka, const double* ha, const double* kb, const double* hb,
-                    int count, double& ya, double& yb) {
-  __m128d a0 = _mm_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
-  __m128d b0 = a0, b1 = a0, b2 = a0, b3 = a0;
-  int i = 0;
-  for (; i + 8 <= count; i += 8) {
-    a0 = _mm_add_pd(a0, _mm_mul_pd(_mm_load_pd(ka + i), _mm_load_pd(ha + i)));
-    a1 = _mm_add_pd(a1, _mm_mul_pd(_mm_load_pd(ka + i + 2), _mm_load_pd(ha + i + 2)));
-    a2 = _mm_add_pd(a2, _mm_mul_pd(_mm_load_pd(ka + i + 4), _mm_load_pd(ha + i + 4)));
-    a3 = _mm_add_pd(a3, _mm_mul_pd(_mm_load_pd(ka + i + 6), _mm_load_pd(ha + i + 6)));
-    b0 = _mm_add_pd(b0, _mm_mul_pd(_mm_load_pd(kb + i), _mm_load_pd(hb + i)));
-    b1 = _mm_add_pd(b1, _mm_mul_pd(_mm_load_pd(kb + i + 2), _mm_load_pd(hb + i + 2)));
-    b2 = _mm_add_pd(b2, _mm_mul_pd(_mm_load_pd(kb + i + 4), _mm_load_pd(hb + i + 4)));
-    b3 = _mm_add_pd(b3, _mm_mul_pd(_mm_load_pd(kb + i + 6), _mm_load_pd(hb + i + 6)));
-  }
-  for (; i < count; i += 2) {
-    a0 = _mm_add_pd(a0, _mm_mul_pd(_mm_load_pd(ka + i), _mm_load_pd(ha + i)));
-    b0 = _mm_add_pd(b0, _mm_mul_pd(_mm_load_pd(kb + i), _mm_load_pd(hb + i)));
-  }
-  ya = HorizontalSum(a0, a1, a2, a3);
-  yb = HorizontalSum(b0, b1, b2, b3);
-}
-
-// The same with one kernel for both histories: each kernel pair is loaded once.
-inline void DotShared(const double* k, const double* ha, const double* hb, int count, double& ya,
-                      double& yb) {
-  __m128d a0 = _mm_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
-  __m128d b0 = a0, b1 = a0, b2 = a0, b3 = a0;
-  int i = 0;
-  for (; i + 8 <= count; i += 8) {
-    const __m128d k0 = _mm_load_pd(k + i), k1 = _mm_load_pd(k + i + 2);
-    const __m128d k2 = _mm_load_pd(k + i + 4), k3 = _mm_load_pd(k + i + 6);
-    a0 = _mm_add_pd(a0, _mm_mul_pd(k0, _mm_load_pd(ha + i)));
-    a1 = _mm_add_pd(a1, _mm_mul_pd(k1, _mm_load_pd(ha + i + 2)));
-    a2 = _mm_add_pd(a2, _mm_mul_pd(k2, _mm_load_pd(ha + i + 4)));
-    a3 = _mm_add_pd(a3, _mm_mul_pd(k3, _mm_load_pd(ha + i + 6)));
-    b0 = _mm_add_pd(b0, _mm_mul_pd(k0, _mm_load_pd(hb + i)));
-    b1 = _mm_add_pd(b1, _mm_mul_pd(k1, _mm_load_pd(hb + i + 2)));
-    b2 = _mm_add_pd(b2, _mm_mul_pd(k2, _mm_load_pd(hb + i + 4)));
-    b3 = _mm_add_pd(b3, _mm_mul_pd(k3, _mm_load_pd(hb + i + 6)));
-  }
-  for (; i < count; i += 2) {
-    const __m128d k0 = _mm_load_pd(k + i);
-    a0 = _mm_add_pd(a0, _mm_mul_pd(k0, _mm_load_pd(ha + i)));
-    b0 = _mm_add_pd(b0, _mm_mul_pd(k0, _mm_load_pd(hb + i)));
-  }
-  ya = HorizontalSum(a0, a1, a2, a3);
-  yb = HorizontalSum(b0, b1, b2, b3);
-}
-#else
-inline void DotPair(const double* ka, const double* ha, const double* kb, const double* hb,
-                    int count, double& ya, double& yb) {
-  double a[8] = {}, b[8] = {};
-  int i = 0;
-  for (; i + 8 <= count; i += 8) {
-    for (int j = 0; j < 8; ++j) {
-      a[j] += ka[i + j] * ha[i + j];
-      b[j] += kb[i + j] * hb[i + j];
-    }
-  }
-  for (; i < count; i += 2) {
-    a[0] += ka[i] * ha[i];
-    a[1] += ka[i + 1] * ha[i + 1];
-    b[0] += kb[i] * hb[i];
-    b[1] += kb[i + 1] * hb[i + 1];
-  }
-  auto sum = [](const double* v) {
-    const double even = (v[0] + v[4]) + (v[2] + v[6]);
-    const double odd = (v[1] + v[5]) + (v[3] + v[7]);
-    return even + odd;
-  };
-  ya = sum(a);
-  yb = sum(b);
-}
-
-inline void DotShared(const double* k, const double* ha, const double* hb, int count, double& ya,
-                      double& yb) {
-  DotPair(k, ha, k, hb, count, ya, yb);
-}
-#endif
-
-// The slot's output for the newest frame, from history windows starting at hl and hr.
-inline void Convolve(const NaturalPhaseFir& stage, int slot, const double* hl, const double* hr,
-                     double& yl, double& yr) {
-  const KernelSlot& k = stage.kernelSlots[slot];
-  const int count = stage.taps + 1;  // the last kernel entry is 0; keeps the length even
-  switch (stage.slotMode[slot]) {
-    case kKernelLeftRight:
-      DotPair(k.kernels[0], hl, k.kernels[1], hr, count, yl, yr);
-      break;
-    case kKernelMidSide: {
-      double ml = 0.0, mr = 0.0, sl = 0.0, sr = 0.0;
-      DotShared(k.kernels[0], hl, hr, count, ml, mr);
-      DotShared(k.kernels[1], hl, hr, count, sl, sr);
-      yl = ml + mr;
-      yr = sl - sr;
-      EncodeMidSide(yl, yr);
-      break;
-    }
-    case kKernelMatrix: {
-      double ll = 0.0, lr = 0.0, rl = 0.0, rr = 0.0;
-      DotPair(k.kernels[0], hl, k.kernels[1], hr, count, ll, lr);
-      DotPair(k.kernels[2], hl, k.kernels[3], hr, count, rl, rr);
-      yl = ll + lr;
-      yr = rl + rr;
-      break;
-    }
-    default:
-      DotShared(k.kernels[0], hl, hr, count, yl, yr);
-      break;
-  }
+// The 16-byte aligned window of channel c whose newest sample is at ring index p.
+inline const double* Window(const NaturalPhaseFir& stage, int c, int p) {
+  return (p & 1) == 0 ? stage.historyEven[c] + p : stage.historyOdd[c] + p + 1;
 }
 
 // Kernel sets crossfade over 10 ms, rounded up to whole frames.
@@ -217,6 +111,7 @@ void PrepareNaturalPhase(NaturalPhaseFir& stage, double fs) {
   const int n = NaturalPhaseLatency(fs);
   stage.halfLength = n;
   stage.taps = 2 * n + 1;
+  stage.ringLength = stage.taps + 5;
   const int size = FirstPowerOfTwoAtLeast(8 * n + 4);
   stage.fftSize = size;
   const size_t half = static_cast<size_t>(size / 2);
@@ -262,9 +157,12 @@ bool AdoptPrebuiltNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands) 
 
 void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double* left,
                          double* right, int frames) {
-  const int taps = stage.taps;
+  const int count = stage.taps + 1;  // the last kernel entry is 0; keeps the length even
+  const int ring = stage.ringLength;
+  const bool vex = VexKernelsSelected();
+  int storedAhead = -1;  // the frame from which two frames are already in the ring
   bool compared = false;
-  for (int i = 0; i < frames; ++i) {
+  for (int i = 0; i < frames;) {
     if (!stage.building && stage.checkCountdown == 0) {
       bool changed = false;
       if (!compared) {
@@ -292,24 +190,51 @@ void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double
       }
     }
 
+    // The next frame can share this one's pass when its own upkeep would do nothing: no
+    // construction, no crossfade, no comparison due.
     const int p = stage.position;
-    for (int c = 0; c < 2; ++c) {
-      const double x = c == 0 ? left[i] : right[i];
-      stage.historyEven[c][p] = x;
-      stage.historyEven[c][p + taps] = x;
-      stage.historyOdd[c][p + 1] = x;
-      stage.historyOdd[c][p + taps + 1] = x;
+    if (i + 1 < frames && !stage.building && stage.crossfadeRemaining == 0 &&
+        !stage.rebuildAll && (stage.checkCountdown > 0 || compared)) {
+      if (stage.checkCountdown > 0) --stage.checkCountdown;
+      const int q = p == 0 ? ring - 1 : p - 1;
+      if (storedAhead != i) {
+        StoreFrame(stage, p, left[i], right[i]);
+        StoreFrame(stage, q, left[i + 1], right[i + 1]);
+      }
+      // The next two frames go in now, outside both windows: by the next pass their stores
+      // have long reached the cache, so the wide loads there never wait for them.
+      if (i + 3 < frames) {
+        const int r = q == 0 ? ring - 1 : q - 1;
+        StoreFrame(stage, r, left[i + 2], right[i + 2]);
+        StoreFrame(stage, r == 0 ? ring - 1 : r - 1, left[i + 3], right[i + 3]);
+        storedAhead = i + 2;
+      }
+      const double* h[4] = {Window(stage, 0, p), Window(stage, 1, p), Window(stage, 0, q),
+                            Window(stage, 1, q)};
+      const int cur = stage.currentSlot;
+      double y[4];
+      ConvolveNaturalPhasePair(stage.kernelSlots[cur], stage.slotMode[cur], count, h, vex, y);
+      left[i] = y[0];
+      right[i] = y[1];
+      left[i + 1] = y[2];
+      right[i + 1] = y[3];
+      stage.position = q == 0 ? ring - 1 : q - 1;
+      i += 2;
+      continue;
     }
-    const bool even = (p & 1) == 0;
-    const double* hl = even ? stage.historyEven[0] + p : stage.historyOdd[0] + p + 1;
-    const double* hr = even ? stage.historyEven[1] + p : stage.historyOdd[1] + p + 1;
 
+    StoreFrame(stage, p, left[i], right[i]);
+    const double* hl = Window(stage, 0, p);
+    const double* hr = Window(stage, 1, p);
     double yl = 0.0, yr = 0.0;
-    Convolve(stage, stage.currentSlot, hl, hr, yl, yr);
+    const int cur = stage.currentSlot;
+    ConvolveNaturalPhase(stage.kernelSlots[cur], stage.slotMode[cur], count, hl, hr, vex, yl, yr);
     const int d = stage.crossfadeRemaining;
     if (d > 0) {
       double ol = 0.0, orr = 0.0;
-      Convolve(stage, stage.previousSlot, hl, hr, ol, orr);
+      const int prev = stage.previousSlot;
+      ConvolveNaturalPhase(stage.kernelSlots[prev], stage.slotMode[prev], count, hl, hr, vex, ol,
+                           orr);
       stage.crossfadeRemaining = d - 1;
       const double w = 1.0 - static_cast<double>(d) / stage.crossfadeLength;
       yl = ol + (yl - ol) * w;
@@ -317,7 +242,8 @@ void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double
     }
     left[i] = yl;
     right[i] = yr;
-    stage.position = p == 0 ? taps - 1 : p - 1;
+    stage.position = p == 0 ? ring - 1 : p - 1;
+    ++i;
   }
 }
 

@@ -14,9 +14,10 @@
 namespace kestin {
 
 inline constexpr int kMaxNaturalPhaseTaps = 257;
-inline constexpr int kKernelLength = kMaxNaturalPhaseTaps + 1;  // taps, then a zero
+inline constexpr int kKernelLength = kMaxNaturalPhaseTaps + 3;  // taps, then zeros; 32-byte rows
 inline constexpr int kNaturalPhaseUnitBins = 128;               // bins per construction step
 inline constexpr int kMaxKernels = 4;
+inline constexpr int kMaxNaturalPhaseRing = kMaxNaturalPhaseTaps + 5;
 
 // The band fields whose change asks for new kernels.
 struct NaturalPhaseBandKey {
@@ -30,7 +31,7 @@ struct NaturalPhaseBandKey {
 };
 
 struct KernelSlot {
-  alignas(16) double kernels[kMaxKernels][kKernelLength] = {};
+  alignas(32) double kernels[kMaxKernels][kKernelLength] = {};
 };
 
 // 2 x 2 transfer over the stereo channels: row = output channel, column = input channel.
@@ -62,10 +63,14 @@ struct NaturalPhaseFir {
   int32_t previousSlot = 1;
   int32_t nextSlot = 2;
   // Each channel's ring twice, the second shifted by one element, so that the window the
-  // convolution reads always starts on a 16-byte boundary.
-  alignas(16) double historyEven[2][2 * kMaxNaturalPhaseTaps] = {};
-  alignas(16) double historyOdd[2][2 * kMaxNaturalPhaseTaps + 2] = {};
-  int32_t position = 0;            // ring write index, counts down from taps - 1
+  // convolution reads always starts on a 16-byte boundary. Every sample is stored at its index
+  // and that plus ringLength, so a window of taps + 1 is contiguous; the ring is four samples
+  // longer than that window, so that two frames can be convolved in one pass while the two after
+  // them are stored already.
+  alignas(16) double historyEven[2][2 * kMaxNaturalPhaseRing] = {};
+  alignas(16) double historyOdd[2][2 * kMaxNaturalPhaseRing + 2] = {};
+  int32_t ringLength = 70;         // taps + 5, even
+  int32_t position = 0;            // ring write index, counts down from ringLength - 1
   int32_t crossfadeLength = 480;   // frames of a kernel crossfade, and of a construction (10 ms)
   int32_t checkCountdown = 0;      // frames until the bands are compared again
   int32_t crossfadeRemaining = 0;  // frames left of the running kernel crossfade

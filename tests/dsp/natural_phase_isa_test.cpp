@@ -1,0 +1,75 @@
+// The Natural Phase convolution's two builds (SSE2, and the VEX build picked at run time where
+// the processor has AVX) give bit-identical samples for every kernel set, through settled
+// stretches (where frames are convolved in pairs), constructions and crossfades.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "dsp/filter_kernels.h"
+#include "dsp/natural_phase.h"
+#include "tests/support/band_factory.h"
+
+namespace kestin {
+namespace {
+
+struct BuildScope {
+  ~BuildScope() { SelectVexKernels(true); }
+};
+
+std::vector<double> Noise(size_t frames, unsigned seed) {
+  std::vector<double> x(frames);
+  for (size_t i = 0; i < frames; ++i) {
+    seed = seed * 1664525u + 1013904223u;
+    x[i] = (static_cast<double>(seed >> 8) / 16777216.0) * 2.0 - 1.0;
+  }
+  return x;
+}
+
+// Runs the stage over noise in uneven calls; one band's gain changes part way, so that a
+// construction and a crossfade run inside the stretch.
+void RunStage(bool vex, double fs, const BandParams* start, std::vector<double>& l,
+         std::vector<double>& r) {
+  SelectVexKernels(vex);
+  auto stage = std::make_unique<NaturalPhaseFir>();
+  PrepareNaturalPhase(*stage, fs);
+  BandParams bands[kNumBands];
+  std::copy(start, start + kNumBands, bands);
+  l = Noise(12000, 3);
+  r = Noise(12000, 4);
+  const size_t change = 1500;
+  for (size_t o = 0, len = 1; o < l.size(); o += len, len = len * 7 % 301 + 1) {
+    len = std::min(len, l.size() - o);
+    if (o <= change && change < o + len) bands[0].gainDb += 3.0;
+    ProcessNaturalPhase(*stage, bands, l.data() + o, r.data() + o, static_cast<int>(len));
+  }
+}
+
+TEST(NaturalPhaseBuilds, BitIdenticalForEveryKernelSet) {
+  BuildScope restore;
+  if (!SelectVexKernels(true)) GTEST_SKIP() << "no AVX on this processor: one build only";
+  const int32_t placements[4][2] = {{kPlaceStereo, kPlaceStereo},
+                                    {kPlaceLeft, kPlaceRight},
+                                    {kPlaceMid, kPlaceSide},
+                                    {kPlaceRight, kPlaceMid}};
+  for (double fs : {48000.0, 96000.0, 192000.0}) {
+    for (const auto& place : placements) {
+      BandParams bands[kNumBands];
+      bands[0] = test::Band(kTypeBell, 3000, 6, 1.1, 12, place[0]);
+      bands[1] = test::Band(kTypeHighShelf, 9000, -5, 0.8, 12, place[1]);
+      bands[2] = test::Band(kTypeLowCut, 40, 0, 0.7, 24, kPlaceStereo);
+      std::vector<double> l[2], r[2];
+      for (int build = 0; build < 2; ++build) RunStage(build == 1, fs, bands, l[build], r[build]);
+      ASSERT_EQ(l[0].size(), l[1].size());
+      EXPECT_EQ(std::memcmp(l[0].data(), l[1].data(), l[0].size() * sizeof(double)), 0)
+          << "fs " << fs << " placements " << place[0] << ", " << place[1];
+      EXPECT_EQ(std::memcmp(r[0].data(), r[1].data(), r[0].size() * sizeof(double)), 0)
+          << "fs " << fs << " placements " << place[0] << ", " << place[1];
+    }
+  }
+}
+
+}  // namespace
+}  // namespace kestin
