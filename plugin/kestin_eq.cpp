@@ -1,6 +1,5 @@
 #include "plugin/kestin_eq.h"
 
-#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -40,19 +39,13 @@ framework::PluginConfig KestinEQConfig() {
   return c;
 }
 
-std::string SettingsFolderFor(const std::string& presetRoot) {
-  if (presetRoot.empty()) return {};
-  if (std::getenv("KESTIN_PRESET_DIR") != nullptr) return presetRoot;
-  return Utf8FromPath(PathFromUtf8(presetRoot).parent_path());
-}
-
 KestinEQ::KestinEQ()
     : PluginBase(KestinEQConfig()),
       paramAccess(this),
       presetSlots(&paramAccess, [this] { MarkStateDirty(); }) {
   // View state: the settings folder, then the remembered display and analyzer choices.
   const std::string presetRoot = PresetRootFolder();
-  viewState.settingsFolder = SettingsFolderFor(presetRoot);
+  viewState.settingsFolder = SettingsFolderOf(presetRoot);
   const DisplaySettings display = ReadDisplaySettings(viewState.settingsFolder);
   viewState.notes.exchange(display.notes != 0);
   viewState.showAllRanges.exchange(display.showAllRanges != 0);

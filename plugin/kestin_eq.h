@@ -28,10 +28,6 @@ inline constexpr int kPresetChunkGrowth = 4096;
 // The configuration every instance hands its base.
 framework::PluginConfig KestinEQConfig();
 
-// The settings folder for a preset folder: empty for an empty one; the preset folder itself when
-// KESTIN_PRESET_DIR exists (even empty), else its parent.
-std::string SettingsFolderFor(const std::string& presetRoot);
-
 class KestinEQ final : public framework::PluginBase {
  public:
   class View;  // the VST3 editor view, defined by the editor

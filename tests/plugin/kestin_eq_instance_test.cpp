@@ -142,15 +142,5 @@ TEST(KestinEQSettingsFolder, WithoutPresetDirTheSettingsAreInTheParent) {
 #endif
 }
 
-TEST(KestinEQSettingsFolder, RuleForEmptyAndSetVariable) {
-  {
-    ScopedEnv env("KESTIN_PRESET_DIR", nullptr);
-    EXPECT_EQ(SettingsFolderFor(""), "");
-    EXPECT_EQ(SettingsFolderFor("/a/b/Presets"), "/a/b");
-  }
-  ScopedEnv set("KESTIN_PRESET_DIR", "/x");
-  EXPECT_EQ(SettingsFolderFor("/a/b/Presets"), "/a/b/Presets");
-}
-
 }  // namespace
 }  // namespace kestin::test

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+#include "tests/support/environment.h"
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
@@ -69,22 +71,9 @@ TEST(PresetFolder, FilePathJoinsFolderAndName) {
 
 class PresetRoot : public ::testing::Test {
  protected:
-  static std::optional<std::string> Get(const char* name) {
-    const char* v = std::getenv(name);
-    return v ? std::optional<std::string>(v) : std::nullopt;
-  }
+  static std::optional<std::string> Get(const char* name) { return test::GetEnvironment(name); }
   static void Set(const char* name, const std::optional<std::string>& value) {
-#ifdef _WIN32
-    // The folder lookup reads the process environment, not the C library's copy.
-    const std::wstring wideName = PathFromUtf8(name).wstring();
-    const std::wstring wideValue = value ? PathFromUtf8(*value).wstring() : std::wstring();
-    SetEnvironmentVariableW(wideName.c_str(), value ? wideValue.c_str() : nullptr);
-#else
-    if (value)
-      setenv(name, value->c_str(), 1);
-    else
-      unsetenv(name);
-#endif
+    test::SetEnvironment(name, value);
   }
   void SetUp() override {
     savedDir_ = Get("KESTIN_PRESET_DIR");

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "plugin/preset_folder.h"
+#include "tests/support/environment.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -89,33 +90,5 @@ class ScratchFolder {
  private:
   std::filesystem::path path_;
 };
-
-// Sets or (nullopt) removes an environment variable for this process; on Windows the process
-// environment itself, which the folder lookup reads.
-inline void SetEnvironment(const char* name, const std::optional<std::string>& value) {
-#ifdef _WIN32
-  const std::wstring wideName = PathFromUtf8(name).wstring();
-  const std::wstring wideValue = value ? PathFromUtf8(*value).wstring() : std::wstring();
-  SetEnvironmentVariableW(wideName.c_str(), value ? wideValue.c_str() : nullptr);
-#else
-  if (value)
-    setenv(name, value->c_str(), 1);
-  else
-    unsetenv(name);
-#endif
-}
-
-inline std::optional<std::string> GetEnvironment(const char* name) {
-#ifdef _WIN32
-  const std::wstring wideName = PathFromUtf8(name).wstring();
-  wchar_t buffer[32768];
-  const DWORD length = GetEnvironmentVariableW(wideName.c_str(), buffer, 32768);
-  if (length == 0 && GetLastError() == ERROR_ENVVAR_NOT_FOUND) return std::nullopt;
-  return Utf8FromPath(std::filesystem::path(std::wstring(buffer, length)));
-#else
-  const char* v = std::getenv(name);
-  return v ? std::optional<std::string>(v) : std::nullopt;
-#endif
-}
 
 }  // namespace kestin::test

@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "framework/core/plugin_base.h"
+#include "tests/support/environment.h"
 
 #ifdef _WIN32
 #include <process.h>
@@ -28,31 +30,16 @@ namespace kestin::test {
 // Sets (or removes, for null) an environment variable for the scope, restoring it afterwards.
 class ScopedEnv {
  public:
-  ScopedEnv(const char* name, const char* value) : name_(name) {
-    if (const char* old = std::getenv(name)) {
-      had_ = true;
-      old_ = old;
-    }
-    Set(value);
+  ScopedEnv(const char* name, const char* value) : name_(name), old_(GetEnvironment(name)) {
+    SetEnvironment(name, value ? std::optional<std::string>(value) : std::nullopt);
   }
-  ~ScopedEnv() { Set(had_ ? old_.c_str() : nullptr); }
+  ~ScopedEnv() { SetEnvironment(name_.c_str(), old_); }
   ScopedEnv(const ScopedEnv&) = delete;
   ScopedEnv& operator=(const ScopedEnv&) = delete;
 
  private:
-  void Set(const char* value) {
-#ifdef _WIN32
-    _putenv_s(name_.c_str(), value ? value : "");
-#else
-    if (value)
-      setenv(name_.c_str(), value, 1);
-    else
-      unsetenv(name_.c_str());
-#endif
-  }
   std::string name_;
-  std::string old_;
-  bool had_ = false;
+  std::optional<std::string> old_;
 };
 
 // A fresh folder under the system's temporary folder, removed with the object.
