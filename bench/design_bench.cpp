@@ -132,4 +132,17 @@ BENCHMARK(BM_MatchBellGainMoving)
     ->ArgsProduct({{200, 5000}, {0, 1}})
     ->ArgNames({"f", "memo"});
 
+// The matched Bell section while its centre glides (a sweeping band: the grid is rebuilt every
+// call, gain and Q stay) from f to 2 f (Hz), with the band's memo.
+void BM_MatchBellCentreMoving(benchmark::State& state) {
+  const double f = static_cast<double>(state.range(0));
+  kestin::BellGridMemo memo;
+  int i = 0;
+  for (auto _ : state) {
+    const double centre = f * std::exp2((i++ & 255) / 256.0);
+    benchmark::DoNotOptimize(kestin::MatchBellSection(centre, 6.0, 1.0, kFs, &memo));
+  }
+}
+BENCHMARK(BM_MatchBellCentreMoving)->Arg(200)->Arg(5000);
+
 }  // namespace

@@ -92,9 +92,18 @@ void FillBellGrid(BellGridMemo& grid, double w0, double q, double wtop,
     // The grid then depends on the sample rate alone.
     for (int k = 0; k < kBellGridPoints; ++k) addAt(points.bellW[k], points.bellPhi[k]);
   } else {
-    for (int k = 0; k < 16; ++k) add(std::min(wtop, t0 * std::pow(wtop / t0, k / 15.0)));
+    // The ends need no pow: x^0 is 1 and x^1 is x exactly.
+    const double span = wtop / t0;
+    for (int k = 0; k < 16; ++k) {
+      const double g = k == 0 ? 1.0 : (k == 15 ? span : std::pow(span, k / 15.0));
+      add(std::min(wtop, t0 * g));
+    }
   }
-  const double h = std::pow(2.0, 0.5 / q);
+  if (!(grid.spreadQ == q)) {
+    grid.spreadQ = q;
+    grid.spread = std::pow(2.0, 0.5 / q);
+  }
+  const double h = grid.spread;
   double hj = 1.0;
   for (int j = 1; j <= 4; ++j) {
     hj *= h;
@@ -365,7 +374,12 @@ BiquadCoefficients MatchAnalogSection(const AnalogSection& section, double f0, d
 
 static BiquadCoefficients MatchBellSectionOnce(double f0, double gainDb, double q, double fs,
                                                BellGridMemo& grid) {
-  const double a = std::pow(10.0, std::fabs(gainDb) / 40.0);
+  const double gainKey = std::fabs(gainDb);
+  if (!(grid.absGainDb == gainKey)) {
+    grid.absGainDb = gainKey;
+    grid.a = std::pow(10.0, gainKey / 40.0);
+  }
+  const double a = grid.a;
   const double w0 = 2.0 * kPi * f0 / fs;
   double pa1, pa2;
   MatchPolePair(std::min(kPi, w0), 1.0 / (2.0 * q * a), pa1, pa2);

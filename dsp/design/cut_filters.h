@@ -20,6 +20,12 @@ struct BellGridMemo {
   double w[kFitMaxRows] = {};
   double phi[kFitMaxRows] = {};
   double phim = 0.0;  // phi of the centre min(pi, w0)
+  // The amplitude 10^(|gain| / 40) of the last gain, which stays while a band sweeps.
+  double absGainDb = std::numeric_limits<double>::quiet_NaN();
+  double a = 0.0;
+  // 2^(0.5 / Q) of the last Q, which stays while a band sweeps its centre.
+  double spreadQ = std::numeric_limits<double>::quiet_NaN();
+  double spread = 0.0;
 };
 
 // One analog section (s normalised to f0) as one digital section: impulse-invariant poles,

@@ -80,14 +80,31 @@ struct LineEval {
   double slope;
 };
 
+// The first line reaching the largest |d x + c|. The maximum is found without a branch per
+// line (its comparisons mispredict), then the first line that attains it gives the slope.
 LineEval EvaluateLines(const double* c, const double* d, int count, double x) {
-  LineEval e{-1.0, 0.0};
-  for (int i = 0; i < count; ++i) {
+  // Four running maxima break the chain of dependent comparisons; the largest of them is the
+  // same value (|v| is never -0, and a NaN line is skipped by every one of them).
+  double m[4] = {-1.0, -1.0, -1.0, -1.0};
+  int i = 0;
+  for (; i + 4 <= count; i += 4) {
+    for (int j = 0; j < 4; ++j) {
+      const double a = std::fabs(d[i + j] * x + c[i + j]);
+      m[j] = a > m[j] ? a : m[j];
+    }
+  }
+  for (; i < count; ++i) {
+    const double a = std::fabs(d[i] * x + c[i]);
+    m[0] = a > m[0] ? a : m[0];
+  }
+  const double m01 = m[1] > m[0] ? m[1] : m[0], m23 = m[3] > m[2] ? m[3] : m[2];
+  const double f = m23 > m01 ? m23 : m01;
+  LineEval e{f, 0.0};
+  for (i = 0; i < count; ++i) {
     const double v = d[i] * x + c[i];
-    const double a = std::fabs(v);
-    if (a > e.f) {
-      e.f = a;
+    if (std::fabs(v) == f) {
       e.slope = v > 0.0 ? d[i] : (v < 0.0 ? -d[i] : 0.0);
+      break;
     }
   }
   return e;
