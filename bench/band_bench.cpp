@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_bands.h"
 #include "bench/bench_signal.h"
 #include "dsp/engine.h"
 #include "dsp/float_control.h"
@@ -59,15 +60,8 @@ Params MakeParams(int config) {
       band.slopeDbPerOct = 96;
       band.gainDb = 0.0;
     }
-    if (config == kDynamicBells || config == kDynamicBellsSidechain) {
-      band.dynamics = 1;
-      band.thresholdDb = -36.0;
-      band.rangeDb = b % 2 ? 6.0 : -9.0;
-      band.ratio = 3.0;
-      band.attackMs = 5.0;
-      band.releaseMs = 80.0;
-      if (config == kDynamicBellsSidechain) band.sidechain = kestin::kSourceExternal;
-    }
+    if (config == kDynamicBells || config == kDynamicBellsSidechain)
+      kestin::bench::MakeDynamic(band, b, config == kDynamicBellsSidechain);
   }
   return params;
 }

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_bands.h"
 #include "bench/floor/floor_kernels.h"
 #include "bench/peers/lv2_peer.h"
 #include "dsp/engine.h"
@@ -99,15 +100,8 @@ kestin::Params OurParams(int which) {
       band.slopeDbPerOct = 96;
       band.gainDb = 0.0;
     }
-    if (which == kDynamic || which == kDynamicSidechain) {
-      band.dynamics = 1;
-      band.thresholdDb = -36.0;
-      band.rangeDb = b % 2 ? 6.0 : -9.0;
-      band.ratio = 3.0;
-      band.attackMs = 5.0;
-      band.releaseMs = 80.0;
-      if (which == kDynamicSidechain) band.sidechain = kestin::kSourceExternal;
-    }
+    if (which == kDynamic || which == kDynamicSidechain)
+      kestin::bench::MakeDynamic(band, b, which == kDynamicSidechain);
     if (which == kPhaseZl || which == kPhaseNp) {
       // Sixteen bands of mixed types, some on Left and Mid: the stage runs four kernels.
       const int32_t types[] = {kestin::kTypeLowCut, kestin::kTypeLowShelf, kestin::kTypeBell,
