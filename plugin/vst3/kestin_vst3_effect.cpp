@@ -3,8 +3,6 @@
 #include <string>
 
 #include "dsp/layout.h"
-#include "plugin/preset_chunk.h"
-#include "plugin/state_chunk.h"
 #include "plugin/value_text.h"
 
 namespace kestin {
@@ -33,23 +31,6 @@ tresult KestinVst3Effect::initialize(FUnknown* context) {
   if (r != kResultOk) return r;
   // The wrapper lists no bypass parameter of its own; the plug-in's Bypass is the host's switch.
   if (ParameterInfo* bypass = FindParamInfo(kParamBypass)) bypass->flags |= ParameterInfo::kIsBypass;
-  return kResultOk;
-}
-
-tresult KestinVst3Effect::setState(IBStream* state) {
-  if (state == nullptr) return kInvalidArgument;
-  framework::ByteChunk chunk;
-  if (!ReadStateStream(state, chunk)) return kResultFalse;
-  // Check the whole stream first: a chunk the readers accept, then the 32-bit bypass word.
-  // A stream that fails changes nothing.
-  const uint8_t* data = chunk.Data();
-  const size_t size = chunk.Size();
-  int64_t used = size > 0 ? ReadPresetChunk(data, size, nullptr, nullptr) : -1;
-  if (used <= 0) used = size > 0 ? ReadStateChunk(data, size, nullptr, nullptr, nullptr, nullptr, nullptr) : -1;
-  if (used <= 0 || static_cast<uint64_t>(used) + 4 > size) return kResultFalse;
-  if (Plugin().LoadState(chunk, 0) < 0) return kResultFalse;
-  // The bypass word changes nothing: Bypass comes with the parameter values.
-  FinishRestore();
   return kResultOk;
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // Kestin EQ's own overrides of the VST3 interfaces, on top of the format wrapper: initialize
-// (Bypass becomes the host's bypass switch), the parameter texts in both directions, and setState,
-// which checks the whole stream before anything is applied.
+// (Bypass becomes the host's bypass switch) and the parameter texts in both directions. setState
+// is the wrapper's: it refuses a stream without its bypass word before anything is applied.
 // UI thread, as the format calls these; they allocate.
 #include <memory>
 
@@ -14,7 +14,6 @@ class KestinVst3Effect final : public framework::vst3::Vst3Effect {
   explicit KestinVst3Effect(std::unique_ptr<framework::PluginBase> plugin);
 
   kestin::vst3::tresult KESTIN_VST3_CALL initialize(kestin::vst3::FUnknown* context) override;
-  kestin::vst3::tresult KESTIN_VST3_CALL setState(kestin::vst3::IBStream* state) override;
   kestin::vst3::tresult KESTIN_VST3_CALL getParamStringByValue(kestin::vst3::ParamID id,
                                                                kestin::vst3::ParamValue valueNormalized,
                                                                kestin::vst3::String128 string) override;
