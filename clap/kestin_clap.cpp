@@ -21,19 +21,6 @@ const char* PortType(int channels) {
   return channels == 2 ? CLAP_PORT_STEREO : (channels == 1 ? CLAP_PORT_MONO : nullptr);
 }
 
-// Writes text cut to capacity - 1 bytes and terminated; a cut never splits a UTF-8 character,
-// so the host always gets valid UTF-8.
-void CopyUtf8Cut(const std::string& text, char* buffer, std::uint32_t capacity) {
-  std::size_t n = std::min<std::size_t>(text.size(), capacity - 1);
-  if (n < text.size()) {
-    // Back to the start of the character at the cut; keep it only when it ends before the cut.
-    std::size_t start = n;
-    while (start > 0 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
-    n = start;
-  }
-  std::memcpy(buffer, text.data(), n);
-  buffer[n] = 0;
-}
 }  // namespace
 
 bool KestinClap::AnswerParamInfo(std::uint32_t index, clap_param_info_t* info) {
@@ -56,7 +43,7 @@ bool KestinClap::AnswerValueToText(clap_id id, double value, char* buffer, std::
     const std::string* shown = param.DisplayTextFor(value);
     if (shown) text = *shown;
   }
-  CopyUtf8Cut(text, buffer, capacity);
+  framework::CopyTextCut(text, buffer, capacity);
   return true;
 }
 

@@ -81,11 +81,18 @@ const clap_plugin_timer_support_t kTimerSupport = {
     [](const clap_plugin_t* p, clap_id id) { Self(p)->OnTimer(id); },
 };
 
-void CopyText(const char* text, char* buffer, std::uint32_t capacity) {
-  std::snprintf(buffer, capacity, "%s", text);
-}
-
 }  // namespace
+
+void CopyTextCut(std::string_view text, char* buffer, std::uint32_t capacity) {
+  if (capacity == 0) return;
+  std::size_t n = std::min<std::size_t>(text.size(), capacity - 1);
+  if (n < text.size()) {
+    // Back to the start of the character at the cut; keep it only when it ends before the cut.
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+  }
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = 0;
+}
 
 ClapPlugin::ClapPlugin(std::unique_ptr<PluginBase> plugin, const clap_plugin_descriptor_t* descriptor,
                        const clap_host_t* host)
@@ -379,7 +386,7 @@ bool ClapPlugin::AnswerValueToText(clap_id id, double value, char* buffer, std::
   if (id >= static_cast<clap_id>(plugin_->NumParams())) return false;
   const Param& param = plugin_->GetParam(static_cast<int>(id));
   const double v = param.Stepped() ? value : param.FromNormalized(value);
-  CopyText(param.DisplayText(v).c_str(), buffer, capacity);
+  CopyTextCut(param.DisplayText(v), buffer, capacity);
   return true;
 }
 

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <string_view>
 
 #include "framework/clap/clap_edit_queue.h"
 #include "framework/clap/clap_idle_timer.h"
@@ -19,6 +20,10 @@
 #include "sdk/clap/clap.h"
 
 namespace kestin::framework {
+
+// Writes text cut to capacity - 1 bytes and terminated (nothing for capacity 0); a cut never
+// splits a UTF-8 character, so a host always gets valid UTF-8.
+void CopyTextCut(std::string_view text, char* buffer, std::uint32_t capacity);
 
 class ClapPlugin : protected HostNotifier {
  public:
