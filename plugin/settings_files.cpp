@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <span>
+#include <utility>
 
 #include "plugin/preset_folder.h"
 #include "plugin/whole_file.h"
@@ -13,15 +14,16 @@
 namespace kestin {
 namespace {
 
+// In the file's order; "key=1" is the only line that sets a flag.
 struct DisplayKey {
-  const char* line;  // the only line that sets the flag
+  const char* key;
   uint8_t DisplaySettings::*field;
 };
 constexpr DisplayKey kDisplayKeys[] = {
-    {"showAllRanges=1", &DisplaySettings::showAllRanges},
-    {"notes=1", &DisplaySettings::notes},
-    {"panelTop=1", &DisplaySettings::panelTop},
-    {"panelMini=1", &DisplaySettings::panelMini},
+    {"showAllRanges", &DisplaySettings::showAllRanges},
+    {"notes", &DisplaySettings::notes},
+    {"panelTop", &DisplaySettings::panelTop},
+    {"panelMini", &DisplaySettings::panelMini},
 };
 
 uint8_t DisplaySettings::*FieldOf(DisplayFlag flag) {
@@ -64,13 +66,20 @@ char Flag(uint8_t v) {
   return v != 0 ? '1' : '0';
 }
 
+void AppendLine(std::string& text, const char* key, char value) {
+  text += key;
+  text += '=';
+  text += value;
+  text += '\n';
+}
+
 }  // namespace
 
 DisplaySettings ParseDisplaySettings(std::string_view content) {
   DisplaySettings settings;
   for (const std::string& line : SplitLines(content))
     for (const DisplayKey& key : kDisplayKeys)
-      if (line == key.line) settings.*key.field = 1;
+      if (line == std::string(key.key) + "=1") settings.*key.field = 1;
   return settings;
 }
 
@@ -106,35 +115,17 @@ AnalyzerSettings ParseAnalyzerSettings(std::string_view content) {
 
 std::string DisplaySettingsText(const DisplaySettings& s) {
   std::string text;
-  text += "showAllRanges=";
-  text += Flag(s.showAllRanges);
-  text += "\nnotes=";
-  text += Flag(s.notes);
-  text += "\npanelTop=";
-  text += Flag(s.panelTop);
-  text += "\npanelMini=";
-  text += Flag(s.panelMini);
-  text += "\n";
+  for (const DisplayKey& key : kDisplayKeys) AppendLine(text, key.key, Flag(s.*key.field));
   return text;
 }
 
 std::string AnalyzerSettingsText(const AnalyzerSettings& s) {
+  const std::pair<const char*, uint8_t> fields[] = {
+      {"speed", s.speed}, {"tilt", s.tilt},           {"range", s.range},       {"pre", s.pre},
+      {"post", s.post},   {"sidechain", s.sidechain}, {"peakHold", s.peakHold},
+  };
   std::string text;
-  text += "speed=";
-  text += Digit(s.speed);
-  text += "\ntilt=";
-  text += Digit(s.tilt);
-  text += "\nrange=";
-  text += Digit(s.range);
-  text += "\npre=";
-  text += Digit(s.pre);
-  text += "\npost=";
-  text += Digit(s.post);
-  text += "\nsidechain=";
-  text += Digit(s.sidechain);
-  text += "\npeakHold=";
-  text += Digit(s.peakHold);
-  text += "\n";
+  for (const auto& [key, value] : fields) AppendLine(text, key, Digit(value));
   return text;
 }
 

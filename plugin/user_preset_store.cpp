@@ -33,10 +33,9 @@ bool IsRealFolder(const std::filesystem::directory_entry& entry) {
   return true;
 }
 
-bool SortNames(std::vector<std::string>& names) {
+void SortNames(std::vector<std::string>& names) {
   std::sort(names.begin(), names.end(),
             [](const std::string& a, const std::string& b) { return PresetNameLess(a, b); });
-  return true;
 }
 
 // A loadable preset file's bytes; empty when it is too large, unreadable or holds no valid chunk.
