@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_bands.h"
 #include "bench/bench_signal.h"
 #include "dsp/engine.h"
 #include "dsp/float_control.h"
@@ -31,22 +32,7 @@ Params MakeParams(int set, int32_t phaseMode) {
   p.phaseMode = phaseMode;
   const int count = (set == kStereo4 || set == kMixed4) ? 4 : (set == kNoBands ? 0 : 16);
   const bool mixed = set == kMixed4 || set == kMixed16;
-  const int32_t types[] = {kestin::kTypeLowCut, kestin::kTypeLowShelf, kestin::kTypeBell,
-                           kestin::kTypeBell,   kestin::kTypeBell,     kestin::kTypeHighShelf,
-                           kestin::kTypeBell,   kestin::kTypeHighCut};
-  for (int b = 0; b < count; ++b) {
-    kestin::BandParams& band = p.bands[b];
-    band.active = 1;
-    band.type = types[b % 8];
-    band.gainDb = (b % 2 ? -4.0 : 5.0) + 0.25 * b;
-    band.q = 0.7 + 0.2 * (b % 5);
-    band.slopeDbPerOct =
-        band.type == kestin::kTypeLowCut || band.type == kestin::kTypeHighCut ? 24 : 12;
-    if (band.type == kestin::kTypeLowCut) band.frequencyHz = 30.0 + b;
-    if (band.type == kestin::kTypeHighCut) band.frequencyHz = 16000.0 - 100.0 * b;
-    if (mixed && b % 4 == 1) band.placement = kestin::kPlaceLeft;
-    if (mixed && b % 4 == 2) band.placement = kestin::kPlaceMid;
-  }
+  for (int b = 0; b < count; ++b) kestin::bench::MakeMixedBand(p.bands[b], b, mixed);
   return p;
 }
 

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "bench/bench_bands.h"
 #include "bench/bench_signal.h"
 #include "dsp/engine.h"
 #include "dsp/float_control.h"
@@ -22,22 +23,7 @@ using Clock = std::chrono::steady_clock;
 kestin::Params MixedSixteen() {
   kestin::Params p;
   p.phaseMode = kestin::kNaturalPhase;
-  const int32_t types[] = {kestin::kTypeLowCut, kestin::kTypeLowShelf, kestin::kTypeBell,
-                           kestin::kTypeBell,   kestin::kTypeBell,     kestin::kTypeHighShelf,
-                           kestin::kTypeBell,   kestin::kTypeHighCut};
-  for (int b = 0; b < 16; ++b) {
-    kestin::BandParams& band = p.bands[b];
-    band.active = 1;
-    band.type = types[b % 8];
-    band.gainDb = (b % 2 ? -4.0 : 5.0) + 0.25 * b;
-    band.q = 0.7 + 0.2 * (b % 5);
-    band.slopeDbPerOct =
-        band.type == kestin::kTypeLowCut || band.type == kestin::kTypeHighCut ? 24 : 12;
-    if (band.type == kestin::kTypeLowCut) band.frequencyHz = 30.0 + b;
-    if (band.type == kestin::kTypeHighCut) band.frequencyHz = 16000.0 - 100.0 * b;
-    if (b % 4 == 1) band.placement = kestin::kPlaceLeft;
-    if (b % 4 == 2) band.placement = kestin::kPlaceMid;
-  }
+  for (int b = 0; b < 16; ++b) kestin::bench::MakeMixedBand(p.bands[b], b, true);
   return p;
 }
 

@@ -187,17 +187,18 @@ inline void StepSvf(SvfCoefficients& c, const SvfCoefficients& step, const SvfCo
   c.m2 += step.m2;
 }
 
-inline void StepBiquad(BiquadCoefficients& c, const BiquadCoefficients& step,
-                       const BiquadCoefficients& target, bool last) {
+// C: BiquadCoefficients, or a BiquadLane of packed pairs stepped lane by lane.
+template <typename C>
+inline void StepBiquad(C& c, const C& step, const C& target, bool last) {
   if (last) {
     c = target;
     return;
   }
-  c.b0 += step.b0;
-  c.b1 += step.b1;
-  c.b2 += step.b2;
-  c.a1 += step.a1;
-  c.a2 += step.a2;
+  c.b0 = c.b0 + step.b0;
+  c.b1 = c.b1 + step.b1;
+  c.b2 = c.b2 + step.b2;
+  c.a1 = c.a1 + step.a1;
+  c.a2 = c.a2 + step.a2;
 }
 
 // Keeps a directCapable slot's direct-form history current while it runs in SVF form, so
@@ -495,15 +496,7 @@ KESTIN_KERNEL void DirectRampGroup(FilterSlot& slot, double* first, double* seco
     const bool last = slot.rampLeft - j == 1;
     Pair x = LoadSplit(first + j, second + j);
     for (int g = 0; g < G; ++g) {
-      if (last) {
-        c[g] = target[g];
-      } else {
-        c[g].b0 = c[g].b0 + step[g].b0;
-        c[g].b1 = c[g].b1 + step[g].b1;
-        c[g].b2 = c[g].b2 + step[g].b2;
-        c[g].a1 = c[g].a1 + step[g].a1;
-        c[g].a2 = c[g].a2 + step[g].a2;
-      }
+      StepBiquad(c[g], step[g], target[g], last);
       x = DirectTick(c[g], x1[g], x2[g], y1[g], y2[g], x);
     }
     StoreSplit(first + j, second + j, x);

@@ -90,6 +90,11 @@ inline void StoreFrame(NaturalPhaseFir& stage, int p, double l, double r) {
   stage.historyOdd[1][p + ring + 1] = r;
 }
 
+// The ring index one frame older than p (the ring runs downwards).
+inline int Older(int p, int ring) {
+  return p == 0 ? ring - 1 : p - 1;
+}
+
 // The 16-byte aligned window of channel c whose newest sample is at ring index p.
 inline const double* Window(const NaturalPhaseFir& stage, int c, int p) {
   return (p & 1) == 0 ? stage.historyEven[c] + p : stage.historyOdd[c] + p + 1;
@@ -196,7 +201,7 @@ void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double
     if (i + 1 < frames && !stage.building && stage.crossfadeRemaining == 0 &&
         !stage.rebuildAll && (stage.checkCountdown > 0 || compared)) {
       if (stage.checkCountdown > 0) --stage.checkCountdown;
-      const int q = p == 0 ? ring - 1 : p - 1;
+      const int q = Older(p, ring);
       if (storedAhead != i) {
         StoreFrame(stage, p, left[i], right[i]);
         StoreFrame(stage, q, left[i + 1], right[i + 1]);
@@ -204,9 +209,9 @@ void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double
       // The next two frames go in now, outside both windows: by the next pass their stores
       // have long reached the cache, so the wide loads there never wait for them.
       if (i + 3 < frames) {
-        const int r = q == 0 ? ring - 1 : q - 1;
+        const int r = Older(q, ring);
         StoreFrame(stage, r, left[i + 2], right[i + 2]);
-        StoreFrame(stage, r == 0 ? ring - 1 : r - 1, left[i + 3], right[i + 3]);
+        StoreFrame(stage, Older(r, ring), left[i + 3], right[i + 3]);
         storedAhead = i + 2;
       }
       const double* h[4] = {Window(stage, 0, p), Window(stage, 1, p), Window(stage, 0, q),
@@ -218,7 +223,7 @@ void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double
       right[i] = y[1];
       left[i + 1] = y[2];
       right[i + 1] = y[3];
-      stage.position = q == 0 ? ring - 1 : q - 1;
+      stage.position = Older(q, ring);
       i += 2;
       continue;
     }
@@ -242,7 +247,7 @@ void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double
     }
     left[i] = yl;
     right[i] = yr;
-    stage.position = p == 0 ? ring - 1 : p - 1;
+    stage.position = Older(p, ring);
     ++i;
   }
 }

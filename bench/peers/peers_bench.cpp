@@ -103,19 +103,7 @@ kestin::Params OurParams(int which) {
     if (which == kDynamic || which == kDynamicSidechain)
       kestin::bench::MakeDynamic(band, b, which == kDynamicSidechain);
     if (which == kPhaseZl || which == kPhaseNp) {
-      // Sixteen bands of mixed types, some on Left and Mid: the stage runs four kernels.
-      const int32_t types[] = {kestin::kTypeLowCut, kestin::kTypeLowShelf, kestin::kTypeBell,
-                               kestin::kTypeBell,   kestin::kTypeBell,     kestin::kTypeHighShelf,
-                               kestin::kTypeBell,   kestin::kTypeHighCut};
-      band.type = types[b % 8];
-      band.gainDb = (b % 2 ? -4.0 : 5.0) + 0.25 * b;
-      band.slopeDbPerOct = band.type == kestin::kTypeLowCut || band.type == kestin::kTypeHighCut
-                               ? 24
-                               : 12;
-      if (band.type == kestin::kTypeLowCut) band.frequencyHz = 30.0 + b;
-      if (band.type == kestin::kTypeHighCut) band.frequencyHz = 16000.0 - 100.0 * b;
-      if (b % 4 == 1) band.placement = kestin::kPlaceLeft;
-      if (b % 4 == 2) band.placement = kestin::kPlaceMid;
+      kestin::bench::MakeMixedBand(band, b, true);  // four kernels in the stage
     }
   }
   p.phaseMode = which == kPhaseNp ? kestin::kNaturalPhase : kestin::kZeroLatency;
