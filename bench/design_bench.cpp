@@ -128,9 +128,7 @@ void BM_MatchBellGainMoving(benchmark::State& state) {
         kestin::MatchBellSection(f, gain, 1.0, kFs, useMemo ? &memo : nullptr));
   }
 }
-BENCHMARK(BM_MatchBellGainMoving)
-    ->ArgsProduct({{200, 5000}, {0, 1}})
-    ->ArgNames({"f", "memo"});
+BENCHMARK(BM_MatchBellGainMoving)->ArgsProduct({{200, 5000}, {0, 1}})->ArgNames({"f", "memo"});
 
 // The matched Bell section while its centre glides (a sweeping band: the grid is rebuilt every
 // call, gain and Q stay) from f to 2 f (Hz), with the band's memo.

@@ -65,8 +65,6 @@ void BM_DynamicsDetectors(benchmark::State& state) {
       benchmark::Counter(static_cast<double>(frames) * 1e-9,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_DynamicsDetectors)
-    ->ArgsProduct({{1, 4, 16}, {0, 1}})
-    ->ArgNames({"bands", "together"});
+BENCHMARK(BM_DynamicsDetectors)->ArgsProduct({{1, 4, 16}, {0, 1}})->ArgNames({"bands", "together"});
 
 }  // namespace

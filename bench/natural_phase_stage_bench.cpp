@@ -56,9 +56,9 @@ void BM_NaturalPhaseStage(benchmark::State& state) {
   if (stage->slotMode[stage->currentSlot] != mode) state.SkipWithError("other kernel set");
   for (auto _ : state) run();
   kestin::SelectVexKernels(true);
-  state.counters["ns_per_frame"] = benchmark::Counter(
-      static_cast<double>(state.iterations()) * kChunk * 1e-9,
-      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_frame"] =
+      benchmark::Counter(static_cast<double>(state.iterations()) * kChunk * 1e-9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 BENCHMARK(BM_NaturalPhaseStage)

@@ -25,6 +25,8 @@ clap_plugin_descriptor_t* BuildDescriptor() {
   return d;
 }
 
-void FreeDescriptor(clap_plugin_descriptor_t* descriptor) { delete descriptor; }
+void FreeDescriptor(clap_plugin_descriptor_t* descriptor) {
+  delete descriptor;
+}
 
 }  // namespace kestin::clap

@@ -1,11 +1,12 @@
 // The module's entry record and plug-in factory.
+#include "sdk/clap/entry.h"
+
 #include <cstdint>
 #include <cstring>
 #include <mutex>
 
 #include "clap/create_instance.h"
 #include "clap/descriptor.h"
-#include "sdk/clap/entry.h"
 #include "sdk/clap/plugin_factory.h"
 
 namespace kestin::clap {
@@ -17,8 +18,9 @@ std::mutex& EntryLock() {
   static std::mutex lock;
   return lock;
 }
-int entryInitCount = 0;                               // under EntryLock
-clap_plugin_descriptor_t* moduleDescriptor = nullptr;  // under EntryLock for writes; read on the main thread
+int entryInitCount = 0;  // under EntryLock
+clap_plugin_descriptor_t* moduleDescriptor =
+    nullptr;  // under EntryLock for writes; read on the main thread
 
 bool EntryInit(const char*) {
   std::lock_guard<std::mutex> guard(EntryLock());
@@ -42,15 +44,20 @@ const clap_plugin_descriptor_t* CurrentDescriptor() {
   return moduleDescriptor;
 }
 
-std::uint32_t FactoryCount(const clap_plugin_factory_t*) { return 1; }
+std::uint32_t FactoryCount(const clap_plugin_factory_t*) {
+  return 1;
+}
 
-const clap_plugin_descriptor_t* FactoryDescriptor(const clap_plugin_factory_t*, std::uint32_t index) {
+const clap_plugin_descriptor_t* FactoryDescriptor(const clap_plugin_factory_t*,
+                                                  std::uint32_t index) {
   return index == 0 ? CurrentDescriptor() : nullptr;
 }
 
-const clap_plugin_t* FactoryCreate(const clap_plugin_factory_t*, const clap_host_t* host, const char* pluginId) {
+const clap_plugin_t* FactoryCreate(const clap_plugin_factory_t*, const clap_host_t* host,
+                                   const char* pluginId) {
   const clap_plugin_descriptor_t* descriptor = CurrentDescriptor();
-  if (!descriptor || !pluginId || !host || std::strcmp(pluginId, descriptor->id) != 0) return nullptr;
+  if (!descriptor || !pluginId || !host || std::strcmp(pluginId, descriptor->id) != 0)
+    return nullptr;
   return CreatePluginInstance(ClapInstanceInfo{descriptor, host});
 }
 

@@ -14,7 +14,8 @@
 namespace kestin::clap {
 
 namespace {
-constexpr std::uint32_t kLargestProposal = 0x100000;  // sizes are unsigned; keep the arithmetic in int range
+constexpr std::uint32_t kLargestProposal =
+    0x100000;  // sizes are unsigned; keep the arithmetic in int range
 constexpr int kBypassParam = 2;
 
 const char* PortType(int channels) {
@@ -69,7 +70,8 @@ bool KestinClap::AnswerPortsConfig(std::uint32_t index, clap_audio_ports_config_
   const int o = io.outputBuses.empty() ? 0 : io.outputBuses[0].channels;
   std::memset(config, 0, sizeof(*config));
   config->id = index;
-  std::snprintf(config->name, sizeof(config->name), "%d%s-%d", i, io.inputBuses.size() >= 2 ? " + sidechain" : "", o);
+  std::snprintf(config->name, sizeof(config->name), "%d%s-%d", i,
+                io.inputBuses.size() >= 2 ? " + sidechain" : "", o);
   config->input_port_count = static_cast<std::uint32_t>(io.inputBuses.size());
   config->output_port_count = static_cast<std::uint32_t>(io.outputBuses.size());
   config->has_main_input = true;

@@ -20,7 +20,8 @@ class KestinClap final : public framework::ClapPlugin {
   bool AnswerAdjustSize(std::uint32_t* width, std::uint32_t* height) override;
 
   // The size adjustment on plain numbers (in: the host's proposal, out: what the editor takes).
-  static void AdjustSize(std::uint32_t& width, std::uint32_t& height, double scale, int minWidth, int minHeight);
+  static void AdjustSize(std::uint32_t& width, std::uint32_t& height, double scale, int minWidth,
+                         int minHeight);
 
  private:
   double ScreenScale() const;

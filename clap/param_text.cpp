@@ -5,7 +5,9 @@
 namespace kestin::clap {
 
 namespace {
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
@@ -16,7 +18,8 @@ bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
 }
 }  // namespace
 
-bool ParseParamText(int index, const framework::Param& param, std::string_view text, double& value) {
+bool ParseParamText(int index, const framework::Param& param, std::string_view text,
+                    double& value) {
   size_t start = 0;
   while (start < text.size() && text[start] == ' ') ++start;
   const std::string_view rest = text.substr(start);

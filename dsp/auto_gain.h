@@ -14,10 +14,10 @@ inline constexpr int kAutoGainGridPoints = 96;
 struct AutoGainBandCache {
   uint8_t active = 0;
   int32_t type = 0;
-  double frequencyHz = 0.0;    // Hz
-  double gainDb = 0.0;         // gain-scaled, dB
+  double frequencyHz = 0.0;  // Hz
+  double gainDb = 0.0;       // gain-scaled, dB
   double q = 0.0;
-  int32_t effectiveSlope = 0;  // dB/oct
+  int32_t effectiveSlope = 0;              // dB/oct
   double power[kAutoGainGridPoints] = {};  // |H|^2 of the band's digital design on the grid
 };
 

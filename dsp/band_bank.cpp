@@ -209,8 +209,7 @@ bool TakeStructure(const BandBank& bank, BandProcessor& processor, const BandPar
 
 // Glides frequency and Q (on a log axis), gain and gain scale towards the band's values, or
 // jumps there when fresh. True while frequency, gain or Q moved.
-bool GlideBand(const BandBank& bank, BandProcessor& processor, const BandParams& band,
-               bool fresh) {
+bool GlideBand(const BandBank& bank, BandProcessor& processor, const BandParams& band, bool fresh) {
   if (band.frequencyHz != processor.lastFrequency) {
     processor.lastFrequency = band.frequencyHz;
     processor.lastLogFrequency = std::log(band.frequencyHz);
@@ -293,10 +292,9 @@ void UpdateBand(BandBank& bank, BandProcessor& processor, int bandIndex, const B
                 bool active, bool force) {
   processor.paramsCached = 0;
   const int32_t slope = ComputeEffectiveSlope(band);
-  const bool structural =
-      (active != (processor.active != 0)) ||
-      (active && (band.type != processor.type || slope != processor.slope ||
-                  band.placement != processor.placement));
+  const bool structural = (active != (processor.active != 0)) ||
+                          (active && (band.type != processor.type || slope != processor.slope ||
+                                      band.placement != processor.placement));
   const bool fresh = TakeStructure(bank, processor, band, slope, active, force, structural);
 
   if (!processor.active) {

@@ -47,13 +47,13 @@ struct BandBank {
   ChainedBiquad queue[kBandQueueCapacity];  // settled direct-form sections waiting to run
   int32_t queueCount = 0;                   // entries in queue
   double sampleRate = 48000.0;              // Hz
-  double smoothing = 1.0;         // one-pole glide coefficient per sub-block (20 ms)
-  int32_t crossfadeLength = 1;    // frames of a slot crossfade (5 ms)
-  int32_t subBlockLeft = 0;       // frames until the next parameter check
-  int32_t rampBlocks = 2;         // sub-blocks of a settling coefficient ramp (about 1.33 ms)
-  int32_t roundRobin = 0;  // counts checks modulo rampBlocks, the only way it is read
-  uint8_t forceUpdate = 1;        // the next check rebuilds every band at once
-  uint8_t bandsSettled = 0;       // the last check changed no band: checks skip the bands
+  double smoothing = 1.0;                   // one-pole glide coefficient per sub-block (20 ms)
+  int32_t crossfadeLength = 1;              // frames of a slot crossfade (5 ms)
+  int32_t subBlockLeft = 0;                 // frames until the next parameter check
+  int32_t rampBlocks = 2;               // sub-blocks of a settling coefficient ramp (about 1.33 ms)
+  int32_t roundRobin = 0;               // counts checks modulo rampBlocks, the only way it is read
+  uint8_t forceUpdate = 1;              // the next check rebuilds every band at once
+  uint8_t bandsSettled = 0;             // the last check changed no band: checks skip the bands
   int32_t activeOrder[kNumBands] = {};  // bands whose slots run, in band order
   int32_t activeCount = 0;              // entries in activeOrder
   uint8_t usesExternalSidechain = 0;    // some band's detector blends in the side-chain

@@ -12,14 +12,14 @@ namespace kestin {
 // Written by UpdateDynamics at each parameter check and by ProcessDynamics per sample; the band
 // bank reads gainDb, fade and designGainDb. A band whose dynamics fade out to 0 is reset whole.
 struct DynamicsState {
-  uint8_t on = 0;             // the detector runs (set while enabled or fading out)
-  double fade = 0.0;          // 0 to 1, steps of one sub-block over the bank's crossfade
-  double designGainDb = 0.0;  // dynamic gain the band's current design includes (bank)
-  double gainDb = 0.0;        // gain computer's output in dB (ProcessDynamics)
-  uint8_t midSide = 0;        // the placement works on M/S: the side-chain is converted too
-  uint8_t firstOn = 1;        // the placement's first channel (L or M) is detected
-  uint8_t secondOn = 1;       // the placement's second channel (R or S) is detected
-  SvfCoefficients detector;   // band-region filter of the detector
+  uint8_t on = 0;                   // the detector runs (set while enabled or fading out)
+  double fade = 0.0;                // 0 to 1, steps of one sub-block over the bank's crossfade
+  double designGainDb = 0.0;        // dynamic gain the band's current design includes (bank)
+  double gainDb = 0.0;              // gain computer's output in dB (ProcessDynamics)
+  uint8_t midSide = 0;              // the placement works on M/S: the side-chain is converted too
+  uint8_t firstOn = 1;              // the placement's first channel (L or M) is detected
+  uint8_t secondOn = 1;             // the placement's second channel (R or S) is detected
+  SvfCoefficients detector;         // band-region filter of the detector
   double detectorState[2][2] = {};  // channel, {ic1, ic2} of the detector filter
   double peak[2] = {0.0, 0.0};      // held peak per channel, linear
   int32_t holdLeft[2] = {0, 0};     // samples the peak still holds per channel

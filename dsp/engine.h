@@ -29,7 +29,7 @@ struct DspEngine {
   Params params;  // gain-scaled snapshot, copied in whole by the glue between blocks
   BandBank bandBank;
   NaturalPhaseFir naturalPhase;
-  int32_t activePhaseMode = kZeroLatency;  // the mode the engine runs (the fader switches it)
+  int32_t activePhaseMode = kZeroLatency;       // the mode the engine runs (the fader switches it)
   std::atomic<int32_t> requestedPhaseMode{-1};  // core: exchange; engine: exchange with -1
   std::atomic<uint8_t> phaseSwitchReady{0};     // engine: exchange; idle hook: plain read
   PhaseSwitchFader fader;
@@ -40,20 +40,20 @@ struct DspEngine {
   std::atomic<float> outputPeak[2] = {0.0f, 0.0f};  // engine: CAS max; editor: exchange with 0
   std::atomic<int32_t> soloRequest{0};  // mode x 16 + band; editor: exchange; engine: read
   SoloListener soloListener;
-  double soloDelay[3][kSoloDelayLength] = {};  // left, right, weight
-  int32_t soloDelayIndex = 0;  // next write position of soloDelay
-  int32_t soloIdleFrames = 0;  // frames the listener has been idle, capped
+  double soloDelay[3][kSoloDelayLength] = {};         // left, right, weight
+  int32_t soloDelayIndex = 0;                         // next write position of soloDelay
+  int32_t soloIdleFrames = 0;                         // frames the listener has been idle, capped
   std::atomic<float> bandGainDb[kNumBands] = {};      // plain stores / plain reads
   std::atomic<float> bandGainPeakDb[kNumBands] = {};  // CAS largest magnitude; plain zeroing
   uint8_t transportWasPlaying = 0;  // the per-block glue's: the transport played last block
   uint8_t rangeWasPositive[kNumBands] = {};  // a sign change of the range clears the peak meter
   std::atomic<uint8_t> sidechainPresent{0};  // plain store once per block
-  int32_t sidechainHold = 0;      // frames the side-chain still counts as present
-  uint8_t sidechainAssigned = 0;  // some band takes the external side-chain
-  uint8_t sidechainInUse = 0;     // some active band takes it
-  double sampleRate = 48000.0;    // Hz
-  double autoGainDb = 0.0;        // the last auto gain estimate, dB
-  int32_t autoGainCountdown = 0;  // frames until the next estimate
+  int32_t sidechainHold = 0;                 // frames the side-chain still counts as present
+  uint8_t sidechainAssigned = 0;             // some band takes the external side-chain
+  uint8_t sidechainInUse = 0;                // some active band takes it
+  double sampleRate = 48000.0;               // Hz
+  double autoGainDb = 0.0;                   // the last auto gain estimate, dB
+  int32_t autoGainCountdown = 0;             // frames until the next estimate
 
   // Scratch for one chunk; members so that nothing lives on the audio thread's stack.
   double sidechainScratch[2][kChunkFrames] = {};

@@ -42,16 +42,16 @@ struct SvfDerivedCache {
 // The band bank writes the coefficients, targets and steps at its parameter checks; the
 // kernels advance the ramps and the states per sample.
 struct FilterSlot {
-  int32_t sections = 0;   // sections in use
-  uint8_t midSide = 0;    // the slot works on the M/S form
-  uint8_t firstOn = 1;    // the first channel (L or M) is filtered, else passed
-  uint8_t secondOn = 1;   // the second channel (R or S) is filtered, else passed
-  SvfCoefficients svf[kMaxSections];        // current coefficients
-  SvfCoefficients svfStep[kMaxSections];    // per-sample step while rampLeft > 0
-  SvfCoefficients svfTarget[kMaxSections];  // where the ramp ends
+  int32_t sections = 0;                      // sections in use
+  uint8_t midSide = 0;                       // the slot works on the M/S form
+  uint8_t firstOn = 1;                       // the first channel (L or M) is filtered, else passed
+  uint8_t secondOn = 1;                      // the second channel (R or S) is filtered, else passed
+  SvfCoefficients svf[kMaxSections];         // current coefficients
+  SvfCoefficients svfStep[kMaxSections];     // per-sample step while rampLeft > 0
+  SvfCoefficients svfTarget[kMaxSections];   // where the ramp ends
   double svfState[2][kMaxSections][2] = {};  // channel, section, {ic1, ic2}
-  int32_t rampLeft = 0;       // samples left of the coefficient ramp
-  uint8_t directCapable = 0;  // the type may run in direct form while settled
+  int32_t rampLeft = 0;                      // samples left of the coefficient ramp
+  uint8_t directCapable = 0;                 // the type may run in direct form while settled
   BiquadCoefficients biquad[kMaxDirectSections];        // current direct-form coefficients
   BiquadCoefficients biquadStep[kMaxDirectSections];    // per-sample step of their ramp
   BiquadCoefficients biquadTarget[kMaxDirectSections];  // where that ramp ends

@@ -198,8 +198,8 @@ void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double
     // The next frame can share this one's pass when its own upkeep would do nothing: no
     // construction, no crossfade, no comparison due.
     const int p = stage.position;
-    if (i + 1 < frames && !stage.building && stage.crossfadeRemaining == 0 &&
-        !stage.rebuildAll && (stage.checkCountdown > 0 || compared)) {
+    if (i + 1 < frames && !stage.building && stage.crossfadeRemaining == 0 && !stage.rebuildAll &&
+        (stage.checkCountdown > 0 || compared)) {
       if (stage.checkCountdown > 0) --stage.checkCountdown;
       const int q = Older(p, ring);
       if (storedAhead != i) {

@@ -58,7 +58,7 @@ struct NaturalPhaseFir {
   int32_t fftSize = 512;        // construction FFT size, a power of two of at least 8 N + 4
   NaturalPhaseBandKey bandKeys[kNumBands] = {};  // the bands the kernels were last built from
   KernelSlot kernelSlots[3] = {};
-  int32_t slotMode[3] = {};     // KernelMode of each slot
+  int32_t slotMode[3] = {};  // KernelMode of each slot
   int32_t currentSlot = 0;
   int32_t previousSlot = 1;
   int32_t nextSlot = 2;
@@ -76,13 +76,13 @@ struct NaturalPhaseFir {
   int32_t crossfadeRemaining = 0;  // frames left of the running kernel crossfade
   uint8_t rebuildAll = 1;          // build the whole kernel set at the next frame (a reset)
   uint8_t building = 0;            // a construction is spread over the coming frames
-  uint8_t prebuilt = 0;  // PrebuildNaturalPhase built the set of bandKeys since the last prepare
-  int32_t buildStep = 0;           // construction steps done
-  int32_t buildSteps = 0;          // construction steps in all
-  int32_t buildFrame = 0;          // frames since the construction started
-  int32_t snapshotCount = 0;       // bands in the snapshot (active, with sections)
-  int32_t unitsPerPass = 0;        // bin units of kNaturalPhaseUnitBins over fftSize / 2 + 1 bins
-  int32_t kernelCount = 0;         // kernels of the slot being built (1, 2 or 4)
+  uint8_t prebuilt = 0;    // PrebuildNaturalPhase built the set of bandKeys since the last prepare
+  int32_t buildStep = 0;   // construction steps done
+  int32_t buildSteps = 0;  // construction steps in all
+  int32_t buildFrame = 0;  // frames since the construction started
+  int32_t snapshotCount = 0;  // bands in the snapshot (active, with sections)
+  int32_t unitsPerPass = 0;   // bin units of kNaturalPhaseUnitBins over fftSize / 2 + 1 bins
+  int32_t kernelCount = 0;    // kernels of the slot being built (1, 2 or 4)
   BandParams snapshotBands[kNumBands];      // the snapshot's bands, packed
   FilterDesign snapshotDesigns[kNumBands];  // their designs, as the band bank runs them
   double regularisation = 0.0;  // floor of the correction's division, from the peak energy

@@ -239,8 +239,8 @@ KESTIN_FIR_VEX_INLINE void OneByFour(const double* k, const double* const h[4], 
 }
 
 // One kernel over two windows: ya = k . ha, yb = k . hb.
-KESTIN_FIR_VEX_INLINE void OneByTwo(const double* k, const double* ha, const double* hb,
-                                    int count, double& ya, double& yb) {
+KESTIN_FIR_VEX_INLINE void OneByTwo(const double* k, const double* ha, const double* hb, int count,
+                                    double& ya, double& yb) {
   Lanes a = Zero(), b = Zero();
   const int body = count & ~7;
   for (int i = 0; i < body; i += 8) {
@@ -268,8 +268,8 @@ KESTIN_FIR_VEX_INLINE void TwoByOne(const double* ka, const double* ha, const do
 }
 
 // The full matrix for one frame: {k0 . hl, k1 . hr, k2 . hl, k3 . hr}.
-KESTIN_FIR_VEX_INLINE void MatrixFrame(const KernelSlot& slot, const double* hl,
-                                       const double* hr, int count, double out[4]) {
+KESTIN_FIR_VEX_INLINE void MatrixFrame(const KernelSlot& slot, const double* hl, const double* hr,
+                                       int count, double out[4]) {
   const double* k0 = slot.kernels[0];
   const double* k1 = slot.kernels[1];
   const double* k2 = slot.kernels[2];
@@ -306,8 +306,7 @@ KESTIN_FIR_VEX_INLINE void MidSideFrame(const KernelSlot& slot, int count, const
 }
 
 KESTIN_FIR_VEX_TARGET void ConvolveVex(const KernelSlot& slot, int32_t mode, int count,
-                                       const double* hl, const double* hr, double& yl,
-                                       double& yr) {
+                                       const double* hl, const double* hr, double& yl, double& yr) {
   switch (mode) {
     case kKernelLeftRight:
       TwoByOne(slot.kernels[0], hl, slot.kernels[1], hr, count, yl, yr);

@@ -113,8 +113,7 @@ void SetUnitIdentity(NaturalPhaseFir& stage, int first, int last) {
     stage.digitalBins[static_cast<size_t>(i)] = ChannelMatrix{};
     stage.analogBins[static_cast<size_t>(i)] = ChannelMatrix{};
     const double f = i * fs / stage.fftSize;
-    stage.fftBuffer[static_cast<size_t>(i)] =
-        Complex(f, stage.binPrewarp[static_cast<size_t>(i)]);
+    stage.fftBuffer[static_cast<size_t>(i)] = Complex(f, stage.binPrewarp[static_cast<size_t>(i)]);
   }
 }
 

@@ -12,14 +12,14 @@ inline constexpr int kMaxOutputLatency = 768;
 // Written by FeedDryDelay and ProcessOutputStage per sample, PrepareOutputStage per rate.
 struct OutputStage {
   double dryDelay[2][kDryDelayLength] = {};  // the dry input per channel, a ring
-  int32_t writeIndex = 0;   // next write position of the ring
-  double wet = 1.0;         // 0 to 1, glides towards the target
-  double gainDb = 0.0;      // dB, glides towards the target
-  double gain = 1.0;        // linear form of gainDb
-  double bypassFade = 0.0;  // 0 processed to 1 bypassed (the delayed dry signal)
-  double smoothing = 1.0;   // one-pole glide coefficient per sample (20 ms)
-  double bypassStep = 1.0;  // bypassFade change per sample (10 ms)
-  uint8_t fresh = 1;        // the first chunk jumps to its targets instead of gliding
+  int32_t writeIndex = 0;                    // next write position of the ring
+  double wet = 1.0;                          // 0 to 1, glides towards the target
+  double gainDb = 0.0;                       // dB, glides towards the target
+  double gain = 1.0;                         // linear form of gainDb
+  double bypassFade = 0.0;                   // 0 processed to 1 bypassed (the delayed dry signal)
+  double smoothing = 1.0;                    // one-pole glide coefficient per sample (20 ms)
+  double bypassStep = 1.0;                   // bypassFade change per sample (10 ms)
+  uint8_t fresh = 1;  // the first chunk jumps to its targets instead of gliding
 };
 
 struct OutputSettings {

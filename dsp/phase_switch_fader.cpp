@@ -8,9 +8,9 @@ namespace kestin {
 
 namespace {
 
-constexpr double kFadeSeconds = 0.01;     // each way, rounded to whole frames
-constexpr double kHoldSeconds = 0.1;      // silence after a switch before the fade-in
-constexpr double kGiveUpSeconds = 1.0;    // muted this long without a hand-over: fade back in
+constexpr double kFadeSeconds = 0.01;   // each way, rounded to whole frames
+constexpr double kHoldSeconds = 0.1;    // silence after a switch before the fade-in
+constexpr double kGiveUpSeconds = 1.0;  // muted this long without a hand-over: fade back in
 
 double FadeStep(double fs) {
   const double frames = std::round(kFadeSeconds * fs);

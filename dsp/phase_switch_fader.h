@@ -18,10 +18,10 @@ enum FaderState : int32_t {
 
 struct PhaseSwitchFader {
   int32_t faderState = kFaderIdle;  // FaderState
-  int32_t givenUpMode = -1;  // a wanted mode no hand-over came for within 1 s; -1 none
-  int32_t pendingMode = -1;  // a handed-over mode not switched to yet; -1 none
-  int32_t faderCounter = 0;  // frames spent muted, or held silent after a switch
-  double faderGain = 1.0;    // 0 to 1, applied to the output
+  int32_t givenUpMode = -1;         // a wanted mode no hand-over came for within 1 s; -1 none
+  int32_t pendingMode = -1;         // a handed-over mode not switched to yet; -1 none
+  int32_t faderCounter = 0;         // frames spent muted, or held silent after a switch
+  double faderGain = 1.0;           // 0 to 1, applied to the output
 };
 
 // What the fader reads of the snapshot for one chunk.

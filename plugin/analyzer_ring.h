@@ -23,10 +23,10 @@ struct AnalyzerFrame {
 };
 
 struct AnalyzerRing {
-  std::vector<AnalyzerFrame> frames;     // kAnalyzerRingSize once opened; never shrunk
-  std::atomic<uint64_t> writeCount{0};   // audio thread: release store after the records
-  std::atomic<uint64_t> readCount{0};    // editor: release store after consuming
-  std::atomic<bool> active{false};       // capture on (editor open); set after frames exist
+  std::vector<AnalyzerFrame> frames;    // kAnalyzerRingSize once opened; never shrunk
+  std::atomic<uint64_t> writeCount{0};  // audio thread: release store after the records
+  std::atomic<uint64_t> readCount{0};   // editor: release store after consuming
+  std::atomic<bool> active{false};      // capture on (editor open); set after frames exist
 
   // The editor opens: records on first use, readCount moved to writeCount, capture on.
   void Open();

@@ -36,8 +36,7 @@ class KestinEQ final : public framework::PluginBase {
   ~KestinEQ() override;
 
   // ---- Processing (audio thread) ----
-  void ProcessAudioBlock(const double* const* inputs, double* const* outputs,
-                         int frames) override;
+  void ProcessAudioBlock(const double* const* inputs, double* const* outputs, int frames) override;
   // Both change notifications: one atomic increment of paramChangeCounter.
   void OnParamChange(int index, framework::ParamSource source, int sampleOffset) override;
   void OnParamChangeUI(int index, framework::ParamSource source) override;

@@ -135,7 +135,7 @@ namespace {
 double WritableValue(const ParamValue& entry) {
   if (std::isfinite(entry.value)) return entry.value;
   return entry.index < static_cast<uint32_t>(kNumParams) ? ParamDefs()[entry.index].defaultValue
-                                                          : 0.0;
+                                                         : 0.0;
 }
 }  // namespace
 

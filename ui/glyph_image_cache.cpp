@@ -67,7 +67,9 @@ GlyphImageCache& GlyphImageCache::ForThisThread() {
   return *tCache;
 }
 
-GlyphImageCache* GlyphImageCache::PeekThisThread() { return tCache; }
+GlyphImageCache* GlyphImageCache::PeekThisThread() {
+  return tCache;
+}
 
 void GlyphImageCache::ReleaseThisThread() {
   GlyphImageCache* c = tCache;
@@ -125,7 +127,9 @@ const GlyphImage& GetGlyphImage(const graphics::Font& font, uint16_t glyph) {
   return GlyphImageCache::ForThisThread().Get(font, glyph);
 }
 
-void GlyphCacheEditorOpened() { gOpenEditors.fetch_add(1); }
+void GlyphCacheEditorOpened() {
+  gOpenEditors.fetch_add(1);
+}
 
 void GlyphCacheEditorClosed() {
   if (gOpenEditors.fetch_sub(1) == 1) GlyphImageCache::ReleaseThisThread();

@@ -9,7 +9,9 @@
 
 namespace kestin::ui {
 
-double RoundHalfAway(double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); }
+double RoundHalfAway(double v) {
+  return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
+}
 
 void DrawTextHook(graphics::Graphics& g, const graphics::Text& style, const char* str,
                   const graphics::Rect& bounds, const graphics::Blend* blend) {
@@ -34,8 +36,8 @@ void DrawTextHook(graphics::Graphics& g, const graphics::Text& style, const char
   canvas.Restore();
 }
 
-void DrawTextRun(graphics::Canvas& canvas, const char* str, std::size_t length, double x,
-                 double y, const graphics::Font& font, const graphics::Paint& paint) {
+void DrawTextRun(graphics::Canvas& canvas, const char* str, std::size_t length, double x, double y,
+                 const graphics::Font& font, const graphics::Paint& paint) {
   if (!font.typeface || str == nullptr || length == 0) return;
   const graphics::Typeface& face = *font.typeface;
   std::vector<uint16_t> glyphs;

@@ -19,8 +19,8 @@ void DrawTextHook(graphics::Graphics& g, const graphics::Text& style, const char
 // Draws `length` bytes of UTF-8 with the first glyph's origin at (x, y) in the canvas's
 // current coordinates. Under an equal positive scale plus translation every glyph is snapped
 // to whole device pixels and drawn from the glyph image cache; otherwise its outline is filled.
-void DrawTextRun(graphics::Canvas& canvas, const char* str, std::size_t length, double x,
-                 double y, const graphics::Font& font, const graphics::Paint& paint);
+void DrawTextRun(graphics::Canvas& canvas, const char* str, std::size_t length, double x, double y,
+                 const graphics::Font& font, const graphics::Paint& paint);
 
 // Nearest whole number, halves away from zero.
 double RoundHalfAway(double v);

@@ -10,8 +10,8 @@
 
 namespace kestin::ui {
 
-inline constexpr graphics::Color kIconHighlight{255, 214, 170, 85};          // #D6AA55
-inline constexpr graphics::Color kPlacementOutline{255, 240, 217, 168};      // #F0D9A8
+inline constexpr graphics::Color kIconHighlight{255, 214, 170, 85};      // #D6AA55
+inline constexpr graphics::Color kPlacementOutline{255, 240, 217, 168};  // #F0D9A8
 
 // The curve of a band type (Bell, Low Shelf, High Shelf, Low Cut, High Cut, Notch, Band Pass,
 // Tilt as 0..7) in a 24 x 16 box at (x, y), scaled by s, stroked 1.8 s wide. Other values
@@ -23,8 +23,7 @@ void DrawBandTypeIcon(graphics::Graphics& g, int bandType, float x, float y, flo
 void DrawPlacementIcon(graphics::Graphics& g, int placement, float x, float y, float s,
                        uint32_t cutOut);
 void DrawPowerIcon(graphics::Graphics& g, float cx, float cy, float e, graphics::Color colour);
-void DrawHeadphonesIcon(graphics::Graphics& g, float cx, float cy, float e,
-                        graphics::Color colour);
+void DrawHeadphonesIcon(graphics::Graphics& g, float cx, float cy, float e, graphics::Color colour);
 void DrawTriangleIcon(graphics::Graphics& g, float cx, float cy, float e, graphics::Color colour);
 // Points down, or up with the flag (mirrored about y = cy).
 void DrawChevron(graphics::Graphics& g, float cx, float cy, float a, float b, bool up,

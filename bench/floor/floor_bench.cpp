@@ -36,12 +36,24 @@ bool Available(int kind) {
 void Run(int kind, const Biquad* c, History* h, int sections, double* l, double* r, int n) {
   using namespace kestin::floorbench;
   switch (kind) {
-    case 0: Sse2Cascade(c, h, sections, l, r, n); break;
-    case 1: FmaCascade(c, h, sections, l, r, n); break;
-    case 2: SkewedCascade<2>(c, h, sections, l, r, n); break;
-    case 3: SkewedFmaCascade<2>(c, h, sections, l, r, n); break;
-    case 4: SkewedCascade<4>(c, h, sections, l, r, n); break;
-    default: SkewedFmaCascade<4>(c, h, sections, l, r, n); break;
+    case 0:
+      Sse2Cascade(c, h, sections, l, r, n);
+      break;
+    case 1:
+      FmaCascade(c, h, sections, l, r, n);
+      break;
+    case 2:
+      SkewedCascade<2>(c, h, sections, l, r, n);
+      break;
+    case 3:
+      SkewedFmaCascade<2>(c, h, sections, l, r, n);
+      break;
+    case 4:
+      SkewedCascade<4>(c, h, sections, l, r, n);
+      break;
+    default:
+      SkewedFmaCascade<4>(c, h, sections, l, r, n);
+      break;
   }
 }
 
@@ -64,7 +76,8 @@ void BM_FloorCascade(benchmark::State& state) {
   }
   long long samples = 0;
   for (auto _ : state) {
-    for (int o = 0; o < 256; o += block) Run(kind, c.data(), h.data(), sections, l.data() + o, r.data() + o, block);
+    for (int o = 0; o < 256; o += block)
+      Run(kind, c.data(), h.data(), sections, l.data() + o, r.data() + o, block);
     benchmark::DoNotOptimize(l.data());
     benchmark::ClobberMemory();
     samples += 256;
@@ -79,7 +92,8 @@ void BM_FloorSkewedMatches(benchmark::State& state) {
   const std::vector<Biquad> c = Sections(19);
   std::vector<History> h0(19), h1(19);
   std::vector<double> l0(256), r0(256);
-  for (int i = 0; i < 256; ++i) l0[static_cast<size_t>(i)] = r0[255 - static_cast<size_t>(i)] = std::sin(0.37 * i);
+  for (int i = 0; i < 256; ++i)
+    l0[static_cast<size_t>(i)] = r0[255 - static_cast<size_t>(i)] = std::sin(0.37 * i);
   std::vector<double> l1 = l0, r1 = r0;
   for (int o = 0, len = 1; o < 256; o += len, len = len % 37 + 3) {
     const int n = std::min(len, 256 - o);

@@ -91,17 +91,25 @@ KESTIN_FLOOR_INLINE void Grouped(int sections, Run run) {
 inline void Sse2Cascade(const Biquad* c, History* h, int sections, double* l, double* r, int n) {
   Grouped(sections, [&](int s, int size) {
     switch (size) {
-      case 1: Sse2Group<1>(c + s, h + s, l, r, n); break;
-      case 2: Sse2Group<2>(c + s, h + s, l, r, n); break;
-      case 3: Sse2Group<3>(c + s, h + s, l, r, n); break;
-      default: Sse2Group<4>(c + s, h + s, l, r, n); break;
+      case 1:
+        Sse2Group<1>(c + s, h + s, l, r, n);
+        break;
+      case 2:
+        Sse2Group<2>(c + s, h + s, l, r, n);
+        break;
+      case 3:
+        Sse2Group<3>(c + s, h + s, l, r, n);
+        break;
+      default:
+        Sse2Group<4>(c + s, h + s, l, r, n);
+        break;
     }
   });
 }
 
 template <int G>
-[[gnu::target("avx2,fma")]] inline void FmaGroup(const Biquad* c, History* h, double* l,
-                                                  double* r, int n) {
+[[gnu::target("avx2,fma")]] inline void FmaGroup(const Biquad* c, History* h, double* l, double* r,
+                                                 int n) {
   __m128d b0[G], b1[G], b2[G], a1[G], a2[G], x1[G], x2[G], y1[G], y2[G];
   for (int g = 0; g < G; ++g) {
     b0[g] = _mm_set1_pd(c[g].b0);
@@ -146,10 +154,18 @@ template <int G>
     const int groups = (remaining + 3) / 4;
     const int size = (remaining + groups - 1) / groups;
     switch (size) {
-      case 1: FmaGroup<1>(c + s, h + s, l, r, n); break;
-      case 2: FmaGroup<2>(c + s, h + s, l, r, n); break;
-      case 3: FmaGroup<3>(c + s, h + s, l, r, n); break;
-      default: FmaGroup<4>(c + s, h + s, l, r, n); break;
+      case 1:
+        FmaGroup<1>(c + s, h + s, l, r, n);
+        break;
+      case 2:
+        FmaGroup<2>(c + s, h + s, l, r, n);
+        break;
+      case 3:
+        FmaGroup<3>(c + s, h + s, l, r, n);
+        break;
+      default:
+        FmaGroup<4>(c + s, h + s, l, r, n);
+        break;
     }
     s += size;
     remaining -= size;
@@ -179,9 +195,8 @@ template <int P>
 }
 
 template <int P>
-[[gnu::target("avx2,fma")]] inline void SkewedFmaCascade(const Biquad* c, History* h,
-                                                         int sections, double* l, double* r,
-                                                         int n) {
+[[gnu::target("avx2,fma")]] inline void SkewedFmaCascade(const Biquad* c, History* h, int sections,
+                                                         double* l, double* r, int n) {
   for (int s = 0; s < sections; s += 2 * P)
     SkewedGroupFma<P>(c + s, h + s, std::min(2 * P, sections - s), l, r, n);
 }

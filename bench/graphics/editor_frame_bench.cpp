@@ -32,9 +32,9 @@ constexpr double kGraphL = 0, kGraphT = 32, kGraphW = 1186, kGraphH = 688;
 constexpr int kCurvePoints = 1000, kSpectrumPoints = 2000;
 
 struct FrameData {
-  std::vector<std::vector<Point>> curves;     // 16 of kCurvePoints
-  std::vector<std::vector<Point>> spectra;    // 2 of kSpectrumPoints
-  std::vector<std::string> labels;            // about 300 glyphs in all
+  std::vector<std::vector<Point>> curves;   // 16 of kCurvePoints
+  std::vector<std::vector<Point>> spectra;  // 2 of kSpectrumPoints
+  std::vector<std::string> labels;          // about 300 glyphs in all
   std::vector<Point> labelAt;
 };
 
@@ -76,11 +76,28 @@ const FrameData& Data() {
       f.labels.push_back(std::to_string(18 - 3 * i) + " dB");
       f.labelAt.push_back({1150, 50.0 + i * 50});
     }
-    const char* header[] = {"Kestin EQ", "Default", "A", "B", "Copy", "Zero Latency",
-                            "Analyzer", "Options", "?", "WET", "GAIN", "SCALE", "OUTPUT",
-                            "Auto Gain", "Bypass", "100 %", "0.0 dB", "Bell 1.00 kHz 0.0 dB Q 0.71",
-                            "Low Shelf 120 Hz +3.5 dB", "High Cut 18.0 kHz 24 dB/oct",
-                            "Threshold -24.0 dB Range 6.0 dB", "Attack 10 ms Release 120 ms"};
+    const char* header[] = {"Kestin EQ",
+                            "Default",
+                            "A",
+                            "B",
+                            "Copy",
+                            "Zero Latency",
+                            "Analyzer",
+                            "Options",
+                            "?",
+                            "WET",
+                            "GAIN",
+                            "SCALE",
+                            "OUTPUT",
+                            "Auto Gain",
+                            "Bypass",
+                            "100 %",
+                            "0.0 dB",
+                            "Bell 1.00 kHz 0.0 dB Q 0.71",
+                            "Low Shelf 120 Hz +3.5 dB",
+                            "High Cut 18.0 kHz 24 dB/oct",
+                            "Threshold -24.0 dB Range 6.0 dB",
+                            "Attack 10 ms Release 120 ms"};
     for (int i = 0; i < 22; ++i) {
       f.labels.push_back(header[i]);
       f.labelAt.push_back({20.0 + (i % 6) * 200, 20.0 + (i / 6) * 150});
@@ -97,7 +114,8 @@ const kestin::resources::EmbeddedResource& FontData() {
 // KESTIN_BENCH_FRAMES=folder writes the last frame of each renderer there, to look at.
 void WriteFrame(const Bitmap& b, const char* name) {
   const char* dir = std::getenv("KESTIN_BENCH_FRAMES");
-  if (dir != nullptr && *dir != 0) kestin::graphics::test::WritePng(std::string(dir) + "/" + name, b);
+  if (dir != nullptr && *dir != 0)
+    kestin::graphics::test::WritePng(std::string(dir) + "/" + name, b);
 }
 
 // ---- ours ----
@@ -109,20 +127,20 @@ void DrawOurs(Canvas& c, const Font& font, int pieces) {
   const FrameData& d = Data();
   Path p;
   if (pieces & kBackground) {
-  p.AddRect(0, 0, kWidth, kHeight);
-  c.FillPath(p, Paint::Linear(0, 0, 0, kHeight, {255, 30, 34, 42}, {255, 16, 18, 22}));
-  StrokeStyle grid;
-  grid.width = 1;
-  p.Clear();
-  for (int i = 0; i < 30; ++i) {
-    p.MoveTo(20.5 + i * 39, kGraphT);
-    p.LineTo(20.5 + i * 39, kGraphT + kGraphH);
-  }
-  for (int i = 0; i < 13; ++i) {
-    p.MoveTo(kGraphL, 50.5 + i * 50);
-    p.LineTo(kGraphL + kGraphW, 50.5 + i * 50);
-  }
-  c.StrokePath(p, grid, Paint::Solid({40, 255, 255, 255}));
+    p.AddRect(0, 0, kWidth, kHeight);
+    c.FillPath(p, Paint::Linear(0, 0, 0, kHeight, {255, 30, 34, 42}, {255, 16, 18, 22}));
+    StrokeStyle grid;
+    grid.width = 1;
+    p.Clear();
+    for (int i = 0; i < 30; ++i) {
+      p.MoveTo(20.5 + i * 39, kGraphT);
+      p.LineTo(20.5 + i * 39, kGraphT + kGraphH);
+    }
+    for (int i = 0; i < 13; ++i) {
+      p.MoveTo(kGraphL, 50.5 + i * 50);
+      p.LineTo(kGraphL + kGraphW, 50.5 + i * 50);
+    }
+    c.StrokePath(p, grid, Paint::Solid({40, 255, 255, 255}));
   }
   for (int s = 0; s < 2 && (pieces & kSpectra); ++s) {
     const std::vector<Point>& pts = d.spectra[s];
@@ -135,8 +153,8 @@ void DrawOurs(Canvas& c, const Font& font, int pieces) {
     p.LineTo(kGraphL + kGraphW, kGraphT + kGraphH);
     p.LineTo(kGraphL, kGraphT + kGraphH);
     p.Close();
-    c.FillPath(p, Paint::Linear(0, kGraphT, 0, kGraphT + kGraphH, {90, 53, 230, 255},
-                                {0, 53, 230, 255}));
+    c.FillPath(
+        p, Paint::Linear(0, kGraphT, 0, kGraphT + kGraphH, {90, 53, 230, 255}, {0, 53, 230, 255}));
   }
   StrokeStyle curve;
   curve.width = 1.5;
@@ -166,7 +184,12 @@ void BM_FrameOurs(benchmark::State& state) {
   if (state.range(0) == kAll) WriteFrame(b, "frame_ours.png");
   kestin::ui::GlyphImageCache::ReleaseThisThread();
 }
-BENCHMARK(BM_FrameOurs)->Arg(kAll)->Arg(kBackground)->Arg(kSpectra)->Arg(kCurves)->Arg(kText)
+BENCHMARK(BM_FrameOurs)
+    ->Arg(kAll)
+    ->Arg(kBackground)
+    ->Arg(kSpectra)
+    ->Arg(kCurves)
+    ->Arg(kText)
     ->Unit(benchmark::kMillisecond);
 
 // ---- Cairo ----
@@ -175,24 +198,24 @@ void DrawCairo(cairo_t* cr, cairo_font_face_t* face,
                const std::vector<std::vector<cairo_glyph_t>>& runs, int pieces) {
   const FrameData& d = Data();
   if (pieces & kBackground) {
-  cairo_pattern_t* bg = cairo_pattern_create_linear(0, 0, 0, kHeight);
-  cairo_pattern_add_color_stop_rgba(bg, 0, 30 / 255.0, 34 / 255.0, 42 / 255.0, 1);
-  cairo_pattern_add_color_stop_rgba(bg, 1, 16 / 255.0, 18 / 255.0, 22 / 255.0, 1);
-  cairo_rectangle(cr, 0, 0, kWidth, kHeight);
-  cairo_set_source(cr, bg);
-  cairo_fill(cr);
-  cairo_pattern_destroy(bg);
-  cairo_set_line_width(cr, 1);
-  for (int i = 0; i < 30; ++i) {
-    cairo_move_to(cr, 20.5 + i * 39, kGraphT);
-    cairo_line_to(cr, 20.5 + i * 39, kGraphT + kGraphH);
-  }
-  for (int i = 0; i < 13; ++i) {
-    cairo_move_to(cr, kGraphL, 50.5 + i * 50);
-    cairo_line_to(cr, kGraphL + kGraphW, 50.5 + i * 50);
-  }
-  cairo_set_source_rgba(cr, 1, 1, 1, 40 / 255.0);
-  cairo_stroke(cr);
+    cairo_pattern_t* bg = cairo_pattern_create_linear(0, 0, 0, kHeight);
+    cairo_pattern_add_color_stop_rgba(bg, 0, 30 / 255.0, 34 / 255.0, 42 / 255.0, 1);
+    cairo_pattern_add_color_stop_rgba(bg, 1, 16 / 255.0, 18 / 255.0, 22 / 255.0, 1);
+    cairo_rectangle(cr, 0, 0, kWidth, kHeight);
+    cairo_set_source(cr, bg);
+    cairo_fill(cr);
+    cairo_pattern_destroy(bg);
+    cairo_set_line_width(cr, 1);
+    for (int i = 0; i < 30; ++i) {
+      cairo_move_to(cr, 20.5 + i * 39, kGraphT);
+      cairo_line_to(cr, 20.5 + i * 39, kGraphT + kGraphH);
+    }
+    for (int i = 0; i < 13; ++i) {
+      cairo_move_to(cr, kGraphL, 50.5 + i * 50);
+      cairo_line_to(cr, kGraphL + kGraphW, 50.5 + i * 50);
+    }
+    cairo_set_source_rgba(cr, 1, 1, 1, 40 / 255.0);
+    cairo_stroke(cr);
   }
   for (int s = 0; s < 2 && (pieces & kSpectra); ++s) {
     const std::vector<Point>& pts = d.spectra[s];
@@ -227,9 +250,9 @@ void DrawCairo(cairo_t* cr, cairo_font_face_t* face,
 
 void BM_FrameCairo(benchmark::State& state) {
   Bitmap b(kWidth, kHeight);
-  cairo_surface_t* surface = cairo_image_surface_create_for_data(
-      reinterpret_cast<unsigned char*>(b.pixels.data()), CAIRO_FORMAT_ARGB32, kWidth, kHeight,
-      kWidth * 4);
+  cairo_surface_t* surface =
+      cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(b.pixels.data()),
+                                          CAIRO_FORMAT_ARGB32, kWidth, kHeight, kWidth * 4);
   cairo_t* cr = cairo_create(surface);
   FT_Library lib;
   FT_Init_FreeType(&lib);
@@ -272,7 +295,12 @@ void BM_FrameCairo(benchmark::State& state) {
   FT_Done_Face(ft);
   FT_Done_FreeType(lib);
 }
-BENCHMARK(BM_FrameCairo)->Arg(kAll)->Arg(kBackground)->Arg(kSpectra)->Arg(kCurves)->Arg(kText)
+BENCHMARK(BM_FrameCairo)
+    ->Arg(kAll)
+    ->Arg(kBackground)
+    ->Arg(kSpectra)
+    ->Arg(kCurves)
+    ->Arg(kText)
     ->Unit(benchmark::kMillisecond);
 
 // The floor: clearing the 1280 x 720 buffer.

@@ -20,8 +20,12 @@ namespace {
 
 constexpr int kBands = 16;
 
-double BellFrequency(int b) { return 40.0 * std::pow(2.0, 0.55 * b); }
-double BellGain(int b) { return (b % 2 ? -4.0 : 5.0); }
+double BellFrequency(int b) {
+  return 40.0 * std::pow(2.0, 0.55 * b);
+}
+double BellGain(int b) {
+  return (b % 2 ? -4.0 : 5.0);
+}
 
 // Next to the build's module: <build>/KestinEQ.clap, the benchmark being <build>/bench/modules/.
 std::string ModulePath() {
@@ -47,7 +51,8 @@ void BM_EngineAlone(benchmark::State& state) {
   kestin::PrepareEngine(*engine, fs);
   kestin::Params params;
   if (bells) {
-    for (int b = 0; b < kBands; ++b) params.bands[b] = kestin::test::Band(kestin::kTypeBell, BellFrequency(b), BellGain(b));
+    for (int b = 0; b < kBands; ++b)
+      params.bands[b] = kestin::test::Band(kestin::kTypeBell, BellFrequency(b), BellGain(b));
   }
   kestin::SetEngineParams(*engine, params);
   const std::vector<double> signal = kestin::bench::ProgramSignal(block, fs);
@@ -66,11 +71,13 @@ void BM_ClapModule(benchmark::State& state) {
   const double fs = 48000.0;
   const int block = static_cast<int>(state.range(0));
   const bool bells = state.range(1) != 0;
-  const auto precision = state.range(2) ? kestin::host::Precision::k64 : kestin::host::Precision::k32;
+  const auto precision =
+      state.range(2) ? kestin::host::Precision::k64 : kestin::host::Precision::k32;
   kestin::test::TempFolder folder{"clap-bench"};
   kestin::test::ScopedEnv presetDir{"KESTIN_PRESET_DIR", folder.Utf8().c_str()};
   std::string error;
-  std::shared_ptr<kestin::host::ClapModule> module = kestin::host::ClapModule::Load(ModulePath(), error);
+  std::shared_ptr<kestin::host::ClapModule> module =
+      kestin::host::ClapModule::Load(ModulePath(), error);
   if (!module) {
     state.SkipWithError(error.c_str());
     return;

@@ -19,13 +19,18 @@ constexpr int kBlock = 256;
 constexpr double kRate = 48000.0;
 
 // Band b: a Bell at a whole-hertz frequency between 40 Hz and 16 kHz, +-3 dB, Q 1.
-double BandFrequency(int b) { return std::round(40.0 * std::pow(400.0, b / 15.0)); }
-double BandGain(int b) { return b % 2 ? -3.0 : 3.0; }
+double BandFrequency(int b) {
+  return std::round(40.0 * std::pow(400.0, b / 15.0));
+}
+double BandGain(int b) {
+  return b % 2 ? -3.0 : 3.0;
+}
 
 void SetCounter(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kBlock);
-  state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations() * kBlock) * 1e-9,
-                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  state.counters["ns_per_frame"] =
+      benchmark::Counter(static_cast<double>(state.iterations() * kBlock) * 1e-9,
+                         benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_Engine16Bells(benchmark::State& state) {
@@ -68,7 +73,8 @@ void BM_Vst3Module16Bells(benchmark::State& state) {
     const std::string band = "Band " + std::to_string(b + 1) + " ";
     std::uint32_t id = 0;
     auto set = [&](const std::string& name, const std::string& text) {
-      if (!plugin->FindParam(band + name, id) || !plugin->SetParamText(id, text, error)) state.SkipWithError(error.c_str());
+      if (!plugin->FindParam(band + name, id) || !plugin->SetParamText(id, text, error))
+        state.SkipWithError(error.c_str());
     };
     set("Active", "On");
     set("Type", "Bell");

@@ -62,14 +62,14 @@ Lv2Peer::Lv2Peer(const Lv2World& world, const std::string& uri, double sampleRat
   chunkType_ = u.Id(LV2_ATOM__Chunk);
   const LV2_URID intType = u.Id(LV2_ATOM__Int);
   const LV2_URID floatType = u.Id(LV2_ATOM__Float);
-  u.options[0] = {LV2_OPTIONS_INSTANCE, 0, u.Id(LV2_BUF_SIZE__maxBlockLength), sizeof(int32_t),
-                  intType, &maxBlock_};
-  u.options[1] = {LV2_OPTIONS_INSTANCE, 0, u.Id(LV2_BUF_SIZE__minBlockLength), sizeof(int32_t),
-                  intType, &minBlock_};
-  u.options[2] = {LV2_OPTIONS_INSTANCE, 0, u.Id(LV2_BUF_SIZE__nominalBlockLength),
-                  sizeof(int32_t), intType, &nominalBlock_};
-  u.options[3] = {LV2_OPTIONS_INSTANCE, 0, u.Id(LV2_PARAMETERS__sampleRate), sizeof(float),
-                  floatType, &sampleRateF_};
+  u.options[0] = {LV2_OPTIONS_INSTANCE, 0,       u.Id(LV2_BUF_SIZE__maxBlockLength),
+                  sizeof(int32_t),      intType, &maxBlock_};
+  u.options[1] = {LV2_OPTIONS_INSTANCE, 0,       u.Id(LV2_BUF_SIZE__minBlockLength),
+                  sizeof(int32_t),      intType, &minBlock_};
+  u.options[2] = {LV2_OPTIONS_INSTANCE, 0,       u.Id(LV2_BUF_SIZE__nominalBlockLength),
+                  sizeof(int32_t),      intType, &nominalBlock_};
+  u.options[3] = {LV2_OPTIONS_INSTANCE, 0,         u.Id(LV2_PARAMETERS__sampleRate),
+                  sizeof(float),        floatType, &sampleRateF_};
   u.options[4] = {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr};
 
   LilvWorld* w = world.World();

@@ -51,7 +51,7 @@ class Lv2Peer {
   const LilvPlugin* plugin_ = nullptr;
   uint32_t chunkType_ = 0;
   LilvInstance* instance_ = nullptr;
-  std::vector<float> controls_;            // one value per port (audio ports unused)
+  std::vector<float> controls_;  // one value per port (audio ports unused)
   std::vector<uint32_t> audioIn_, audioOut_;
   std::vector<uint32_t> atomOut_;
   std::vector<std::vector<uint64_t>> atomBuffers_;  // 8-byte aligned atom storage per port

@@ -45,7 +45,9 @@ struct Material {
   std::vector<double> left, right, sideLeft, sideRight;
   std::vector<float> leftF, rightF;
   explicit Material(int frames)
-      : left(Noise(frames, 1)), right(Noise(frames, 2)), sideLeft(Noise(frames, 3)),
+      : left(Noise(frames, 1)),
+        right(Noise(frames, 2)),
+        sideLeft(Noise(frames, 3)),
         sideRight(Noise(frames, 4)) {
     leftF.assign(left.begin(), left.end());
     rightF.assign(right.begin(), right.end());
@@ -159,8 +161,8 @@ struct PeerRig {
   PeerRig(const kestin::peers::Lv2World& world, int w) : which(w) {
     const int count = which == kZamBand ? 2 : 1;
     for (int i = 0; i < count; ++i) {
-      auto peer = std::make_unique<kestin::peers::Lv2Peer>(world, which == kZamBand ? kZamUri : kLspUri,
-                                                           kRate, kBlock);
+      auto peer = std::make_unique<kestin::peers::Lv2Peer>(
+          world, which == kZamBand ? kZamUri : kLspUri, kRate, kBlock);
       if (!peer->Ok()) {
         std::fprintf(stderr, "%s\n", peer->Error().c_str());
         std::exit(1);
@@ -261,10 +263,18 @@ struct FloorRig {
       double* lo = l.data() + o;
       double* ro = r.data() + o;
       switch (which) {
-        case kFloorSse2: Sse2Cascade(c.data(), h.data(), sections, lo, ro, 32); break;
-        case kFloorFma: FmaCascade(c.data(), h.data(), sections, lo, ro, 32); break;
-        case kFloorSkewed: SkewedCascade<2>(c.data(), h.data(), sections, lo, ro, 32); break;
-        default: SkewedFmaCascade<2>(c.data(), h.data(), sections, lo, ro, 32); break;
+        case kFloorSse2:
+          Sse2Cascade(c.data(), h.data(), sections, lo, ro, 32);
+          break;
+        case kFloorFma:
+          FmaCascade(c.data(), h.data(), sections, lo, ro, 32);
+          break;
+        case kFloorSkewed:
+          SkewedCascade<2>(c.data(), h.data(), sections, lo, ro, 32);
+          break;
+        default:
+          SkewedFmaCascade<2>(c.data(), h.data(), sections, lo, ro, 32);
+          break;
       }
     }
     lastGainDb = GainDb(l.data(), m.left.data() + offset, kBlock);
@@ -277,9 +287,9 @@ struct FloorRig {
 struct Case {
   std::string name;
   std::function<void(int offset)> block;
-  int frames;               // per round
-  bool ours = false;        // run under our float-control guard
-  std::vector<double> ns;   // per round: ns per stereo frame
+  int frames;                      // per round
+  bool ours = false;               // run under our float-control guard
+  std::vector<double> ns;          // per round: ns per stereo frame
   std::function<double()> gainDb;  // output over input power of the last block, left channel
 };
 
@@ -321,20 +331,32 @@ int main(int argc, char** argv) {
     ours.push_back(std::make_unique<OurRig>(which, fs));
     OurRig* rig = ours.back().get();
     const Material* mat = fs == kRate ? &m48 : &m192;
-    cases.push_back({name, [rig, mat](int o) { rig->Block(*mat, o); }, mat->Frames(), true, {},
+    cases.push_back({name,
+                     [rig, mat](int o) { rig->Block(*mat, o); },
+                     mat->Frames(),
+                     true,
+                     {},
                      [rig] { return rig->lastGainDb; }});
   };
   auto addPeer = [&](const char* name, int which) {
     peers.push_back(std::make_unique<PeerRig>(world, which));
     PeerRig* rig = peers.back().get();
-    cases.push_back({name, [rig, &m48](int o) { rig->Block(m48, o); }, m48.Frames(), false, {},
+    cases.push_back({name,
+                     [rig, &m48](int o) { rig->Block(m48, o); },
+                     m48.Frames(),
+                     false,
+                     {},
                      [rig] { return rig->lastGainDb; }});
   };
   const bool avx2 = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
   auto addFloor = [&](const char* name, int which) {
     floors.push_back(std::make_unique<FloorRig>(which, 19));
     FloorRig* rig = floors.back().get();
-    cases.push_back({name, [rig, &m48](int o) { rig->Block(m48, o); }, m48.Frames(), false, {},
+    cases.push_back({name,
+                     [rig, &m48](int o) { rig->Block(m48, o); },
+                     m48.Frames(),
+                     false,
+                     {},
                      [rig] { return rig->lastGainDb; }});
   };
   addOurs("ours empty", kEmpty, kRate);
@@ -411,8 +433,9 @@ int main(int argc, char** argv) {
 
   std::printf("%d interleaved rounds, %.2f s of noise per case per round, %d-frame blocks\n",
               rounds, seconds, kBlock);
-  std::printf("ns per stereo frame, median (min-max); out/in: power of the last block's left "
-              "output over its input\n\n| case | ns/frame | out/in dB |\n|---|---|---|\n");
+  std::printf(
+      "ns per stereo frame, median (min-max); out/in: power of the last block's left "
+      "output over its input\n\n| case | ns/frame | out/in dB |\n|---|---|---|\n");
   for (const Case& c : cases)
     std::printf("| %s | %s | %.2f |\n", c.name.c_str(), Triple(c.ns, "%.1f").c_str(), c.gainDb());
 
@@ -443,9 +466,10 @@ int main(int argc, char** argv) {
   const Case& lspX4 = find("LSP x16 16 cuts x4");
   const Case& zam = find("ZamDynamicEQ band (2 x mono)");
   const int bellSections = ours[1]->Sections(), cutSections = ours[3]->Sections();
-  std::printf("\nsections: ours 16 Bells %d, ours 16 Cuts %d; LSP cuts counted as 1 (x1) and 4 (x4) "
-              "second-order sections per band\n",
-              bellSections, cutSections);
+  std::printf(
+      "\nsections: ours 16 Bells %d, ours 16 Cuts %d; LSP cuts counted as 1 (x1) and 4 (x4) "
+      "second-order sections per band\n",
+      bellSections, cutSections);
   auto at = [](const Case& c, size_t r) { return c.ns[r]; };
   std::printf("\n| ratio | median (min-max) |\n|---|---|\n");
   std::printf("| empty: ours / LSP bands off | %s |\n",
@@ -473,17 +497,22 @@ int main(int argc, char** argv) {
   std::printf("| 192 kHz four-kernel set: Natural Phase / Zero Latency (goal <= 2) | %s |\n",
               ratio([&](size_t r) { return at(npc, r) / at(zl, r); }).c_str());
   const double budget = kBlock / kHighRate;
-  std::printf("| 192 kHz first chunk after reset, fastest of 10 per round, %% of budget (goal < 30) | %s |\n",
-              ratio([&](size_t r) { return resetFastest[r] / budget * 100.0; }).c_str());
-  std::printf("| 192 kHz first chunk after reset, slowest of 10 per round (raw), %% of budget | %s |\n",
-              ratio([&](size_t r) { return resetSlowest[r] / budget * 100.0; }).c_str());
+  std::printf(
+      "| 192 kHz first chunk after reset, fastest of 10 per round, %% of budget (goal < 30) | %s "
+      "|\n",
+      ratio([&](size_t r) { return resetFastest[r] / budget * 100.0; }).c_str());
+  std::printf(
+      "| 192 kHz first chunk after reset, slowest of 10 per round (raw), %% of budget | %s |\n",
+      ratio([&](size_t r) { return resetSlowest[r] / budget * 100.0; }).c_str());
   std::printf("| the same, set prebuilt off the audio thread, fastest of 10, %% of budget | %s |\n",
               ratio([&](size_t r) { return prebuiltFastest[r] / budget * 100.0; }).c_str());
   std::printf("| the same, prebuilt, slowest of 10 (raw), %% of budget | %s |\n",
               ratio([&](size_t r) { return prebuiltSlowest[r] / budget * 100.0; }).c_str());
-  std::printf("\nsettled kernels, ns per section per channel-sample ((16 Bells - empty) / %d / 2) "
-              "against the floor (19 sections, 32-frame calls):\n\n| floor | floor ns | ours / floor |\n|---|---|---|\n",
-              bellSections);
+  std::printf(
+      "\nsettled kernels, ns per section per channel-sample ((16 Bells - empty) / %d / 2) "
+      "against the floor (19 sections, 32-frame calls):\n\n| floor | floor ns | ours / floor "
+      "|\n|---|---|---|\n",
+      bellSections);
   for (const Case& c : cases) {
     if (c.name.rfind("floor", 0) != 0) continue;
     std::vector<double> f;

@@ -353,8 +353,8 @@ BiquadCoefficients MatchSection(const AnalogSection& section, double f0, double 
     return {1.0 / inv.b0, inv.a1 / inv.b0, inv.a2 / inv.b0, inv.b1 / inv.b0, inv.b2 / inv.b0};
   }
   double pa1, pa2;
-  MatchPolePair(std::min(kPi, std::sqrt(s.a0 / s.a2) * m.w0),
-                s.a1 / (2.0 * std::sqrt(s.a0 * s.a2)), pa1, pa2);
+  MatchPolePair(std::min(kPi, std::sqrt(s.a0 / s.a2) * m.w0), s.a1 / (2.0 * std::sqrt(s.a0 * s.a2)),
+                pa1, pa2);
   const PhiForm den = DenominatorPhiForm(pa1, pa2);
 
   if (m.dcLess && s.b1 == 0.0) {

@@ -146,9 +146,10 @@ void DesignBandFilterPerSection(FilterDesign& result, const BandParams& band, do
     if (s.a2 == 0.0) {
       firstOrder[firstCount++] = MatchAnalogSection(s, band.frequencyHz, fs);
     } else {
-      result.biquad[count++] = band.type == kTypeBell
-                                   ? MatchBellSection(band.frequencyHz, band.gainDb, band.q, fs, bellGrid)
-                                   : MatchAnalogSection(s, band.frequencyHz, fs);
+      result.biquad[count++] =
+          band.type == kTypeBell
+              ? MatchBellSection(band.frequencyHz, band.gainDb, band.q, fs, bellGrid)
+              : MatchAnalogSection(s, band.frequencyHz, fs);
     }
   }
   for (int j = 0; j < firstCount && count < kMaxSections; j += 2) {

@@ -14,10 +14,10 @@ inline constexpr int kFitGridPoints = 16;
 // Fit frequencies of one sample rate: a log grid from 20 Hz to min(fs / 2, 20 kHz), the
 // points at or beyond fs / 2 left out.
 struct FitGrid {
-  double sampleRate = 0.0;                   // Hz, the rate the table was filled for
-  int32_t count = 0;                         // points used, at most kFitGridPoints
-  double frequencyHz[kFitGridPoints] = {};   // Hz
-  double phi[kFitGridPoints] = {};           // sin^2(pi f / fs) of each point
+  double sampleRate = 0.0;                  // Hz, the rate the table was filled for
+  int32_t count = 0;                        // points used, at most kFitGridPoints
+  double frequencyHz[kFitGridPoints] = {};  // Hz
+  double phi[kFitGridPoints] = {};          // sin^2(pi f / fs) of each point
 };
 
 using FitGridCache = RateTableCache<FitGrid>;

@@ -35,7 +35,9 @@ class ClapEditQueue {
     return true;
   }
   void Pop() { read_.store(read_.load(std::memory_order_relaxed) + 1, std::memory_order_release); }
-  bool Empty() const { return read_.load(std::memory_order_acquire) == write_.load(std::memory_order_acquire); }
+  bool Empty() const {
+    return read_.load(std::memory_order_acquire) == write_.load(std::memory_order_acquire);
+  }
 
  private:
   ClapEdit slots_[kCapacity];

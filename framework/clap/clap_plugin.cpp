@@ -12,7 +12,9 @@ namespace kestin::framework {
 
 namespace {
 
-ClapPlugin* Self(const clap_plugin_t* p) { return static_cast<ClapPlugin*>(p->plugin_data); }
+ClapPlugin* Self(const clap_plugin_t* p) {
+  return static_cast<ClapPlugin*>(p->plugin_data);
+}
 
 // The extension tables: plain forwarding to the object behind the record.
 const clap_plugin_params_t kParams = {
@@ -40,8 +42,12 @@ const clap_plugin_params_t kParams = {
 };
 
 const clap_plugin_state_t kState = {
-    [](const clap_plugin_t* p, const clap_ostream_t* stream) { return stream && Self(p)->AnswerStateSave(stream); },
-    [](const clap_plugin_t* p, const clap_istream_t* stream) { return stream && Self(p)->LoadStateFrom(stream); },
+    [](const clap_plugin_t* p, const clap_ostream_t* stream) {
+      return stream && Self(p)->AnswerStateSave(stream);
+    },
+    [](const clap_plugin_t* p, const clap_istream_t* stream) {
+      return stream && Self(p)->LoadStateFrom(stream);
+    },
 };
 
 const clap_plugin_audio_ports_t kAudioPorts = {
@@ -60,7 +66,9 @@ const clap_plugin_audio_ports_config_t kPortsConfig = {
 };
 
 const clap_plugin_latency_t kLatency = {
-    [](const clap_plugin_t* p) { return static_cast<std::uint32_t>(std::max(0, Self(p)->Base().GetLatency())); },
+    [](const clap_plugin_t* p) {
+      return static_cast<std::uint32_t>(std::max(0, Self(p)->Base().GetLatency()));
+    },
 };
 
 const clap_plugin_tail_t kTail = {
@@ -94,17 +102,16 @@ void CopyTextCut(std::string_view text, char* buffer, std::uint32_t capacity) {
   buffer[n] = 0;
 }
 
-ClapPlugin::ClapPlugin(std::unique_ptr<PluginBase> plugin, const clap_plugin_descriptor_t* descriptor,
-                       const clap_host_t* host)
+ClapPlugin::ClapPlugin(std::unique_ptr<PluginBase> plugin,
+                       const clap_plugin_descriptor_t* descriptor, const clap_host_t* host)
     : plugin_(std::move(plugin)), host_(host) {
   reportedLatency_ = plugin_->GetLatency();  // what the host reads before any activation
   record_.desc = descriptor;
   record_.plugin_data = this;
   record_.init = [](const clap_plugin_t* p) { return Self(p)->Init(); };
   record_.destroy = [](const clap_plugin_t* p) { delete Self(p); };
-  record_.activate = [](const clap_plugin_t* p, double rate, std::uint32_t, std::uint32_t maxFrames) {
-    return Self(p)->Activate(rate, maxFrames);
-  };
+  record_.activate = [](const clap_plugin_t* p, double rate, std::uint32_t,
+                        std::uint32_t maxFrames) { return Self(p)->Activate(rate, maxFrames); };
   record_.deactivate = [](const clap_plugin_t* p) { Self(p)->Deactivate(); };
   record_.start_processing = [](const clap_plugin_t* p) {
     Self(p)->processing_.store(true);
@@ -112,8 +119,12 @@ ClapPlugin::ClapPlugin(std::unique_ptr<PluginBase> plugin, const clap_plugin_des
   };
   record_.stop_processing = [](const clap_plugin_t* p) { Self(p)->StopProcessing(); };
   record_.reset = [](const clap_plugin_t* p) { Self(p)->Reset(); };
-  record_.process = [](const clap_plugin_t* p, const clap_process_t* process) { return Self(p)->Process(process); };
-  record_.get_extension = [](const clap_plugin_t* p, const char* id) { return Self(p)->GetExtension(id); };
+  record_.process = [](const clap_plugin_t* p, const clap_process_t* process) {
+    return Self(p)->Process(process);
+  };
+  record_.get_extension = [](const clap_plugin_t* p, const char* id) {
+    return Self(p)->GetExtension(id);
+  };
   record_.on_main_thread = [](const clap_plugin_t* p) { Self(p)->OnMainThread(); };
 }
 
@@ -142,7 +153,8 @@ bool ClapPlugin::Init() {
 bool ClapPlugin::Activate(double sampleRate, std::uint32_t maxFrames) {
   if (!std::isfinite(sampleRate) || sampleRate <= 0.0 || maxFrames == 0) return false;
   activating_.store(true);
-  plugin_->SetupProcessing(sampleRate, static_cast<int>(std::min<std::uint32_t>(maxFrames, 1u << 20)));
+  plugin_->SetupProcessing(sampleRate,
+                           static_cast<int>(std::min<std::uint32_t>(maxFrames, 1u << 20)));
   plugin_->ResetProcessing();
   completeResetPending_.store(false);
   ReportLatencyIfChanged();
@@ -235,7 +247,8 @@ void ClapPlugin::DrainEdits(const clap_output_events_t* out) {
       clap_event_param_gesture_t ev{};
       ev.header.size = sizeof(ev);
       ev.header.space_id = CLAP_CORE_EVENT_SPACE_ID;
-      ev.header.type = edit.kind == ClapEdit::kBegin ? CLAP_EVENT_PARAM_GESTURE_BEGIN : CLAP_EVENT_PARAM_GESTURE_END;
+      ev.header.type = edit.kind == ClapEdit::kBegin ? CLAP_EVENT_PARAM_GESTURE_BEGIN
+                                                     : CLAP_EVENT_PARAM_GESTURE_END;
       ev.param_id = edit.paramId;
       pushed = out->try_push(out, &ev.header);
     }
@@ -301,7 +314,8 @@ clap_process_status ClapPlugin::Process(const clap_process_t* process) {
   else
     plugin_->ProcessBuffers(in32, 4, out32, 2, frames);
 
-  if (tailChangePending_.exchange(false) && hostTail_ && hostTail_->changed) hostTail_->changed(host_);
+  if (tailChangePending_.exchange(false) && hostTail_ && hostTail_->changed)
+    hostTail_->changed(host_);
   DrainEdits(process->out_events);
   return CLAP_PROCESS_CONTINUE;
 }
@@ -313,14 +327,10 @@ const void* ClapPlugin::GetExtension(const char* id) const {
     const void* table;
   };
   static const Entry kExtensions[] = {
-      {CLAP_EXT_PARAMS, &kParams},
-      {CLAP_EXT_STATE, &kState},
-      {CLAP_EXT_AUDIO_PORTS, &kAudioPorts},
-      {CLAP_EXT_AUDIO_PORTS_CONFIG, &kPortsConfig},
-      {CLAP_EXT_LATENCY, &kLatency},
-      {CLAP_EXT_TAIL, &kTail},
-      {CLAP_EXT_RENDER, &kRender},
-      {CLAP_EXT_TIMER_SUPPORT, &kTimerSupport},
+      {CLAP_EXT_PARAMS, &kParams},          {CLAP_EXT_STATE, &kState},
+      {CLAP_EXT_AUDIO_PORTS, &kAudioPorts}, {CLAP_EXT_AUDIO_PORTS_CONFIG, &kPortsConfig},
+      {CLAP_EXT_LATENCY, &kLatency},        {CLAP_EXT_TAIL, &kTail},
+      {CLAP_EXT_RENDER, &kRender},          {CLAP_EXT_TIMER_SUPPORT, &kTimerSupport},
   };
   for (const Entry& e : kExtensions) {
     if (std::strcmp(id, e.id) == 0) return e.table;
@@ -336,12 +346,15 @@ bool ClapPlugin::LoadStateFrom(const clap_istream_t* stream) {
   return true;
 }
 
-bool ClapPlugin::SelectPortsConfig(clap_id id) { return !active_.load() && id < AnswerPortsConfigCount(); }
+bool ClapPlugin::SelectPortsConfig(clap_id id) {
+  return !active_.load() && id < AnswerPortsConfigCount();
+}
 
 std::uint32_t ClapPlugin::PortCount(bool isInput) const {
   const auto& configs = plugin_->ChannelIOConfigs();
   if (configs.empty()) return 0;
-  return static_cast<std::uint32_t>(isInput ? configs[0].inputBuses.size() : configs[0].outputBuses.size());
+  return static_cast<std::uint32_t>(isInput ? configs[0].inputBuses.size()
+                                            : configs[0].outputBuses.size());
 }
 
 bool ClapPlugin::PortInfo(std::uint32_t index, bool isInput, clap_audio_port_info_t* info) const {
@@ -354,7 +367,8 @@ bool ClapPlugin::PortInfo(std::uint32_t index, bool isInput, clap_audio_port_inf
   std::snprintf(info->name, sizeof(info->name), "%s", name);
   // All audio is processed in double precision; mixed sample sizes would need a conversion.
   info->flags = CLAP_AUDIO_PORT_SUPPORTS_64BITS | CLAP_AUDIO_PORT_PREFERS_64BITS |
-                CLAP_AUDIO_PORT_REQUIRES_COMMON_SAMPLE_SIZE | (index == 0 ? CLAP_AUDIO_PORT_IS_MAIN : 0u);
+                CLAP_AUDIO_PORT_REQUIRES_COMMON_SAMPLE_SIZE |
+                (index == 0 ? CLAP_AUDIO_PORT_IS_MAIN : 0u);
   info->channel_count = static_cast<std::uint32_t>(std::max(0, channels));
   info->port_type = channels == 2 ? CLAP_PORT_STEREO : (channels == 1 ? CLAP_PORT_MONO : nullptr);
   info->in_place_pair = CLAP_INVALID_ID;
@@ -390,7 +404,9 @@ bool ClapPlugin::AnswerValueToText(clap_id id, double value, char* buffer, std::
   return true;
 }
 
-bool ClapPlugin::AnswerTextToValue(clap_id, const char*, double*) { return false; }
+bool ClapPlugin::AnswerTextToValue(clap_id, const char*, double*) {
+  return false;
+}
 
 bool ClapPlugin::AnswerStateSave(const clap_ostream_t* stream) {
   ByteChunk chunk;
@@ -398,18 +414,25 @@ bool ClapPlugin::AnswerStateSave(const clap_ostream_t* stream) {
   return WriteAllToStream(stream, chunk.Data(), chunk.Size());
 }
 
-std::uint32_t ClapPlugin::AnswerPortsConfigCount() { return 0; }
+std::uint32_t ClapPlugin::AnswerPortsConfigCount() {
+  return 0;
+}
 
-bool ClapPlugin::AnswerPortsConfig(std::uint32_t, clap_audio_ports_config_t*) { return false; }
+bool ClapPlugin::AnswerPortsConfig(std::uint32_t, clap_audio_ports_config_t*) {
+  return false;
+}
 
-bool ClapPlugin::AnswerAdjustSize(std::uint32_t*, std::uint32_t*) { return true; }
+bool ClapPlugin::AnswerAdjustSize(std::uint32_t*, std::uint32_t*) {
+  return true;
+}
 
 // ---- HostNotifier ----
 
 void ClapPlugin::PushEdit(const ClapEdit& edit) {
   edits_.Push(edit);
   // Not processing: the host delivers the edits through a flush.
-  if (!processing_.load() && hostParams_ && hostParams_->request_flush) hostParams_->request_flush(host_);
+  if (!processing_.load() && hostParams_ && hostParams_->request_flush)
+    hostParams_->request_flush(host_);
 }
 
 void ClapPlugin::BeginParamEdit(int index) {
@@ -458,7 +481,9 @@ void ClapPlugin::MarkDirty() {
   if (state && state->mark_dirty) state->mark_dirty(host_);
 }
 
-bool ClapPlugin::LatencyChangeNeedsRestart() const { return active_.load() && !activating_.load(); }
+bool ClapPlugin::LatencyChangeNeedsRestart() const {
+  return active_.load() && !activating_.load();
+}
 
 void ClapPlugin::RequestRestart() {
   if (host_ && host_->request_restart) host_->request_restart(host_);

@@ -27,7 +27,8 @@ void CopyTextCut(std::string_view text, char* buffer, std::uint32_t capacity);
 
 class ClapPlugin : protected HostNotifier {
  public:
-  ClapPlugin(std::unique_ptr<PluginBase> plugin, const clap_plugin_descriptor_t* descriptor, const clap_host_t* host);
+  ClapPlugin(std::unique_ptr<PluginBase> plugin, const clap_plugin_descriptor_t* descriptor,
+             const clap_host_t* host);
   ~ClapPlugin() override;
   ClapPlugin(const ClapPlugin&) = delete;
   ClapPlugin& operator=(const ClapPlugin&) = delete;
@@ -60,7 +61,6 @@ class ClapPlugin : protected HostNotifier {
   virtual bool AnswerAdjustSize(std::uint32_t* width, std::uint32_t* height);
 
  protected:
-
   // A host extension by id (null when the host lacks it). Main thread, or any after init.
   const void* HostExtension(const char* id) const;
 

@@ -17,6 +17,7 @@ bool WriteAllToStream(const clap_ostream_t* stream, const std::uint8_t* bytes, s
 
 // Reads pieces of 256 bytes until a read returns 0, then appends them to chunk. A negative or
 // over-reporting read, or more than limit bytes, fails and leaves chunk untouched.
-bool ReadWholeStream(const clap_istream_t* stream, ByteChunk& chunk, std::uint64_t limit = kMaxClapStateBytes);
+bool ReadWholeStream(const clap_istream_t* stream, ByteChunk& chunk,
+                     std::uint64_t limit = kMaxClapStateBytes);
 
 }  // namespace kestin::framework

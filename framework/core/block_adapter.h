@@ -42,9 +42,9 @@ class BlockAdapter {
   int maxFrames_ = 0;
   int numInputs_ = 0;
   int numOutputs_ = 0;
-  std::vector<double> zeros_;        // maxFrames_, always zero
-  std::vector<double> inScratch_;    // numInputs_ x maxFrames_
-  std::vector<double> outScratch_;   // numOutputs_ x maxFrames_
+  std::vector<double> zeros_;       // maxFrames_, always zero
+  std::vector<double> inScratch_;   // numInputs_ x maxFrames_
+  std::vector<double> outScratch_;  // numOutputs_ x maxFrames_
   const double* inPtrs_[kMaxChannels] = {};
   double* outPtrs_[kMaxChannels] = {};
 };

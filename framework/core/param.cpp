@@ -5,8 +5,7 @@
 
 namespace kestin::framework {
 
-void Param::InitBool(const char* name, bool defaultValue, const char* offText,
-                     const char* onText) {
+void Param::InitBool(const char* name, bool defaultValue, const char* offText, const char* onText) {
   InitEnum(name, defaultValue ? 1 : 0, {offText ? offText : "", onText ? onText : ""});
   type_ = ParamType::kBool;
 }
@@ -87,9 +86,8 @@ double Param::ToNormalized(double value) const {
 
 double Param::FromNormalized(double normalized) const {
   if (!std::isfinite(normalized)) return default_;
-  const double v = shape_ == ParamShape::kExponential
-                       ? min_ * std::pow(max_ / min_, normalized)
-                       : min_ + normalized * (max_ - min_);
+  const double v = shape_ == ParamShape::kExponential ? min_ * std::pow(max_ / min_, normalized)
+                                                      : min_ + normalized * (max_ - min_);
   return Constrain(v);
 }
 

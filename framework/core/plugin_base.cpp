@@ -16,10 +16,9 @@ PluginBase::PluginBase(const PluginConfig& config)
   editorState_.width = config.editorWidth;
   editorState_.height = config.editorHeight;
   // The main input bus counts as connected until the format layer says otherwise.
-  const int mainChannels =
-      ioConfigs_.empty() || ioConfigs_[0].inputBuses.empty()
-          ? 0
-          : ioConfigs_[0].inputBuses[0].channels;
+  const int mainChannels = ioConfigs_.empty() || ioConfigs_[0].inputBuses.empty()
+                               ? 0
+                               : ioConfigs_[0].inputBuses[0].channels;
   for (int c = 0; c < std::min(mainChannels, BlockAdapter::kMaxChannels); ++c)
     inputConnected_[c] = true;
   adapter_.Prepare(kDefaultMaxBlockFrames, NumInputChannels(), NumOutputChannels());
@@ -72,8 +71,8 @@ void PluginBase::ProcessBuffers(const float* const* inputs, int numInputs, float
   adapter_.Run(*this, inputs, numInputs, outputs, numOutputs, frames, inputConnected_);
 }
 
-void PluginBase::ProcessBuffers(const double* const* inputs, int numInputs,
-                                double* const* outputs, int numOutputs, int frames) {
+void PluginBase::ProcessBuffers(const double* const* inputs, int numInputs, double* const* outputs,
+                                int numOutputs, int frames) {
   adapter_.Run(*this, inputs, numInputs, outputs, numOutputs, frames, inputConnected_);
 }
 
@@ -150,7 +149,8 @@ bool PluginBase::SendArbitraryMsgFromUI(int msgTag, int ctrlTag, int dataSize, c
 
 void PluginBase::SendParamValuesToEditor() {
   if (!editorSink_) return;
-  for (int i = 0; i < numParams_; ++i) editorSink_->ParamValueFromDelegate(i, params_[i].Normalized());
+  for (int i = 0; i < numParams_; ++i)
+    editorSink_->ParamValueFromDelegate(i, params_[i].Normalized());
 }
 
 void PluginBase::SetMakeGraphicsFunc(MakeGraphicsFunc func) {

@@ -9,9 +9,13 @@ namespace {
 
 constexpr double kTolerance = 0.1;  // device pixels between a curve and its polygon
 
-int RoundToInt(double v) { return static_cast<int>(std::floor(v + 0.5)); }
+int RoundToInt(double v) {
+  return static_cast<int>(std::floor(v + 0.5));
+}
 
-bool IsWhole(double v) { return std::fabs(v - std::round(v)) < 1e-9; }
+bool IsWhole(double v) {
+  return std::fabs(v - std::round(v)) < 1e-9;
+}
 
 uint32_t PremultiplyFloat(double a, double r, double g, double b) {
   const double ka = std::clamp(a, 0.0, 255.0) / 255.0;
@@ -19,7 +23,8 @@ uint32_t PremultiplyFloat(double a, double r, double g, double b) {
     return static_cast<uint32_t>(std::clamp(std::floor(c * ka + 0.5), 0.0, 255.0));
   };
   const uint32_t ua = static_cast<uint32_t>(std::floor(std::clamp(a, 0.0, 255.0) + 0.5));
-  return (ua << 24) | (std::min(ch(r), ua) << 16) | (std::min(ch(g), ua) << 8) | std::min(ch(b), ua);
+  return (ua << 24) | (std::min(ch(r), ua) << 16) | (std::min(ch(g), ua) << 8) |
+         std::min(ch(b), ua);
 }
 
 uint32_t WeightToByte(double w) {
@@ -80,25 +85,34 @@ void Bilinear(double u, double v, Fetch fetch, double out[4]) {
 
 uint32_t SampleBilinear(const Bitmap& img, double u, double v) {
   double acc[4];
-  Bilinear(u, v, [&](int x, int y, double w, double* o) {
-    if (x < 0 || y < 0 || x >= img.width || y >= img.height) return;
-    const uint32_t p = img.At(x, y);
-    o[0] += w * (p >> 24);
-    o[1] += w * ((p >> 16) & 0xFF);
-    o[2] += w * ((p >> 8) & 0xFF);
-    o[3] += w * (p & 0xFF);
-  }, acc);
-  auto b = [](double x) { return static_cast<uint32_t>(std::clamp(std::floor(x + 0.5), 0.0, 255.0)); };
+  Bilinear(
+      u, v,
+      [&](int x, int y, double w, double* o) {
+        if (x < 0 || y < 0 || x >= img.width || y >= img.height) return;
+        const uint32_t p = img.At(x, y);
+        o[0] += w * (p >> 24);
+        o[1] += w * ((p >> 16) & 0xFF);
+        o[2] += w * ((p >> 8) & 0xFF);
+        o[3] += w * (p & 0xFF);
+      },
+      acc);
+  auto b = [](double x) {
+    return static_cast<uint32_t>(std::clamp(std::floor(x + 0.5), 0.0, 255.0));
+  };
   const uint32_t a = b(acc[0]);
-  return (a << 24) | (std::min(b(acc[1]), a) << 16) | (std::min(b(acc[2]), a) << 8) | std::min(b(acc[3]), a);
+  return (a << 24) | (std::min(b(acc[1]), a) << 16) | (std::min(b(acc[2]), a) << 8) |
+         std::min(b(acc[3]), a);
 }
 
 uint32_t SampleBilinearA(const AlphaBitmap& img, double u, double v) {
   double acc[4];
-  Bilinear(u, v, [&](int x, int y, double w, double* o) {
-    if (x < 0 || y < 0 || x >= img.width || y >= img.height) return;
-    o[0] += w * img.Row(y)[x];
-  }, acc);
+  Bilinear(
+      u, v,
+      [&](int x, int y, double w, double* o) {
+        if (x < 0 || y < 0 || x >= img.width || y >= img.height) return;
+        o[0] += w * img.Row(y)[x];
+      },
+      acc);
   return static_cast<uint32_t>(std::clamp(std::floor(acc[0] + 0.5), 0.0, 255.0));
 }
 
@@ -223,7 +237,8 @@ class PaintSink final : public CoverageSink {
       if (cov[i] == 0 || (m && m[i] == 0)) continue;
       const double u = q0.x + step.x * i, v = q0.y + step.y * i;
       if (paint_.kind == Paint::Kind::kImage) {
-        uint32_t p = bilinear ? SampleBilinear(*paint_.image, u, v) : SampleNearest(*paint_.image, u, v);
+        uint32_t p =
+            bilinear ? SampleBilinear(*paint_.image, u, v) : SampleNearest(*paint_.image, u, v);
         out[i] = weight8_ == 255 ? p : MulPixel(p, weight8_);
       } else {
         const uint32_t a = bilinear ? SampleBilinearA(*paint_.alphaImage, u, v)
@@ -269,9 +284,13 @@ class MaskSink final : public CoverageSink {
 
 }  // namespace
 
-Canvas::Canvas(Bitmap& target) : target_(&target) { ResetRegion(); }
+Canvas::Canvas(Bitmap& target) : target_(&target) {
+  ResetRegion();
+}
 
-void Canvas::ResetRegion() { SetRegion({0, 0, target_->width, target_->height}); }
+void Canvas::ResetRegion() {
+  SetRegion({0, 0, target_->width, target_->height});
+}
 
 void Canvas::SetRegion(const IntRect& r) {
   region_ = r.Intersect({0, 0, target_->width, target_->height});
@@ -281,7 +300,9 @@ void Canvas::SetRegion(const IntRect& r) {
   masksUsed_ = 0;
 }
 
-void Canvas::Save() { stack_.push_back(state_); }
+void Canvas::Save() {
+  stack_.push_back(state_);
+}
 
 void Canvas::Restore() {
   if (stack_.empty()) return;
@@ -437,7 +458,8 @@ void Canvas::DrawImageRect(const Bitmap& image, double x, double y, double w, do
   p.image = &image;
   p.sampling = sampling;
   p.weight = weight;
-  p.imageFromUser = Matrix::Scaling(image.width / w, image.height / h).Then(Matrix::Translation(-x, -y));
+  p.imageFromUser =
+      Matrix::Scaling(image.width / w, image.height / h).Then(Matrix::Translation(-x, -y));
   FillRect(x, y, w, h, p);
 }
 
@@ -445,9 +467,11 @@ void Canvas::DrawAlphaImage(const AlphaBitmap& image, double x, double y, const 
                             Sampling sampling) {
   if (image.width == 0 || image.height == 0) return;
   const Matrix& m = state_.matrix;
-  if (sampling == Sampling::kNearest && m.IsTranslateOnly() && IsWhole(x + m.e) && IsWhole(y + m.f)) {
+  if (sampling == Sampling::kNearest && m.IsTranslateOnly() && IsWhole(x + m.e) &&
+      IsWhole(y + m.f)) {
     const Color& c = tint.color;
-    const uint32_t colour = PremultiplyFloat(c.a * std::clamp(tint.weight, 0.0, 1.0), c.r, c.g, c.b);
+    const uint32_t colour =
+        PremultiplyFloat(c.a * std::clamp(tint.weight, 0.0, 1.0), c.r, c.g, c.b);
     if ((colour >> 24) == 0) return;
     BlitAlphaImageAligned(image, RoundToInt(x + m.e), RoundToInt(y + m.f), colour);
     return;

@@ -42,6 +42,8 @@ inline uint32_t Premultiply(int a, int r, int g, int b) {
          (Mul255(static_cast<uint32_t>(g), ua) << 8) | Mul255(static_cast<uint32_t>(b), ua);
 }
 
-inline uint32_t Premultiply(const Color& c) { return Premultiply(c.a, c.r, c.g, c.b); }
+inline uint32_t Premultiply(const Color& c) {
+  return Premultiply(c.a, c.r, c.g, c.b);
+}
 
 }  // namespace kestin::graphics

@@ -9,6 +9,8 @@ constexpr double kPi = 3.14159265358979323846;
 
 void SinCos(double radians, double& sine, double& cosine);
 
-inline double DegreesToRadians(double degrees) { return degrees * (kPi / 180.0); }
+inline double DegreesToRadians(double degrees) {
+  return degrees * (kPi / 180.0);
+}
 
 }  // namespace kestin::graphics

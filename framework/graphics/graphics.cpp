@@ -19,7 +19,8 @@ Graphics::Graphics(int width, int height, float drawScale, float screenScale)
       height_(height),
       drawScale_(drawScale),
       screenScale_(screenScale),
-      pixels_(DeviceSize(width, drawScale * screenScale), DeviceSize(height, drawScale * screenScale)),
+      pixels_(DeviceSize(width, drawScale * screenScale),
+              DeviceSize(height, drawScale * screenScale)),
       canvas_(pixels_) {
   BeginFrame();
 }
@@ -42,10 +43,9 @@ void Graphics::BeginFrame(const Rect* dirty) {
     canvas_.ResetRegion();
   } else {
     const double s = TotalScale();
-    canvas_.SetRegion({static_cast<int>(std::floor(dirty->L * s)),
-                       static_cast<int>(std::floor(dirty->T * s)),
-                       static_cast<int>(std::ceil(dirty->R * s)),
-                       static_cast<int>(std::ceil(dirty->B * s))});
+    canvas_.SetRegion(
+        {static_cast<int>(std::floor(dirty->L * s)), static_cast<int>(std::floor(dirty->T * s)),
+         static_cast<int>(std::ceil(dirty->R * s)), static_cast<int>(std::ceil(dirty->B * s))});
   }
   canvas_.SetMatrix(Matrix::Scaling(TotalScale(), TotalScale()));
   path_.Clear();
@@ -171,20 +171,32 @@ double Graphics::MeasureText(const Font& font, const char* str, std::size_t leng
   return units * font.typeface->ScaleForSize(font.size);
 }
 
-void Graphics::TextOrigin(const Text& style, const Font& font, const char* str,
-                          const Rect& bounds, double& x, double& y) const {
+void Graphics::TextOrigin(const Text& style, const Font& font, const char* str, const Rect& bounds,
+                          double& x, double& y) const {
   const double width = MeasureText(font, str, str ? std::char_traits<char>::length(str) : 0);
   double ascent = 0, descent = 0, gap = 0;
   if (font.typeface) font.typeface->VerticalMetrics(font.size, ascent, descent, gap);
   switch (style.align) {
-    case Align::kNear: x = bounds.L; break;
-    case Align::kCenter: x = bounds.MW() - width / 2.0; break;
-    case Align::kFar: x = bounds.R - width; break;
+    case Align::kNear:
+      x = bounds.L;
+      break;
+    case Align::kCenter:
+      x = bounds.MW() - width / 2.0;
+      break;
+    case Align::kFar:
+      x = bounds.R - width;
+      break;
   }
   switch (style.valign) {
-    case VAlign::kTop: y = bounds.T + ascent; break;
-    case VAlign::kMiddle: y = bounds.MH() + (ascent - descent) / 2.0; break;
-    case VAlign::kBottom: y = bounds.B - descent; break;
+    case VAlign::kTop:
+      y = bounds.T + ascent;
+      break;
+    case VAlign::kMiddle:
+      y = bounds.MH() + (ascent - descent) / 2.0;
+      break;
+    case VAlign::kBottom:
+      y = bounds.B - descent;
+      break;
   }
 }
 

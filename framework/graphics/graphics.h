@@ -39,11 +39,11 @@ enum class VAlign { kTop = 0, kMiddle = 1, kBottom = 2 };
 struct Text {
   static constexpr std::size_t kFontIdCapacity = 64;  // 63 characters and the zero
   char fontId[kFontIdCapacity] = "Roboto-Regular";
-  float size = 14.0f;        // em size in logical units
+  float size = 14.0f;  // em size in logical units
   Color fgColor{255, 0, 0, 0};
   Color textEntryBgColor{255, 255, 255, 255};
   Color textEntryFgColor{255, 0, 0, 0};
-  float angle = 0.0f;        // degrees, clockwise
+  float angle = 0.0f;  // degrees, clockwise
   Align align = Align::kCenter;
   VAlign valign = VAlign::kMiddle;
 };
@@ -59,7 +59,7 @@ struct StrokeOptions {
   float miterLimit = 10.0f;
   std::vector<double> dashes;  // empty: solid
   double dashOffset = 0.0;
-  bool preserve = false;       // keep the path after stroking
+  bool preserve = false;  // keep the path after stroking
 };
 
 struct FillOptions {
@@ -117,7 +117,8 @@ class Graphics {
 
   void PathStroke(const Paint& pattern, float thickness, const StrokeOptions& options = {},
                   const Blend* blend = nullptr);
-  void PathFill(const Paint& pattern, const FillOptions& options = {}, const Blend* blend = nullptr);
+  void PathFill(const Paint& pattern, const FillOptions& options = {},
+                const Blend* blend = nullptr);
   void PathStroke(Color c, float thickness, const StrokeOptions& options = {},
                   const Blend* blend = nullptr) {
     PathStroke(Paint::Solid(c), thickness, options, blend);

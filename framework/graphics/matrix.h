@@ -30,8 +30,8 @@ struct Matrix {
 
   // The transform that applies `inner` first and then this one.
   Matrix Then(const Matrix& inner) const {
-    return {a * inner.a + c * inner.b, b * inner.a + d * inner.b,
-            a * inner.c + c * inner.d, b * inner.c + d * inner.d,
+    return {a * inner.a + c * inner.b,     b * inner.a + d * inner.b,
+            a * inner.c + c * inner.d,     b * inner.c + d * inner.d,
             a * inner.e + c * inner.f + e, b * inner.e + d * inner.f + f};
   }
 

@@ -6,7 +6,9 @@
 namespace kestin::graphics {
 namespace {
 
-double Length(double x, double y) { return std::sqrt(x * x + y * y); }
+double Length(double x, double y) {
+  return std::sqrt(x * x + y * y);
+}
 
 // Segments for a curve whose second differences reach `dd`: the chord error of n uniform steps
 // is at most dd / (8 n^2) for quadratics and 3 dd / (4 n^2) / ... kept below tol.
@@ -205,8 +207,8 @@ void Path::Flatten(const Matrix& m, double tolerance, FlatPath& out) const {
         const Point c = m.Apply(points_[pi]), p = m.Apply(points_[pi + 1]);
         pi += 2;
         out.contours.back().hasSegment = true;
-        const int n = SegmentsFor(Length(last.x - 2 * c.x + p.x, last.y - 2 * c.y + p.y),
-                                  tolerance, 0.25);
+        const int n =
+            SegmentsFor(Length(last.x - 2 * c.x + p.x, last.y - 2 * c.y + p.y), tolerance, 0.25);
         for (int i = 1; i < n; ++i) {
           const double t = static_cast<double>(i) / n, u = 1.0 - t;
           Emit(out, {u * u * last.x + 2 * u * t * c.x + t * t * p.x,

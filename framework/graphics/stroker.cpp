@@ -10,18 +10,32 @@ namespace {
 
 constexpr double kTolerance = 0.1;  // device pixels, as for curves
 
-Point Sub(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
-Point Add(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
-Point Mul(Point a, double k) { return {a.x * k, a.y * k}; }
-double Dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
-double Cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
-double Len(Point a) { return std::sqrt(a.x * a.x + a.y * a.y); }
+Point Sub(Point a, Point b) {
+  return {a.x - b.x, a.y - b.y};
+}
+Point Add(Point a, Point b) {
+  return {a.x + b.x, a.y + b.y};
+}
+Point Mul(Point a, double k) {
+  return {a.x * k, a.y * k};
+}
+double Dot(Point a, Point b) {
+  return a.x * b.x + a.y * b.y;
+}
+double Cross(Point a, Point b) {
+  return a.x * b.y - a.y * b.x;
+}
+double Len(Point a) {
+  return std::sqrt(a.x * a.x + a.y * a.y);
+}
 Point Unit(Point a) {
   const double l = Len(a);
   return l > 0 ? Point{a.x / l, a.y / l} : Point{1, 0};
 }
 // The normal on the left of travel on a y-down screen is (u.y, -u.x); we call +Normal "left".
-Point Normal(Point u) { return {u.y, -u.x}; }
+Point Normal(Point u) {
+  return {u.y, -u.x};
+}
 
 void Begin(FlatPath& out) {
   FlatPath::Contour c;

@@ -27,8 +27,7 @@ class Stroker {
  public:
   // `centre` and the result are in the same (user) units; `deviceScale` is how many device
   // pixels one unit spans, for the number of segments in round joins and caps.
-  void Stroke(const FlatPath& centre, const StrokeStyle& style, double deviceScale,
-              FlatPath& out);
+  void Stroke(const FlatPath& centre, const StrokeStyle& style, double deviceScale, FlatPath& out);
 
  private:
   void StrokeContour(const Point* p, int n, bool closed, FlatPath& out);

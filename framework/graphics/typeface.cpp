@@ -78,7 +78,9 @@ Typeface::~Typeface() {
   if (uniqueId_ != 0) gEpoch.fetch_add(1);
 }
 
-uint64_t TypefaceEpoch() { return gEpoch.load(); }
+uint64_t TypefaceEpoch() {
+  return gEpoch.load();
+}
 
 uint16_t Typeface::GlyphForCodepoint(uint32_t codepoint) const {
   return static_cast<uint16_t>(stbtt_FindGlyphIndex(&info_->font, static_cast<int>(codepoint)));

@@ -20,7 +20,8 @@ constexpr int kMainIn = 0;
 constexpr int kAuxIn = 1;
 
 std::string Lower(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  std::transform(s.begin(), s.end(), s.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
 }
 
@@ -95,7 +96,9 @@ tresult Vst3Effect::queryInterface(const TUID queriedId, void** obj) {
   return kResultOk;
 }
 
-uint32 Vst3Effect::addRef() { return ++refs_; }
+uint32 Vst3Effect::addRef() {
+  return ++refs_;
+}
 
 uint32 Vst3Effect::release() {
   uint32 left = --refs_;
@@ -113,13 +116,16 @@ tresult Vst3Effect::initialize(FUnknown* context) {
     context->addRef();
     hostContext_ = context;
     IHostApplication* app = nullptr;
-    if (context->queryInterface(IHostApplication::iid.bytes, reinterpret_cast<void**>(&app)) == kResultOk && app) {
+    if (context->queryInterface(IHostApplication::iid.bytes, reinterpret_cast<void**>(&app)) ==
+            kResultOk &&
+        app) {
       String128 name{};
       if (app->getName(name) == kResultOk) hostName_ = Utf16ToUtf8(name, 128);
       app->release();
     }
     std::string lower = Lower(hostName_);
-    hostIsWaveLab_ = lower.find("wavelab") != std::string::npos && lower.find("wavelab elements") == std::string::npos;
+    hostIsWaveLab_ = lower.find("wavelab") != std::string::npos &&
+                     lower.find("wavelab elements") == std::string::npos;
   }
   StartIdleTimer(context);
   return kResultOk;
@@ -133,7 +139,9 @@ void Vst3Effect::StartIdleTimer(FUnknown* context) {
   // Phase Mode change is adopted at the next processing reset instead.
   linux_ui::IRunLoop* loop = nullptr;
   if (context != nullptr &&
-      context->queryInterface(linux_ui::IRunLoop::iid.bytes, reinterpret_cast<void**>(&loop)) == kResultOk && loop) {
+      context->queryInterface(linux_ui::IRunLoop::iid.bytes, reinterpret_cast<void**>(&loop)) ==
+          kResultOk &&
+      loop) {
     plugin_->SetIdleTimer(MakeRunLoopIdleTimer(loop, [this] { OnIdleTimer(); }));
     loop->release();
   }
@@ -156,15 +164,20 @@ tresult Vst3Effect::terminate() {
 
 // ---- IComponent
 
-tresult Vst3Effect::getControllerClassId(TUID) { return kNotImplemented; }  // the controller is this object
-tresult Vst3Effect::setIoMode(IoMode) { return kResultOk; }
+tresult Vst3Effect::getControllerClassId(TUID) {
+  return kNotImplemented;
+}  // the controller is this object
+tresult Vst3Effect::setIoMode(IoMode) {
+  return kResultOk;
+}
 
 int32 Vst3Effect::getBusCount(MediaType type, BusDirection dir) {
   if (type != kAudio) return 0;
   return dir == kInput ? 2 : dir == kOutput ? 1 : 0;
 }
 
-tresult Vst3Effect::getBusInfo(MediaType type, BusDirection dir, int32 index, kestin::vst3::BusInfo& bus) {
+tresult Vst3Effect::getBusInfo(MediaType type, BusDirection dir, int32 index,
+                               kestin::vst3::BusInfo& bus) {
   if (type != kAudio || index < 0 || index >= getBusCount(type, dir)) return kInvalidArgument;
   std::memset(&bus, 0, sizeof(bus));
   bus.mediaType = kAudio;
@@ -182,7 +195,9 @@ tresult Vst3Effect::getBusInfo(MediaType type, BusDirection dir, int32 index, ke
   return kResultOk;
 }
 
-tresult Vst3Effect::getRoutingInfo(RoutingInfo&, RoutingInfo&) { return kNotImplemented; }
+tresult Vst3Effect::getRoutingInfo(RoutingInfo&, RoutingInfo&) {
+  return kNotImplemented;
+}
 
 tresult Vst3Effect::activateBus(MediaType type, BusDirection dir, int32 index, TBool state) {
   if (type != kAudio || index < 0 || index >= getBusCount(type, dir)) return kInvalidArgument;
@@ -196,7 +211,9 @@ tresult Vst3Effect::activateBus(MediaType type, BusDirection dir, int32 index, T
   return kResultOk;
 }
 
-tresult Vst3Effect::setActive(TBool) { return kResultOk; }
+tresult Vst3Effect::setActive(TBool) {
+  return kResultOk;
+}
 
 bool Vst3Effect::ReadStateStream(IBStream* stream, ByteChunk& chunk) {
   // Gathered in a doubling buffer: the chunk grows in fixed steps, which would copy a large
@@ -218,7 +235,8 @@ bool Vst3Effect::ReadStateStream(IBStream* stream, ByteChunk& chunk) {
 
 int32_t Vst3Effect::BypassWord() const {
   for (const ParameterInfo& info : paramList_)
-    if ((info.flags & ParameterInfo::kIsBypass) && info.id < static_cast<ParamID>(plugin_->NumParams()))
+    if ((info.flags & ParameterInfo::kIsBypass) &&
+        info.id < static_cast<ParamID>(plugin_->NumParams()))
       return plugin_->GetParam(static_cast<int>(info.id)).Value() >= 0.5 ? 1 : 0;
   return 0;
 }
@@ -246,14 +264,15 @@ tresult Vst3Effect::getState(IBStream* state) {
   ByteChunk chunk;
   if (!plugin_->SaveState(chunk) || chunk.Empty()) return kResultFalse;
   uint32_t word = static_cast<uint32_t>(BypassWord());
-  uint8_t le[4] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8), static_cast<uint8_t>(word >> 16),
-                   static_cast<uint8_t>(word >> 24)};
+  uint8_t le[4] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
+                   static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 24)};
   chunk.PutBytes(le, 4);
   size_t done = 0;
   while (done < chunk.Size()) {
     int32 wrote = 0;
     int32 want = static_cast<int32>(std::min<size_t>(chunk.Size() - done, 1u << 30));
-    if (state->write(chunk.Data() + done, want, &wrote) != kResultOk || wrote <= 0) return kResultFalse;
+    if (state->write(chunk.Data() + done, want, &wrote) != kResultOk || wrote <= 0)
+      return kResultFalse;
     done += static_cast<size_t>(wrote);
   }
   return kResultOk;
@@ -261,8 +280,8 @@ tresult Vst3Effect::getState(IBStream* state) {
 
 // ---- IAudioProcessor
 
-tresult Vst3Effect::setBusArrangements(SpeakerArrangement* inputs, int32 numIns, SpeakerArrangement* outputs,
-                                       int32 numOuts) {
+tresult Vst3Effect::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
+                                       SpeakerArrangement* outputs, int32 numOuts) {
   // Only stereo main, stereo side-chain and stereo output.
   if (numIns != 2 || numOuts != 1 || inputs == nullptr || outputs == nullptr) return kResultFalse;
   if (inputs[0] != kStereo || inputs[1] != kStereo || outputs[0] != kStereo) return kResultFalse;
@@ -276,18 +295,23 @@ tresult Vst3Effect::getBusArrangement(BusDirection dir, int32 index, SpeakerArra
 }
 
 tresult Vst3Effect::canProcessSampleSize(int32 symbolicSampleSize) {
-  return symbolicSampleSize == kSample32 || symbolicSampleSize == kSample64 ? kResultTrue : kResultFalse;
+  return symbolicSampleSize == kSample32 || symbolicSampleSize == kSample64 ? kResultTrue
+                                                                            : kResultFalse;
 }
 
-uint32 Vst3Effect::getLatencySamples() { return static_cast<uint32>(std::max(0, plugin_->GetLatency())); }
+uint32 Vst3Effect::getLatencySamples() {
+  return static_cast<uint32>(std::max(0, plugin_->GetLatency()));
+}
 
 tresult Vst3Effect::setupProcessing(ProcessSetup& setup) {
-  if (setup.symbolicSampleSize != kSample32 && setup.symbolicSampleSize != kSample64) return kResultFalse;
+  if (setup.symbolicSampleSize != kSample32 && setup.symbolicSampleSize != kSample64)
+    return kResultFalse;
   if (!std::isfinite(setup.sampleRate) || setup.sampleRate <= 0.0 || setup.maxSamplesPerBlock <= 0)
     return kInvalidArgument;
   sampleSize_ = setup.symbolicSampleSize;
   try {
-    plugin_->SetupProcessing(setup.sampleRate, std::min(setup.maxSamplesPerBlock, kMaxPreparedBlock));
+    plugin_->SetupProcessing(setup.sampleRate,
+                             std::min(setup.maxSamplesPerBlock, kMaxPreparedBlock));
   } catch (const std::bad_alloc&) {
     // Nothing may escape through the interface; a failed sizing leaves scratch that does not
     // match its frame count, so it is sized again for the smallest block.
@@ -354,7 +378,8 @@ tresult Vst3Effect::process(ProcessData& data) {
     const double* in[4] = {};
     double* outs[2] = {};
     for (int c = 0; c < 2; ++c) {
-      if (mainOn && data.inputs[kMainIn].numChannels > c) in[c] = data.inputs[kMainIn].channelBuffers64[c];
+      if (mainOn && data.inputs[kMainIn].numChannels > c)
+        in[c] = data.inputs[kMainIn].channelBuffers64[c];
       if (auxOn) in[2 + c] = data.inputs[kAuxIn].channelBuffers64[c];
       if (out.numChannels > c) outs[c] = out.channelBuffers64[c];
     }
@@ -363,7 +388,8 @@ tresult Vst3Effect::process(ProcessData& data) {
     const float* in[4] = {};
     float* outs[2] = {};
     for (int c = 0; c < 2; ++c) {
-      if (mainOn && data.inputs[kMainIn].numChannels > c) in[c] = data.inputs[kMainIn].channelBuffers32[c];
+      if (mainOn && data.inputs[kMainIn].numChannels > c)
+        in[c] = data.inputs[kMainIn].channelBuffers32[c];
       if (auxOn) in[2 + c] = data.inputs[kAuxIn].channelBuffers32[c];
       if (out.numChannels > c) outs[c] = out.channelBuffers32[c];
     }
@@ -372,9 +398,13 @@ tresult Vst3Effect::process(ProcessData& data) {
   return kResultOk;
 }
 
-uint32 Vst3Effect::getTailSamples() { return static_cast<uint32>(std::max(0, plugin_->GetTailSize())); }
+uint32 Vst3Effect::getTailSamples() {
+  return static_cast<uint32>(std::max(0, plugin_->GetTailSize()));
+}
 
-uint32 Vst3Effect::getProcessContextRequirements() { return IProcessContextRequirements::kNeedTransportState; }
+uint32 Vst3Effect::getProcessContextRequirements() {
+  return IProcessContextRequirements::kNeedTransportState;
+}
 
 // ---- IEditController
 
@@ -390,7 +420,8 @@ void Vst3Effect::BuildParamList() {
     info.stepCount = p.Stepped() ? p.StepCount() : 0;
     info.defaultNormalizedValue = p.ToNormalized(p.Default());
     info.unitId = kRootUnitId;
-    info.flags = ParameterInfo::kCanAutomate | (p.Type() == ParamType::kEnum ? ParameterInfo::kIsList : 0);
+    info.flags =
+        ParameterInfo::kCanAutomate | (p.Type() == ParamType::kEnum ? ParameterInfo::kIsList : 0);
     paramList_.push_back(info);
   }
   if (plugin_->NumPresets() > 0) {
@@ -401,7 +432,8 @@ void Vst3Effect::BuildParamList() {
     info.stepCount = std::max(1, plugin_->NumPresets() - 1);
     info.defaultNormalizedValue = 0.0;
     info.unitId = kRootUnitId;
-    info.flags = ParameterInfo::kCanAutomate | ParameterInfo::kIsList | ParameterInfo::kIsProgramChange;
+    info.flags =
+        ParameterInfo::kCanAutomate | ParameterInfo::kIsList | ParameterInfo::kIsProgramChange;
     paramList_.push_back(info);
   }
 }
@@ -417,7 +449,9 @@ tresult Vst3Effect::setComponentState(IBStream* state) {
   return state == nullptr ? kInvalidArgument : kResultOk;
 }
 
-int32 Vst3Effect::getParameterCount() { return static_cast<int32>(paramList_.size()); }
+int32 Vst3Effect::getParameterCount() {
+  return static_cast<int32>(paramList_.size());
+}
 
 tresult Vst3Effect::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
   if (paramIndex < 0 || paramIndex >= getParameterCount()) return kInvalidArgument;
@@ -425,7 +459,8 @@ tresult Vst3Effect::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
   return kResultOk;
 }
 
-tresult Vst3Effect::getParamStringByValue(ParamID id, ParamValue valueNormalized, String128 string) {
+tresult Vst3Effect::getParamStringByValue(ParamID id, ParamValue valueNormalized,
+                                          String128 string) {
   if (string == nullptr) return kInvalidArgument;
   if (id < static_cast<ParamID>(plugin_->NumParams())) {
     const Param& p = plugin_->GetParam(static_cast<int>(id));
@@ -492,8 +527,10 @@ ParamValue Vst3Effect::plainParamToNormalized(ParamID id, ParamValue plainValue)
 }
 
 ParamValue Vst3Effect::getParamNormalized(ParamID id) {
-  if (id < static_cast<ParamID>(plugin_->NumParams())) return plugin_->GetParam(static_cast<int>(id)).Normalized();
-  if (id == kPresetParamId) return plainParamToNormalized(id, currentProgram_.load(std::memory_order_relaxed));
+  if (id < static_cast<ParamID>(plugin_->NumParams()))
+    return plugin_->GetParam(static_cast<int>(id)).Normalized();
+  if (id == kPresetParamId)
+    return plainParamToNormalized(id, currentProgram_.load(std::memory_order_relaxed));
   return 0.0;
 }
 
@@ -511,7 +548,9 @@ tresult Vst3Effect::setParamNormalized(ParamID id, ParamValue value) {
 }
 
 void Vst3Effect::RecallProgram(int index) {
-  if (index < 0 || index >= plugin_->NumPresets() || index == currentProgram_.load(std::memory_order_relaxed)) return;
+  if (index < 0 || index >= plugin_->NumPresets() ||
+      index == currentProgram_.load(std::memory_order_relaxed))
+    return;
   currentProgram_.store(index, std::memory_order_relaxed);
   pendingProgram_.store(-1, std::memory_order_relaxed);
   plugin_->RestorePreset(index);
@@ -530,23 +569,39 @@ tresult Vst3Effect::setComponentHandler(IComponentHandler* handler) {
   return kResultOk;
 }
 
-IPlugView* Vst3Effect::createView(FIDString) { return nullptr; }  // no editor view yet
+IPlugView* Vst3Effect::createView(FIDString) {
+  return nullptr;
+}  // no editor view yet
 
 // ---- IEditController2
 
-tresult Vst3Effect::setKnobMode(KnobMode) { return kResultOk; }
-tresult Vst3Effect::openHelp(TBool) { return kResultFalse; }
-tresult Vst3Effect::openAboutBox(TBool) { return kResultFalse; }
+tresult Vst3Effect::setKnobMode(KnobMode) {
+  return kResultOk;
+}
+tresult Vst3Effect::openHelp(TBool) {
+  return kResultFalse;
+}
+tresult Vst3Effect::openAboutBox(TBool) {
+  return kResultFalse;
+}
 
 // ---- IConnectionPoint: component and controller are one object, so nothing travels.
 
-tresult Vst3Effect::connect(IConnectionPoint* other) { return other ? kResultOk : kInvalidArgument; }
-tresult Vst3Effect::disconnect(IConnectionPoint* other) { return other ? kResultOk : kInvalidArgument; }
-tresult Vst3Effect::notify(IMessage* message) { return message ? kResultOk : kInvalidArgument; }
+tresult Vst3Effect::connect(IConnectionPoint* other) {
+  return other ? kResultOk : kInvalidArgument;
+}
+tresult Vst3Effect::disconnect(IConnectionPoint* other) {
+  return other ? kResultOk : kInvalidArgument;
+}
+tresult Vst3Effect::notify(IMessage* message) {
+  return message ? kResultOk : kInvalidArgument;
+}
 
 // ---- IUnitInfo: the root unit holds every parameter and the factory program list.
 
-int32 Vst3Effect::getUnitCount() { return 1; }
+int32 Vst3Effect::getUnitCount() {
+  return 1;
+}
 
 tresult Vst3Effect::getUnitInfo(int32 unitIndex, UnitInfo& info) {
   if (unitIndex != 0) return kInvalidArgument;
@@ -558,7 +613,9 @@ tresult Vst3Effect::getUnitInfo(int32 unitIndex, UnitInfo& info) {
   return kResultOk;
 }
 
-int32 Vst3Effect::getProgramListCount() { return plugin_->NumPresets() > 0 ? 1 : 0; }
+int32 Vst3Effect::getProgramListCount() {
+  return plugin_->NumPresets() > 0 ? 1 : 0;
+}
 
 tresult Vst3Effect::getProgramListInfo(int32 listIndex, ProgramListInfo& info) {
   if (listIndex != 0 || plugin_->NumPresets() <= 0) return kInvalidArgument;
@@ -570,33 +627,51 @@ tresult Vst3Effect::getProgramListInfo(int32 listIndex, ProgramListInfo& info) {
 }
 
 tresult Vst3Effect::getProgramName(ProgramListID listId, int32 programIndex, String128 name) {
-  if (listId != kFactoryProgramListId || programIndex < 0 || programIndex >= plugin_->NumPresets() || !name)
+  if (listId != kFactoryProgramListId || programIndex < 0 ||
+      programIndex >= plugin_->NumPresets() || !name)
     return kInvalidArgument;
   CopyUtf8ToUtf16(plugin_->PresetName(programIndex).c_str(), name, 128);
   return kResultOk;
 }
 
-tresult Vst3Effect::getProgramInfo(ProgramListID, int32, CString, String128) { return kResultFalse; }
-tresult Vst3Effect::hasProgramPitchNames(ProgramListID, int32) { return kResultFalse; }
-tresult Vst3Effect::getProgramPitchName(ProgramListID, int32, int16, String128) { return kResultFalse; }
-UnitID Vst3Effect::getSelectedUnit() { return kRootUnitId; }
-tresult Vst3Effect::selectUnit(UnitID unitId) { return unitId == kRootUnitId ? kResultOk : kInvalidArgument; }
+tresult Vst3Effect::getProgramInfo(ProgramListID, int32, CString, String128) {
+  return kResultFalse;
+}
+tresult Vst3Effect::hasProgramPitchNames(ProgramListID, int32) {
+  return kResultFalse;
+}
+tresult Vst3Effect::getProgramPitchName(ProgramListID, int32, int16, String128) {
+  return kResultFalse;
+}
+UnitID Vst3Effect::getSelectedUnit() {
+  return kRootUnitId;
+}
+tresult Vst3Effect::selectUnit(UnitID unitId) {
+  return unitId == kRootUnitId ? kResultOk : kInvalidArgument;
+}
 
-tresult Vst3Effect::getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32, UnitID& unitId) {
+tresult Vst3Effect::getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32,
+                                 UnitID& unitId) {
   if (type != kAudio || busIndex < 0 || busIndex >= getBusCount(type, dir)) return kInvalidArgument;
   unitId = kRootUnitId;
   return kResultOk;
 }
 
-tresult Vst3Effect::setUnitProgramData(int32, int32, IBStream*) { return kNotImplemented; }
+tresult Vst3Effect::setUnitProgramData(int32, int32, IBStream*) {
+  return kNotImplemented;
+}
 
 // ---- IMidiMapping: no MIDI input.
 
-tresult Vst3Effect::getMidiControllerAssignment(int32, int16, CtrlNumber, ParamID&) { return kResultFalse; }
+tresult Vst3Effect::getMidiControllerAssignment(int32, int16, CtrlNumber, ParamID&) {
+  return kResultFalse;
+}
 
 // ---- IInfoListener: channel names and colours are not used.
 
-tresult Vst3Effect::setChannelContextInfos(IAttributeList* list) { return list ? kResultOk : kInvalidArgument; }
+tresult Vst3Effect::setChannelContextInfos(IAttributeList* list) {
+  return list ? kResultOk : kInvalidArgument;
+}
 
 // ---- HostNotifier
 
@@ -627,7 +702,8 @@ void Vst3Effect::AllParamValuesChanged() {
 void Vst3Effect::MarkDirty() {
   if (handler_ == nullptr) return;
   IComponentHandler2* handler2 = nullptr;
-  if (handler_->queryInterface(IComponentHandler2::iid.bytes, reinterpret_cast<void**>(&handler2)) == kResultOk &&
+  if (handler_->queryInterface(IComponentHandler2::iid.bytes,
+                               reinterpret_cast<void**>(&handler2)) == kResultOk &&
       handler2) {
     handler2->setDirty(1);
     handler2->release();

@@ -63,18 +63,21 @@ class Vst3Effect : public sdk::IComponent,
   sdk::tresult KESTIN_VST3_CALL getControllerClassId(sdk::TUID classId) override;
   sdk::tresult KESTIN_VST3_CALL setIoMode(sdk::IoMode mode) override;
   sdk::int32 KESTIN_VST3_CALL getBusCount(sdk::MediaType type, sdk::BusDirection dir) override;
-  sdk::tresult KESTIN_VST3_CALL getBusInfo(sdk::MediaType type, sdk::BusDirection dir, sdk::int32 index,
-                                           sdk::BusInfo& bus) override;
-  sdk::tresult KESTIN_VST3_CALL getRoutingInfo(sdk::RoutingInfo& inInfo, sdk::RoutingInfo& outInfo) override;
-  sdk::tresult KESTIN_VST3_CALL activateBus(sdk::MediaType type, sdk::BusDirection dir, sdk::int32 index,
-                                            sdk::TBool state) override;
+  sdk::tresult KESTIN_VST3_CALL getBusInfo(sdk::MediaType type, sdk::BusDirection dir,
+                                           sdk::int32 index, sdk::BusInfo& bus) override;
+  sdk::tresult KESTIN_VST3_CALL getRoutingInfo(sdk::RoutingInfo& inInfo,
+                                               sdk::RoutingInfo& outInfo) override;
+  sdk::tresult KESTIN_VST3_CALL activateBus(sdk::MediaType type, sdk::BusDirection dir,
+                                            sdk::int32 index, sdk::TBool state) override;
   sdk::tresult KESTIN_VST3_CALL setActive(sdk::TBool state) override;
   sdk::tresult KESTIN_VST3_CALL setState(sdk::IBStream* state) override;
   sdk::tresult KESTIN_VST3_CALL getState(sdk::IBStream* state) override;
 
   // ---- IAudioProcessor
-  sdk::tresult KESTIN_VST3_CALL setBusArrangements(sdk::SpeakerArrangement* inputs, sdk::int32 numIns,
-                                                   sdk::SpeakerArrangement* outputs, sdk::int32 numOuts) override;
+  sdk::tresult KESTIN_VST3_CALL setBusArrangements(sdk::SpeakerArrangement* inputs,
+                                                   sdk::int32 numIns,
+                                                   sdk::SpeakerArrangement* outputs,
+                                                   sdk::int32 numOuts) override;
   sdk::tresult KESTIN_VST3_CALL getBusArrangement(sdk::BusDirection dir, sdk::int32 index,
                                                   sdk::SpeakerArrangement& arr) override;
   sdk::tresult KESTIN_VST3_CALL canProcessSampleSize(sdk::int32 symbolicSampleSize) override;
@@ -93,13 +96,17 @@ class Vst3Effect : public sdk::IComponent,
   // they are the same two functions: a host that treats the object as a separate controller
   // stores and restores the same state twice, which is harmless.
   sdk::int32 KESTIN_VST3_CALL getParameterCount() override;
-  sdk::tresult KESTIN_VST3_CALL getParameterInfo(sdk::int32 paramIndex, sdk::ParameterInfo& info) override;
-  sdk::tresult KESTIN_VST3_CALL getParamStringByValue(sdk::ParamID id, sdk::ParamValue valueNormalized,
+  sdk::tresult KESTIN_VST3_CALL getParameterInfo(sdk::int32 paramIndex,
+                                                 sdk::ParameterInfo& info) override;
+  sdk::tresult KESTIN_VST3_CALL getParamStringByValue(sdk::ParamID id,
+                                                      sdk::ParamValue valueNormalized,
                                                       sdk::String128 string) override;
   sdk::tresult KESTIN_VST3_CALL getParamValueByString(sdk::ParamID id, sdk::TChar* string,
                                                       sdk::ParamValue& valueNormalized) override;
-  sdk::ParamValue KESTIN_VST3_CALL normalizedParamToPlain(sdk::ParamID id, sdk::ParamValue valueNormalized) override;
-  sdk::ParamValue KESTIN_VST3_CALL plainParamToNormalized(sdk::ParamID id, sdk::ParamValue plainValue) override;
+  sdk::ParamValue KESTIN_VST3_CALL normalizedParamToPlain(sdk::ParamID id,
+                                                          sdk::ParamValue valueNormalized) override;
+  sdk::ParamValue KESTIN_VST3_CALL plainParamToNormalized(sdk::ParamID id,
+                                                          sdk::ParamValue plainValue) override;
   sdk::ParamValue KESTIN_VST3_CALL getParamNormalized(sdk::ParamID id) override;
   sdk::tresult KESTIN_VST3_CALL setParamNormalized(sdk::ParamID id, sdk::ParamValue value) override;
   sdk::tresult KESTIN_VST3_CALL setComponentHandler(sdk::IComponentHandler* handler) override;
@@ -119,18 +126,23 @@ class Vst3Effect : public sdk::IComponent,
   sdk::int32 KESTIN_VST3_CALL getUnitCount() override;
   sdk::tresult KESTIN_VST3_CALL getUnitInfo(sdk::int32 unitIndex, sdk::UnitInfo& info) override;
   sdk::int32 KESTIN_VST3_CALL getProgramListCount() override;
-  sdk::tresult KESTIN_VST3_CALL getProgramListInfo(sdk::int32 listIndex, sdk::ProgramListInfo& info) override;
+  sdk::tresult KESTIN_VST3_CALL getProgramListInfo(sdk::int32 listIndex,
+                                                   sdk::ProgramListInfo& info) override;
   sdk::tresult KESTIN_VST3_CALL getProgramName(sdk::ProgramListID listId, sdk::int32 programIndex,
                                                sdk::String128 name) override;
   sdk::tresult KESTIN_VST3_CALL getProgramInfo(sdk::ProgramListID listId, sdk::int32 programIndex,
-                                               sdk::CString attributeId, sdk::String128 attributeValue) override;
-  sdk::tresult KESTIN_VST3_CALL hasProgramPitchNames(sdk::ProgramListID listId, sdk::int32 programIndex) override;
-  sdk::tresult KESTIN_VST3_CALL getProgramPitchName(sdk::ProgramListID listId, sdk::int32 programIndex,
-                                                    sdk::int16 midiPitch, sdk::String128 name) override;
+                                               sdk::CString attributeId,
+                                               sdk::String128 attributeValue) override;
+  sdk::tresult KESTIN_VST3_CALL hasProgramPitchNames(sdk::ProgramListID listId,
+                                                     sdk::int32 programIndex) override;
+  sdk::tresult KESTIN_VST3_CALL getProgramPitchName(sdk::ProgramListID listId,
+                                                    sdk::int32 programIndex, sdk::int16 midiPitch,
+                                                    sdk::String128 name) override;
   sdk::UnitID KESTIN_VST3_CALL getSelectedUnit() override;
   sdk::tresult KESTIN_VST3_CALL selectUnit(sdk::UnitID unitId) override;
-  sdk::tresult KESTIN_VST3_CALL getUnitByBus(sdk::MediaType type, sdk::BusDirection dir, sdk::int32 busIndex,
-                                             sdk::int32 channel, sdk::UnitID& unitId) override;
+  sdk::tresult KESTIN_VST3_CALL getUnitByBus(sdk::MediaType type, sdk::BusDirection dir,
+                                             sdk::int32 busIndex, sdk::int32 channel,
+                                             sdk::UnitID& unitId) override;
   sdk::tresult KESTIN_VST3_CALL setUnitProgramData(sdk::int32 listOrUnitId, sdk::int32 programIndex,
                                                    sdk::IBStream* data) override;
 
@@ -178,8 +190,8 @@ class Vst3Effect : public sdk::IComponent,
 
   std::unique_ptr<PluginBase> plugin_;
   std::atomic<sdk::uint32> refs_{1};
-  sdk::FUnknown* hostContext_ = nullptr;          // owned reference
-  sdk::IComponentHandler* handler_ = nullptr;      // owned reference
+  sdk::FUnknown* hostContext_ = nullptr;       // owned reference
+  sdk::IComponentHandler* handler_ = nullptr;  // owned reference
   std::vector<sdk::ParameterInfo> paramList_;
   std::string hostName_;
   bool hostIsWaveLab_ = false;
@@ -195,7 +207,7 @@ class Vst3Effect : public sdk::IComponent,
   std::thread::id uiThread_ = std::this_thread::get_id();
   bool restartSent_ = false;
   std::atomic<int> pendingProgram_{-1};  // written by process, taken by the idle tick
-  std::atomic<int> currentProgram_{0};  // UI thread writes; getParamNormalized may read anywhere
+  std::atomic<int> currentProgram_{0};   // UI thread writes; getParamNormalized may read anywhere
 };
 
 }  // namespace kestin::framework::vst3

@@ -8,7 +8,8 @@ namespace kestin::framework::vst3 {
 
 using namespace kestin::vst3;
 
-Vst3Factory::Vst3Factory(const PFactoryInfo& info, ReleasedFunc released) : factoryInfo(info), onReleased(released) {}
+Vst3Factory::Vst3Factory(const PFactoryInfo& info, ReleasedFunc released)
+    : factoryInfo(info), onReleased(released) {}
 
 void Vst3Factory::RegisterClass(const PClassInfo2& info, CreateFunc create, void* context) {
   classes.push_back({info, create, context});
@@ -41,7 +42,9 @@ tresult Vst3Factory::getFactoryInfo(PFactoryInfo* info) {
   return kResultOk;
 }
 
-int32 Vst3Factory::countClasses() { return static_cast<int32>(classes.size()); }
+int32 Vst3Factory::countClasses() {
+  return static_cast<int32>(classes.size());
+}
 
 tresult Vst3Factory::getClassInfo(int32 index, PClassInfo* info) {
   if (info == nullptr || index < 0 || index >= countClasses()) return kInvalidArgument;
@@ -96,6 +99,8 @@ tresult Vst3Factory::createInstance(FIDString cid, FIDString wantedId, void** ob
   return kInvalidArgument;
 }
 
-tresult Vst3Factory::setHostContext(FUnknown*) { return kResultOk; }  // nothing of the host is needed here
+tresult Vst3Factory::setHostContext(FUnknown*) {
+  return kResultOk;
+}  // nothing of the host is needed here
 
 }  // namespace kestin::framework::vst3

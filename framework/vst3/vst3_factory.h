@@ -29,9 +29,11 @@ class Vst3Factory final : public sdk::IPluginFactory3 {
   sdk::tresult KESTIN_VST3_CALL getFactoryInfo(sdk::PFactoryInfo* info) override;
   sdk::int32 KESTIN_VST3_CALL countClasses() override;
   sdk::tresult KESTIN_VST3_CALL getClassInfo(sdk::int32 index, sdk::PClassInfo* info) override;
-  sdk::tresult KESTIN_VST3_CALL createInstance(sdk::FIDString cid, sdk::FIDString wantedId, void** obj) override;
+  sdk::tresult KESTIN_VST3_CALL createInstance(sdk::FIDString cid, sdk::FIDString wantedId,
+                                               void** obj) override;
   sdk::tresult KESTIN_VST3_CALL getClassInfo2(sdk::int32 index, sdk::PClassInfo2* info) override;
-  sdk::tresult KESTIN_VST3_CALL getClassInfoUnicode(sdk::int32 index, sdk::PClassInfoW* info) override;
+  sdk::tresult KESTIN_VST3_CALL getClassInfoUnicode(sdk::int32 index,
+                                                    sdk::PClassInfoW* info) override;
   sdk::tresult KESTIN_VST3_CALL setHostContext(sdk::FUnknown* context) override;
 
  private:

@@ -29,7 +29,8 @@ class RunLoopIdleTimer final : public IdleTimer {
   }
   void Start(std::function<void()> newTick) override {
     tick = std::move(newTick);
-    if (!registered) registered = runLoop->registerTimer(handler, kIdleTimerPeriodMs) == sdk::kResultOk;
+    if (!registered)
+      registered = runLoop->registerTimer(handler, kIdleTimerPeriodMs) == sdk::kResultOk;
   }
   void Stop() override {
     if (registered) runLoop->unregisterTimer(handler);
@@ -46,7 +47,8 @@ class RunLoopIdleTimer final : public IdleTimer {
     std::atomic<sdk::uint32> refs{1};
     sdk::tresult KESTIN_VST3_CALL queryInterface(const sdk::TUID queriedId, void** obj) override {
       if (obj == nullptr) return sdk::kInvalidArgument;
-      if (sdk::SameUid(queriedId, sdk::FUnknown::iid) || sdk::SameUid(queriedId, ITimerHandler::iid)) {
+      if (sdk::SameUid(queriedId, sdk::FUnknown::iid) ||
+          sdk::SameUid(queriedId, ITimerHandler::iid)) {
         *obj = static_cast<ITimerHandler*>(this);
         addRef();
         return sdk::kResultOk;
@@ -139,7 +141,8 @@ std::unique_ptr<IdleTimer> MakeThreadIdleTimer(std::function<void()> beforeTick)
 }
 #endif
 
-std::unique_ptr<IdleTimer> MakeRunLoopIdleTimer(sdk::linux_ui::IRunLoop* runLoop, std::function<void()> beforeTick) {
+std::unique_ptr<IdleTimer> MakeRunLoopIdleTimer(sdk::linux_ui::IRunLoop* runLoop,
+                                                std::function<void()> beforeTick) {
   return std::make_unique<RunLoopIdleTimer>(runLoop, std::move(beforeTick));
 }
 

@@ -13,7 +13,9 @@ namespace {
 
 constexpr ParamID kLastOwnParam = kNumParams - 1;
 
-char AsciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char AsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -24,17 +26,21 @@ bool SameIgnoringCase(const std::string& a, const std::string& b) {
 
 }  // namespace
 
-KestinVst3Effect::KestinVst3Effect(std::unique_ptr<framework::PluginBase> plugin) : Vst3Effect(std::move(plugin)) {}
+KestinVst3Effect::KestinVst3Effect(std::unique_ptr<framework::PluginBase> plugin)
+    : Vst3Effect(std::move(plugin)) {}
 
 tresult KestinVst3Effect::initialize(FUnknown* context) {
   tresult r = Vst3Effect::initialize(context);
   if (r != kResultOk) return r;
   // The wrapper lists no bypass parameter of its own; the plug-in's Bypass is the host's switch.
-  if (ParameterInfo* bypass = FindParamInfo(kParamBypass)) bypass->flags |= ParameterInfo::kIsBypass;
+  if (ParameterInfo* bypass = FindParamInfo(kParamBypass))
+    bypass->flags |= ParameterInfo::kIsBypass;
   return kResultOk;
 }
 
-tresult KestinVst3Effect::getParamStringByValue(ParamID id, kestin::vst3::ParamValue valueNormalized, String128 string) {
+tresult KestinVst3Effect::getParamStringByValue(ParamID id,
+                                                kestin::vst3::ParamValue valueNormalized,
+                                                String128 string) {
   if (id > kLastOwnParam) return Vst3Effect::getParamStringByValue(id, valueNormalized, string);
   if (string == nullptr) return kInvalidArgument;
   const framework::Param& p = Plugin().GetParam(static_cast<int>(id));
@@ -54,12 +60,14 @@ tresult KestinVst3Effect::getParamStringByValue(ParamID id, kestin::vst3::ParamV
     return kResultOk;
   }
   std::size_t n = 0;
-  for (; n < text.size() && n < 127; ++n) string[n] = static_cast<char16>(static_cast<unsigned char>(text[n]));
+  for (; n < text.size() && n < 127; ++n)
+    string[n] = static_cast<char16>(static_cast<unsigned char>(text[n]));
   string[n] = 0;
   return kResultOk;
 }
 
-tresult KestinVst3Effect::getParamValueByString(ParamID id, TChar* string, kestin::vst3::ParamValue& valueNormalized) {
+tresult KestinVst3Effect::getParamValueByString(ParamID id, TChar* string,
+                                                kestin::vst3::ParamValue& valueNormalized) {
   if (string == nullptr) return kResultFalse;
   if (id > kLastOwnParam) return Vst3Effect::getParamValueByString(id, string, valueNormalized);
   std::string text;
@@ -77,7 +85,8 @@ tresult KestinVst3Effect::getParamValueByString(ParamID id, TChar* string, kesti
   const framework::Param& p = Plugin().GetParam(static_cast<int>(id));
   if (!p.Stepped()) {
     double v = 0.0;
-    if (!ParseValueText(rest, ValueKindOf(static_cast<int>(id)), p.Min(), p.Max(), v)) return kResultFalse;
+    if (!ParseValueText(rest, ValueKindOf(static_cast<int>(id)), p.Min(), p.Max(), v))
+      return kResultFalse;
     valueNormalized = p.ToNormalized(v);
     return kResultOk;
   }

@@ -14,12 +14,12 @@ class KestinVst3Effect final : public framework::vst3::Vst3Effect {
   explicit KestinVst3Effect(std::unique_ptr<framework::PluginBase> plugin);
 
   kestin::vst3::tresult KESTIN_VST3_CALL initialize(kestin::vst3::FUnknown* context) override;
-  kestin::vst3::tresult KESTIN_VST3_CALL getParamStringByValue(kestin::vst3::ParamID id,
-                                                               kestin::vst3::ParamValue valueNormalized,
-                                                               kestin::vst3::String128 string) override;
-  kestin::vst3::tresult KESTIN_VST3_CALL getParamValueByString(kestin::vst3::ParamID id,
-                                                               kestin::vst3::TChar* string,
-                                                               kestin::vst3::ParamValue& valueNormalized) override;
+  kestin::vst3::tresult KESTIN_VST3_CALL
+  getParamStringByValue(kestin::vst3::ParamID id, kestin::vst3::ParamValue valueNormalized,
+                        kestin::vst3::String128 string) override;
+  kestin::vst3::tresult KESTIN_VST3_CALL
+  getParamValueByString(kestin::vst3::ParamID id, kestin::vst3::TChar* string,
+                        kestin::vst3::ParamValue& valueNormalized) override;
 };
 
 }  // namespace kestin

@@ -56,11 +56,14 @@ KESTIN_EXPORT sdk::IPluginFactory* KESTIN_VST3_CALL GetPluginFactory() {
     return gFactory;
   }
   gFactory = new Vst3Factory(kestin::KestinFactoryInfo(), &FactoryReleased);
-  gFactory->RegisterClass(kestin::GetFactoryClassInfo(kestin::kKestinClassId), &CreatePluginInstance, nullptr);
+  gFactory->RegisterClass(kestin::GetFactoryClassInfo(kestin::kKestinClassId),
+                          &CreatePluginInstance, nullptr);
   return gFactory;
 }
 
-KESTIN_EXPORT std::uint64_t KestinAnalyzerFrames() { return kestin::analyzerFramesTotal.load(); }
+KESTIN_EXPORT std::uint64_t KestinAnalyzerFrames() {
+  return kestin::analyzerFramesTotal.load();
+}
 
 #if defined(_WIN32)
 KESTIN_EXPORT bool InitDll() {

@@ -15,7 +15,7 @@ typedef struct clap_host {
   const char* url;
   const char* version;
   const void* (*get_extension)(const struct clap_host* host, const char* extension_id);
-  void (*request_restart)(const struct clap_host* host);   // deactivate, then activate again
+  void (*request_restart)(const struct clap_host* host);  // deactivate, then activate again
   void (*request_process)(const struct clap_host* host);
   void (*request_callback)(const struct clap_host* host);  // later: on_main_thread
 } clap_host_t;

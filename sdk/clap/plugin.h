@@ -16,8 +16,8 @@ typedef struct clap_plugin {
   void* plugin_data;
   bool (*init)(const struct clap_plugin* plugin);
   void (*destroy)(const struct clap_plugin* plugin);
-  bool (*activate)(const struct clap_plugin* plugin, double sample_rate, std::uint32_t min_frames_count,
-                   std::uint32_t max_frames_count);
+  bool (*activate)(const struct clap_plugin* plugin, double sample_rate,
+                   std::uint32_t min_frames_count, std::uint32_t max_frames_count);
   void (*deactivate)(const struct clap_plugin* plugin);
   bool (*start_processing)(const struct clap_plugin* plugin);
   void (*stop_processing)(const struct clap_plugin* plugin);

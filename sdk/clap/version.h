@@ -20,4 +20,6 @@ static_assert(sizeof(clap_version_t) == 12);
 inline constexpr clap_version_t kClapVersion = {1, 2, 10};
 
 // Major 0 was the draft series; every 1.x side can talk to every other.
-constexpr bool ClapVersionIsCompatible(const clap_version_t& v) { return v.major >= 1; }
+constexpr bool ClapVersionIsCompatible(const clap_version_t& v) {
+  return v.major >= 1;
+}

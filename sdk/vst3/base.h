@@ -39,9 +39,9 @@ using TUID = char[16];
 // and so on); everywhere else it numbers them from -1 upwards.
 #if KESTIN_VST3_COM_ORDER
 inline constexpr tresult kNoInterface = static_cast<tresult>(0x80004002);      // E_NOINTERFACE
-inline constexpr tresult kResultOk = 0;                                       // S_OK
-inline constexpr tresult kResultTrue = 0;                                     // S_OK
-inline constexpr tresult kResultFalse = 1;                                    // S_FALSE
+inline constexpr tresult kResultOk = 0;                                        // S_OK
+inline constexpr tresult kResultTrue = 0;                                      // S_OK
+inline constexpr tresult kResultFalse = 1;                                     // S_FALSE
 inline constexpr tresult kInvalidArgument = static_cast<tresult>(0x80070057);  // E_INVALIDARG
 inline constexpr tresult kNotImplemented = static_cast<tresult>(0x80004001);   // E_NOTIMPL
 inline constexpr tresult kInternalError = static_cast<tresult>(0x80004005);    // E_FAIL
@@ -70,11 +70,14 @@ constexpr Uid MakeUid(uint32 l1, uint32 l2, uint32 l3, uint32 l4) {
   auto b = [](uint32 word, int shift) { return static_cast<char>((word >> shift) & 0xFFu); };
   Uid u{};
 #if KESTIN_VST3_COM_ORDER
-  const char head[8] = {b(l1, 0), b(l1, 8), b(l1, 16), b(l1, 24), b(l2, 16), b(l2, 24), b(l2, 0), b(l2, 8)};
+  const char head[8] = {b(l1, 0),  b(l1, 8),  b(l1, 16), b(l1, 24),
+                        b(l2, 16), b(l2, 24), b(l2, 0),  b(l2, 8)};
 #else
-  const char head[8] = {b(l1, 24), b(l1, 16), b(l1, 8), b(l1, 0), b(l2, 24), b(l2, 16), b(l2, 8), b(l2, 0)};
+  const char head[8] = {b(l1, 24), b(l1, 16), b(l1, 8), b(l1, 0),
+                        b(l2, 24), b(l2, 16), b(l2, 8), b(l2, 0)};
 #endif
-  const char tail[8] = {b(l3, 24), b(l3, 16), b(l3, 8), b(l3, 0), b(l4, 24), b(l4, 16), b(l4, 8), b(l4, 0)};
+  const char tail[8] = {b(l3, 24), b(l3, 16), b(l3, 8), b(l3, 0),
+                        b(l4, 24), b(l4, 16), b(l4, 8), b(l4, 0)};
   for (int i = 0; i < 8; ++i) {
     u.bytes[i] = head[i];
     u.bytes[8 + i] = tail[i];
@@ -82,8 +85,12 @@ constexpr Uid MakeUid(uint32 l1, uint32 l2, uint32 l3, uint32 l4) {
   return u;
 }
 
-inline bool SameUid(const char* a, const Uid& b) { return a != nullptr && std::memcmp(a, b.bytes, 16) == 0; }
-inline bool SameUid(const char* a, const char* b) { return a != nullptr && b != nullptr && std::memcmp(a, b, 16) == 0; }
+inline bool SameUid(const char* a, const Uid& b) {
+  return a != nullptr && std::memcmp(a, b.bytes, 16) == 0;
+}
+inline bool SameUid(const char* a, const char* b) {
+  return a != nullptr && b != nullptr && std::memcmp(a, b, 16) == 0;
+}
 
 // The root of every interface. vtable: queryInterface, addRef, release. addRef and release return
 // the new reference count; an object deletes itself when release brings the count to 0. A

@@ -72,9 +72,11 @@ class IComponent : public IPluginBase {
   virtual tresult KESTIN_VST3_CALL getControllerClassId(TUID classId) = 0;
   virtual tresult KESTIN_VST3_CALL setIoMode(IoMode mode) = 0;
   virtual int32 KESTIN_VST3_CALL getBusCount(MediaType type, BusDirection dir) = 0;
-  virtual tresult KESTIN_VST3_CALL getBusInfo(MediaType type, BusDirection dir, int32 index, BusInfo& bus) = 0;
+  virtual tresult KESTIN_VST3_CALL getBusInfo(MediaType type, BusDirection dir, int32 index,
+                                              BusInfo& bus) = 0;
   virtual tresult KESTIN_VST3_CALL getRoutingInfo(RoutingInfo& inInfo, RoutingInfo& outInfo) = 0;
-  virtual tresult KESTIN_VST3_CALL activateBus(MediaType type, BusDirection dir, int32 index, TBool state) = 0;
+  virtual tresult KESTIN_VST3_CALL activateBus(MediaType type, BusDirection dir, int32 index,
+                                               TBool state) = 0;
   virtual tresult KESTIN_VST3_CALL setActive(TBool state) = 0;
   virtual tresult KESTIN_VST3_CALL setState(IBStream* state) = 0;
   virtual tresult KESTIN_VST3_CALL getState(IBStream* state) = 0;

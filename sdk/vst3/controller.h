@@ -90,7 +90,8 @@ class IEditController : public IPluginBase {
                                                          String128 string) = 0;
   virtual tresult KESTIN_VST3_CALL getParamValueByString(ParamID id, TChar* string,
                                                          ParamValue& valueNormalized) = 0;
-  virtual ParamValue KESTIN_VST3_CALL normalizedParamToPlain(ParamID id, ParamValue valueNormalized) = 0;
+  virtual ParamValue KESTIN_VST3_CALL normalizedParamToPlain(ParamID id,
+                                                             ParamValue valueNormalized) = 0;
   virtual ParamValue KESTIN_VST3_CALL plainParamToNormalized(ParamID id, ParamValue plainValue) = 0;
   virtual ParamValue KESTIN_VST3_CALL getParamNormalized(ParamID id) = 0;
   virtual tresult KESTIN_VST3_CALL setParamNormalized(ParamID id, ParamValue value) = 0;
@@ -140,17 +141,21 @@ class IUnitInfo : public FUnknown {
   virtual tresult KESTIN_VST3_CALL getUnitInfo(int32 unitIndex, UnitInfo& info) = 0;
   virtual int32 KESTIN_VST3_CALL getProgramListCount() = 0;
   virtual tresult KESTIN_VST3_CALL getProgramListInfo(int32 listIndex, ProgramListInfo& info) = 0;
-  virtual tresult KESTIN_VST3_CALL getProgramName(ProgramListID listId, int32 programIndex, String128 name) = 0;
-  virtual tresult KESTIN_VST3_CALL getProgramInfo(ProgramListID listId, int32 programIndex, CString attributeId,
+  virtual tresult KESTIN_VST3_CALL getProgramName(ProgramListID listId, int32 programIndex,
+                                                  String128 name) = 0;
+  virtual tresult KESTIN_VST3_CALL getProgramInfo(ProgramListID listId, int32 programIndex,
+                                                  CString attributeId,
                                                   String128 attributeValue) = 0;
-  virtual tresult KESTIN_VST3_CALL hasProgramPitchNames(ProgramListID listId, int32 programIndex) = 0;
-  virtual tresult KESTIN_VST3_CALL getProgramPitchName(ProgramListID listId, int32 programIndex, int16 midiPitch,
-                                                       String128 name) = 0;
+  virtual tresult KESTIN_VST3_CALL hasProgramPitchNames(ProgramListID listId,
+                                                        int32 programIndex) = 0;
+  virtual tresult KESTIN_VST3_CALL getProgramPitchName(ProgramListID listId, int32 programIndex,
+                                                       int16 midiPitch, String128 name) = 0;
   virtual UnitID KESTIN_VST3_CALL getSelectedUnit() = 0;
   virtual tresult KESTIN_VST3_CALL selectUnit(UnitID unitId) = 0;
-  virtual tresult KESTIN_VST3_CALL getUnitByBus(MediaType type, BusDirection dir, int32 busIndex, int32 channel,
-                                                UnitID& unitId) = 0;
-  virtual tresult KESTIN_VST3_CALL setUnitProgramData(int32 listOrUnitId, int32 programIndex, IBStream* data) = 0;
+  virtual tresult KESTIN_VST3_CALL getUnitByBus(MediaType type, BusDirection dir, int32 busIndex,
+                                                int32 channel, UnitID& unitId) = 0;
+  virtual tresult KESTIN_VST3_CALL setUnitProgramData(int32 listOrUnitId, int32 programIndex,
+                                                      IBStream* data) = 0;
   // Published id of the unit information interface.
   static constexpr Uid iid = MakeUid(0x3D4BD6B5, 0x913A4FD2, 0xA886E768, 0xA5EB92C1);
 
@@ -162,7 +167,8 @@ class IUnitInfo : public FUnknown {
 class IMidiMapping : public FUnknown {
  public:
   virtual tresult KESTIN_VST3_CALL getMidiControllerAssignment(int32 busIndex, int16 channel,
-                                                               CtrlNumber midiControllerNumber, ParamID& id) = 0;
+                                                               CtrlNumber midiControllerNumber,
+                                                               ParamID& id) = 0;
   // Published id of the MIDI mapping interface.
   static constexpr Uid iid = MakeUid(0xDF0FF9F7, 0x49B74669, 0xB63AB732, 0x7ADBF5E5);
 
@@ -184,9 +190,10 @@ class IInfoListener : public FUnknown {
 static_assert(sizeof(ParameterInfo) == 792);
 static_assert(offsetof(ParameterInfo, title) == 4 && offsetof(ParameterInfo, shortTitle) == 260 &&
               offsetof(ParameterInfo, units) == 516 && offsetof(ParameterInfo, stepCount) == 772 &&
-              offsetof(ParameterInfo, defaultNormalizedValue) == 776 && offsetof(ParameterInfo, unitId) == 784 &&
-              offsetof(ParameterInfo, flags) == 788);
-static_assert(sizeof(UnitInfo) == 268 && offsetof(UnitInfo, name) == 8 && offsetof(UnitInfo, programListId) == 264);
+              offsetof(ParameterInfo, defaultNormalizedValue) == 776 &&
+              offsetof(ParameterInfo, unitId) == 784 && offsetof(ParameterInfo, flags) == 788);
+static_assert(sizeof(UnitInfo) == 268 && offsetof(UnitInfo, name) == 8 &&
+              offsetof(UnitInfo, programListId) == 264);
 static_assert(sizeof(ProgramListInfo) == 264 && offsetof(ProgramListInfo, programCount) == 260);
 
 }  // namespace kestin::vst3

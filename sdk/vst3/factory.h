@@ -14,7 +14,8 @@ struct PFactoryInfo {
   static constexpr int32 kClassesDiscardable = 1 << 0;
   static constexpr int32 kLicenseCheck = 1 << 1;
   static constexpr int32 kComponentNonDiscardable = 1 << 3;
-  static constexpr int32 kUnicode = 1 << 4;  // the class records' texts are UTF-16 (IPluginFactory3)
+  static constexpr int32 kUnicode = 1
+                                    << 4;  // the class records' texts are UTF-16 (IPluginFactory3)
 
   char8 vendor[kNameSize];
   char8 url[kURLSize];
@@ -114,9 +115,9 @@ static_assert(sizeof(PClassInfo) == 116);
 static_assert(offsetof(PClassInfo, cardinality) == 16 && offsetof(PClassInfo, category) == 20 &&
               offsetof(PClassInfo, name) == 52);
 static_assert(sizeof(PClassInfo2) == 440);
-static_assert(offsetof(PClassInfo2, classFlags) == 116 && offsetof(PClassInfo2, subCategories) == 120 &&
-              offsetof(PClassInfo2, vendor) == 248 && offsetof(PClassInfo2, version) == 312 &&
-              offsetof(PClassInfo2, sdkVersion) == 376);
+static_assert(offsetof(PClassInfo2, classFlags) == 116 &&
+              offsetof(PClassInfo2, subCategories) == 120 && offsetof(PClassInfo2, vendor) == 248 &&
+              offsetof(PClassInfo2, version) == 312 && offsetof(PClassInfo2, sdkVersion) == 376);
 static_assert(sizeof(PClassInfoW) == 696);
 static_assert(offsetof(PClassInfoW, name) == 52 && offsetof(PClassInfoW, classFlags) == 180 &&
               offsetof(PClassInfoW, subCategories) == 184 && offsetof(PClassInfoW, vendor) == 312 &&

@@ -88,7 +88,8 @@ class IParamValueQueue : public FUnknown {
  public:
   virtual ParamID KESTIN_VST3_CALL getParameterId() = 0;
   virtual int32 KESTIN_VST3_CALL getPointCount() = 0;
-  virtual tresult KESTIN_VST3_CALL getPoint(int32 index, int32& sampleOffset, ParamValue& value) = 0;
+  virtual tresult KESTIN_VST3_CALL getPoint(int32 index, int32& sampleOffset,
+                                            ParamValue& value) = 0;
   virtual tresult KESTIN_VST3_CALL addPoint(int32 sampleOffset, ParamValue value, int32& index) = 0;
   // Published id of the parameter value queue interface.
   static constexpr Uid iid = MakeUid(0x01263A18, 0xED074F6F, 0x98C9D356, 0x4686F9BA);
@@ -133,8 +134,10 @@ struct ProcessData {
 class IAudioProcessor : public FUnknown {
  public:
   virtual tresult KESTIN_VST3_CALL setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
-                                                      SpeakerArrangement* outputs, int32 numOuts) = 0;
-  virtual tresult KESTIN_VST3_CALL getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr) = 0;
+                                                      SpeakerArrangement* outputs,
+                                                      int32 numOuts) = 0;
+  virtual tresult KESTIN_VST3_CALL getBusArrangement(BusDirection dir, int32 index,
+                                                     SpeakerArrangement& arr) = 0;
   virtual tresult KESTIN_VST3_CALL canProcessSampleSize(int32 symbolicSampleSize) = 0;
   virtual uint32 KESTIN_VST3_CALL getLatencySamples() = 0;
   virtual tresult KESTIN_VST3_CALL setupProcessing(ProcessSetup& setup) = 0;
@@ -180,14 +183,21 @@ static_assert(sizeof(AudioBusBuffers) == 24 && offsetof(AudioBusBuffers, silence
               offsetof(AudioBusBuffers, channelBuffers32) == 16);
 static_assert(sizeof(ProcessData) == 80);
 static_assert(offsetof(ProcessData, numOutputs) == 16 && offsetof(ProcessData, inputs) == 24 &&
-              offsetof(ProcessData, outputs) == 32 && offsetof(ProcessData, inputParameterChanges) == 40 &&
-              offsetof(ProcessData, outputParameterChanges) == 48 && offsetof(ProcessData, inputEvents) == 56 &&
-              offsetof(ProcessData, outputEvents) == 64 && offsetof(ProcessData, processContext) == 72);
+              offsetof(ProcessData, outputs) == 32 &&
+              offsetof(ProcessData, inputParameterChanges) == 40 &&
+              offsetof(ProcessData, outputParameterChanges) == 48 &&
+              offsetof(ProcessData, inputEvents) == 56 &&
+              offsetof(ProcessData, outputEvents) == 64 &&
+              offsetof(ProcessData, processContext) == 72);
 static_assert(sizeof(Chord) == 4 && sizeof(FrameRate) == 8);
 static_assert(sizeof(ProcessContext) == 112);
-static_assert(offsetof(ProcessContext, sampleRate) == 8 && offsetof(ProcessContext, projectTimeSamples) == 16 &&
-              offsetof(ProcessContext, tempo) == 72 && offsetof(ProcessContext, timeSigNumerator) == 80 &&
-              offsetof(ProcessContext, chord) == 88 && offsetof(ProcessContext, smpteOffsetSubframes) == 92 &&
-              offsetof(ProcessContext, frameRate) == 96 && offsetof(ProcessContext, samplesToNextClock) == 104);
+static_assert(offsetof(ProcessContext, sampleRate) == 8 &&
+              offsetof(ProcessContext, projectTimeSamples) == 16 &&
+              offsetof(ProcessContext, tempo) == 72 &&
+              offsetof(ProcessContext, timeSigNumerator) == 80 &&
+              offsetof(ProcessContext, chord) == 88 &&
+              offsetof(ProcessContext, smpteOffsetSubframes) == 92 &&
+              offsetof(ProcessContext, frameRate) == 96 &&
+              offsetof(ProcessContext, samplesToNextClock) == 104);
 
 }  // namespace kestin::vst3

@@ -84,9 +84,11 @@ class ITimerHandler : public FUnknown {
 // unregisterTimer.
 class IRunLoop : public FUnknown {
  public:
-  virtual tresult KESTIN_VST3_CALL registerEventHandler(IEventHandler* handler, FileDescriptor fd) = 0;
+  virtual tresult KESTIN_VST3_CALL registerEventHandler(IEventHandler* handler,
+                                                        FileDescriptor fd) = 0;
   virtual tresult KESTIN_VST3_CALL unregisterEventHandler(IEventHandler* handler) = 0;
-  virtual tresult KESTIN_VST3_CALL registerTimer(ITimerHandler* handler, TimerInterval milliseconds) = 0;
+  virtual tresult KESTIN_VST3_CALL registerTimer(ITimerHandler* handler,
+                                                 TimerInterval milliseconds) = 0;
   virtual tresult KESTIN_VST3_CALL unregisterTimer(ITimerHandler* handler) = 0;
   // Published id of Linux's run loop interface.
   static constexpr Uid iid = MakeUid(0x18C35366, 0x97764F1A, 0x9C5B8385, 0x7A871389);

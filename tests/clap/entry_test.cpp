@@ -50,8 +50,12 @@ TEST_F(ClapEntryTest, FactoryIdsByExactBytes) {
   const struct {
     const char* id;
     bool found;
-  } rows[] = {{"clap.plugin-factory", true},  {"clap.plugin-factor", false}, {"clap.plugin-factory.", false},
-              {"CLAP.PLUGIN-FACTORY", false}, {"", false},                   {"clap.plugin-invalidation-factory/1", false}};
+  } rows[] = {{"clap.plugin-factory", true},
+              {"clap.plugin-factor", false},
+              {"clap.plugin-factory.", false},
+              {"CLAP.PLUGIN-FACTORY", false},
+              {"", false},
+              {"clap.plugin-invalidation-factory/1", false}};
   for (const auto& r : rows) EXPECT_EQ(entry->get_factory(r.id) != nullptr, r.found) << r.id;
   entry->deinit();
 }

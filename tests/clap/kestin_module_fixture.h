@@ -36,8 +36,8 @@ class KestinModuleTest : public ::testing::Test {
   }
 
   // Blocks of a steady two-tone signal; Idle() after every 20 ms of audio, as a host's UI does.
-  bool Render(host::ClapHostedPlugin& p, int blocks, int frames, double rate, std::vector<double>* outLeft = nullptr,
-              const std::vector<double>* aux = nullptr) {
+  bool Render(host::ClapHostedPlugin& p, int blocks, int frames, double rate,
+              std::vector<double>* outLeft = nullptr, const std::vector<double>* aux = nullptr) {
     std::vector<double> l(static_cast<size_t>(frames)), r(static_cast<size_t>(frames));
     std::vector<double> ol(static_cast<size_t>(frames)), orr(static_cast<size_t>(frames));
     std::string error;

@@ -19,13 +19,13 @@ TEST_F(KestinModuleTest, ParamInfoTable) {
     std::uint32_t flags;
     double min, max, def;
   } rows[] = {
-      {0, 0x8020, 0.0, 1.0, 0.5},                 // Output Gain: 0 dB is the middle of -30..30
-      {2, 0x8031, 0.0, 1.0, 0.0},                 // Bypass, the host's bypass switch
-      {3, 0x8021, 0.0, 1.0, 0.0},                 // Phase Mode
-      {kBand1, 0x8021, 0.0, 1.0, 0.0},            // band 1 Active
-      {kBand1 + 1, 0x8021, 0.0, 7.0, 0.0},        // band 1 Type: Bell .. Tilt
-      {kBand1 + 5, 0x8021, 0.0, 8.0, 1.0},        // band 1 Slope: 12 dB/oct
-      {229, 0x8020, 0.0, 1.0, -1.0},              // Gain Scale (default checked below)
+      {0, 0x8020, 0.0, 1.0, 0.5},           // Output Gain: 0 dB is the middle of -30..30
+      {2, 0x8031, 0.0, 1.0, 0.0},           // Bypass, the host's bypass switch
+      {3, 0x8021, 0.0, 1.0, 0.0},           // Phase Mode
+      {kBand1, 0x8021, 0.0, 1.0, 0.0},      // band 1 Active
+      {kBand1 + 1, 0x8021, 0.0, 7.0, 0.0},  // band 1 Type: Bell .. Tilt
+      {kBand1 + 5, 0x8021, 0.0, 8.0, 1.0},  // band 1 Slope: 12 dB/oct
+      {229, 0x8020, 0.0, 1.0, -1.0},        // Gain Scale (default checked below)
   };
   for (const auto& r : rows) {
     clap_param_info_t info;
@@ -70,7 +70,7 @@ TEST_F(KestinModuleTest, ValueToTextTable) {
       {3, 0.6, 64, "Natural Phase"},  // rounded to the nearest value
       {3, 1.0, 4, "Nat"},             // cut to capacity - 1
       {3, 1.0, 1, ""},
-      {3, 5.0, 64, ""},               // no text has that value
+      {3, 5.0, 64, ""},  // no text has that value
       {kBand1 + 1, 7.0, 64, "Tilt"},
       {2, 1.0, 64, "On"},
   };
@@ -99,7 +99,7 @@ TEST_F(KestinModuleTest, TextToValueTable) {
   } rows[] = {
       {3, "  Natural Phase", true, 1.0},
       {3, "natural phase", true, 1.0},
-      {3, "Natural", false, 0.0},  // whole texts only
+      {3, "Natural", false, 0.0},          // whole texts only
       {3, "\tNatural Phase", false, 0.0},  // only ' ' counts as a blank
       {kBand1 + 2, "2k", true, NormalizedFromValue(frequency, 2000.0)},
       {kBand1 + 1, "bell", true, 0.0},
@@ -191,7 +191,8 @@ TEST_F(KestinModuleTest, FreshInstanceReports) {
   ASSERT_EQ(plugin->HostContext().Timers().size(), 1u);
   EXPECT_EQ(plugin->HostContext().Timers()[0].periodMs, 20u);
   auto frames = reinterpret_cast<std::uint64_t (*)()>(host::FindLibrarySymbol(
-      host::OpenSharedLibrary(ClapModulePath(), *std::make_unique<std::string>()), "KestinAnalyzerFrames"));
+      host::OpenSharedLibrary(ClapModulePath(), *std::make_unique<std::string>()),
+      "KestinAnalyzerFrames"));
   ASSERT_NE(frames, nullptr);
   EXPECT_EQ(frames(), 0u);  // nothing captured without an editor
 }

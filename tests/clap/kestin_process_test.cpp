@@ -170,11 +170,12 @@ TEST_F(KestinModuleTest, SidechainReachesTheEngineThroughTheSecondPort) {
   const struct {
     clap_id id;
     const char* text;
-  } settings[] = {{5, "On"},  {6, "Bell"}, {7, "440"},  {8, "0"},          {12, "On"},
-                  {13, "-60"}, {14, "-24"}, {15, "10"},  {16, "1"},         {18, "External"}};
+  } settings[] = {{5, "On"},   {6, "Bell"}, {7, "440"}, {8, "0"},  {12, "On"},
+                  {13, "-60"}, {14, "-24"}, {15, "10"}, {16, "1"}, {18, "External"}};
   auto run = [&](bool connect, double level) {
     auto p = NewInstance();
-    for (const auto& s : settings) EXPECT_TRUE(p->SetParamText(s.id, s.text, error)) << s.text << " " << error;
+    for (const auto& s : settings)
+      EXPECT_TRUE(p->SetParamText(s.id, s.text, error)) << s.text << " " << error;
     EXPECT_TRUE(p->Activate(Config(48000.0, 256, connect), error));
     std::vector<double> aux(256 * 60, level), out;
     EXPECT_TRUE(Render(*p, 60, 256, 48000.0, &out, connect ? &aux : nullptr));
@@ -209,7 +210,8 @@ TEST_F(KestinModuleTest, InstancesOnSeveralThreads) {
         const double* ins[2] = {in.data(), in.data()};
         double* outs[2] = {out.data(), out2.data()};
         if (!p->Process(ins, nullptr, outs, 128, error)) return;
-        outputs[static_cast<size_t>(t)].insert(outputs[static_cast<size_t>(t)].end(), out.begin(), out.end());
+        outputs[static_cast<size_t>(t)].insert(outputs[static_cast<size_t>(t)].end(), out.begin(),
+                                               out.end());
         if (b % 8 == 0) p->Idle();
       }
       p->Deactivate();
@@ -289,8 +291,9 @@ TEST_F(KestinModuleTest, HostValuesIgnoredWhenNotFiniteClampedOtherwise) {
     double sent;
     double expected;
   } rows[] = {
-      {0, 0.75, 0.75}, {0, nan, 0.75}, {0, inf, 0.75}, {0, -inf, 0.75}, {0, 5.0, 1.0}, {0, -3.0, 0.0},
-      {3, 1.0, 1.0},   {3, nan, 1.0},  {3, -2.0, 0.0}, {3, 3.7, 1.0},   {6, 6.6, 7.0}, {6, 99.0, 7.0},
+      {0, 0.75, 0.75}, {0, nan, 0.75}, {0, inf, 0.75}, {0, -inf, 0.75},
+      {0, 5.0, 1.0},   {0, -3.0, 0.0}, {3, 1.0, 1.0},  {3, nan, 1.0},
+      {3, -2.0, 0.0},  {3, 3.7, 1.0},  {6, 6.6, 7.0},  {6, 99.0, 7.0},
   };
   for (const auto& r : rows) {
     ASSERT_TRUE(plugin->SetParamValue(r.id, r.sent, error));
@@ -313,8 +316,15 @@ namespace {
 TEST_F(KestinModuleTest, RandomHostTrafficKeepsTheOutputFinite) {
   std::mt19937 rng(1234);
   std::string error;
-  const double specials[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
-                             -std::numeric_limits<double>::infinity(), 1e300, -1e300, 0.5, 0.0, 1.0, 3.0};
+  const double specials[] = {std::numeric_limits<double>::quiet_NaN(),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             1e300,
+                             -1e300,
+                             0.5,
+                             0.0,
+                             1.0,
+                             3.0};
   for (auto precision : {host::Precision::k64, host::Precision::k32}) {
     host::ProcessConfig c = Config(44100.0, 1024, true);
     c.precision = precision;
@@ -332,7 +342,8 @@ TEST_F(KestinModuleTest, RandomHostTrafficKeepsTheOutputFinite) {
         clap_event_param_value_t ev{};
         ev.header.size = sizeof(ev);
         ev.header.type = CLAP_EVENT_PARAM_VALUE;
-        ev.header.time = frames > 0 ? static_cast<std::uint32_t>(rng() % static_cast<unsigned>(frames)) : 0;
+        ev.header.time =
+            frames > 0 ? static_cast<std::uint32_t>(rng() % static_cast<unsigned>(frames)) : 0;
         ev.param_id = static_cast<clap_id>(rng() % 240);
         ev.note_id = -1;
         ev.value = rng() % 2 ? specials[rng() % 9] : (rng() % 10000) / 10000.0;
@@ -344,7 +355,8 @@ TEST_F(KestinModuleTest, RandomHostTrafficKeepsTheOutputFinite) {
       double* out[2] = {ol.data(), orr.data()};
       ASSERT_TRUE(plugin->Process(in, b % 3 ? sc : nullptr, out, frames, error)) << error;
       for (int i = 0; i < frames; ++i) {
-        ASSERT_TRUE(std::isfinite(ol[static_cast<size_t>(i)]) && std::isfinite(orr[static_cast<size_t>(i)]))
+        ASSERT_TRUE(std::isfinite(ol[static_cast<size_t>(i)]) &&
+                    std::isfinite(orr[static_cast<size_t>(i)]))
             << "block " << b << " frame " << i;
       }
       if (rng() % 50 == 0) plugin->ResetOnAudioThread();

@@ -59,7 +59,8 @@ TEST_F(KestinModuleTest, StateRestoresIntoAFreshInstance) {
   ASSERT_TRUE(plugin->SetParamValue(5 + 1, 7.0, error));
   host::ProcessConfig config;
   ASSERT_TRUE(plugin->Activate(config, error)) << error;
-  ASSERT_TRUE(plugin->Process(nullptr, nullptr, nullptr, 0, error)) << error;  // a flush delivers them
+  ASSERT_TRUE(plugin->Process(nullptr, nullptr, nullptr, 0, error))
+      << error;  // a flush delivers them
   std::vector<std::uint8_t> saved;
   ASSERT_TRUE(plugin->SaveState(saved, error)) << error;
 
@@ -89,7 +90,8 @@ TEST_F(KestinModuleTest, GarbageOrEmptyStateChangesNothing) {
   ASSERT_TRUE(plugin->Process(nullptr, nullptr, nullptr, 0, error));
   std::vector<std::uint8_t> before;
   ASSERT_TRUE(plugin->SaveState(before, error));
-  std::vector<std::uint8_t> truncated(before.begin(), before.begin() + static_cast<long>(before.size() / 2));
+  std::vector<std::uint8_t> truncated(before.begin(),
+                                      before.begin() + static_cast<long>(before.size() / 2));
   const std::vector<std::vector<std::uint8_t>> bad = {
       {}, {'K', 'S', 'E', 'Q'}, {0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 1, 2, 3, 4}, truncated};
   for (const auto& bytes : bad) {

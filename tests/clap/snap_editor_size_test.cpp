@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "clap/snap_editor_size.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -11,11 +11,11 @@ TEST(SnapEditorSize, Table) {
     int minimum;
     int expected;
   } rows[] = {
-      {1502, 1.5, 800, 1501},   // 1,001 logical pixels
-      {1000, 1.5, 800, 1200},   // 667 is below the minimum
+      {1502, 1.5, 800, 1501},  // 1,001 logical pixels
+      {1000, 1.5, 800, 1200},  // 667 is below the minimum
       {700, 1.0, 800, 800},     {20000, 1.0, 800, 16384}, {1280, 1.0, 800, 1280},
       {1281, 2.0, 450, 1280},   {450, 1.0, 450, 450},     {0, 1.0, 450, 450},
-      {40000, 2.0, 800, 32768}, {1001, 1.25, 800, 1001}, {1000, 1.25, 800, 1000},
+      {40000, 2.0, 800, 32768}, {1001, 1.25, 800, 1001},  {1000, 1.25, 800, 1000},
   };
   for (const auto& r : rows) {
     EXPECT_EQ(kestin::SnapEditorSize(r.pixels, r.scale, r.minimum), r.expected)

@@ -43,7 +43,8 @@ TEST(ThirdPartyClap, ListsAndRenders) {
   double energy = 0.0;
   for (int block = 0; block < 40; ++block) {
     for (int i = 0; i < 256; ++i) {
-      l[static_cast<size_t>(i)] = r[static_cast<size_t>(i)] = 0.25 * std::sin(0.05 * (block * 256 + i));
+      l[static_cast<size_t>(i)] = r[static_cast<size_t>(i)] =
+          0.25 * std::sin(0.05 * (block * 256 + i));
     }
     ASSERT_TRUE(p->Process(in, nullptr, out, 256, error)) << error;
     for (int i = 0; i < 256; ++i) {

@@ -4,10 +4,10 @@
 // the state read bound, the idle timer and restarts.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <atomic>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -120,7 +120,9 @@ const clap_plugin_descriptor_t kTinyDescriptor = TinyDescriptor();
 
 const clap_plugin_factory_t kTinyFactory = {
     [](const clap_plugin_factory_t*) -> std::uint32_t { return 1; },
-    [](const clap_plugin_factory_t*, std::uint32_t i) { return i == 0 ? &kTinyDescriptor : nullptr; },
+    [](const clap_plugin_factory_t*, std::uint32_t i) {
+      return i == 0 ? &kTinyDescriptor : nullptr;
+    },
     [](const clap_plugin_factory_t*, const clap_host_t* host, const char*) {
       auto tiny = std::make_unique<Tiny>();
       lastTiny = tiny.get();
@@ -164,8 +166,12 @@ TEST_F(WrapperTest, ParamValuesApplyAtTheBlockStartClampedAndFinite) {
   const struct {
     double sent;
     double gain;  // own value after the block
-  } rows[] = {{0.5, 2.0}, {2.0, 4.0}, {-1.0, 0.0}, {std::numeric_limits<double>::quiet_NaN(), 0.0},
-              {std::numeric_limits<double>::infinity(), 0.0}, {0.25, 1.0}};
+  } rows[] = {{0.5, 2.0},
+              {2.0, 4.0},
+              {-1.0, 0.0},
+              {std::numeric_limits<double>::quiet_NaN(), 0.0},
+              {std::numeric_limits<double>::infinity(), 0.0},
+              {0.25, 1.0}};
   for (const auto& r : rows) {
     // A value event late in the block still governs the whole block.
     clap_event_param_value_t ev{};
@@ -408,7 +414,8 @@ TEST(ClapStreams, PartialAndFailingWrites) {
   for (const auto& r : rows) {
     Sink sink{{}, r.perCall};
     clap_ostream_t stream{&sink, write};
-    EXPECT_EQ(kestin::framework::WriteAllToStream(&stream, data.data(), data.size()), r.ok) << r.perCall;
+    EXPECT_EQ(kestin::framework::WriteAllToStream(&stream, data.data(), data.size()), r.ok)
+        << r.perCall;
     EXPECT_EQ(sink.calls, r.calls) << r.perCall;
     if (r.ok) {
       EXPECT_EQ(sink.bytes, data);
@@ -417,7 +424,8 @@ TEST(ClapStreams, PartialAndFailingWrites) {
   // A stream that claims more than it was given fails at once.
   struct Liar {
   } liar;
-  clap_ostream_t over{&liar, [](const clap_ostream_t*, const void*, std::uint64_t size) -> std::int64_t {
+  clap_ostream_t over{&liar,
+                      [](const clap_ostream_t*, const void*, std::uint64_t size) -> std::int64_t {
                         return static_cast<std::int64_t>(size + 1);
                       }};
   EXPECT_FALSE(kestin::framework::WriteAllToStream(&over, data.data(), data.size()));

@@ -1,11 +1,12 @@
 // Band designs against their analog prototypes at every corner of the parameter space.
+#include "dsp/design/band_design.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
 #include <string>
 
-#include "dsp/design/band_design.h"
 #include "dsp/design/design_math.h"
 #include "dsp/design/design_selection.h"
 #include "dsp/design/filter_design.h"

@@ -123,7 +123,7 @@ TEST(BandDynamics, DetectorTimingFollowsTheBandRegion) {
   EXPECT_EQ(shelf.state.holdSamples, 1920);  // one period of 25 Hz
   EXPECT_DOUBLE_EQ(shelf.state.releaseFactor, std::exp(-25.0 / 48000));
   Detector high(48000, kTypeHighShelf, 40000.0);  // corner limited to 0.49 fs, timing to fs / 2
-  EXPECT_EQ(high.state.holdSamples, 3);      // ceil(48000 / 23520)
+  EXPECT_EQ(high.state.holdSamples, 3);           // ceil(48000 / 23520)
 }
 
 TEST(BandDynamics, ExternalSidechainDrivesTheDetectorAndBlendsOnSwitch) {
@@ -133,7 +133,7 @@ TEST(BandDynamics, ExternalSidechainDrivesTheDetectorAndBlendsOnSwitch) {
   d.p.attackMs = 1;
   d.p.sidechain = kSourceExternal;
   UpdateDynamics(d.state, d.shape, d.p, true, true);  // forced: the blend jumps to its target
-  d.Run(0.5, 0.2, 0.0);                           // loud band input, silent side-chain: no reaction
+  d.Run(0.5, 0.2, 0.0);  // loud band input, silent side-chain: no reaction
   EXPECT_EQ(d.state.gainDb, 0.0);
   d.Run(0.0, 0.2, 0.5);  // silent input, loud side-chain
   EXPECT_NEAR(d.state.gainDb, -6.0, 1e-6);

@@ -1,10 +1,11 @@
 // The numeric tools of the matched fit, against closed forms.
-#include "dsp/design/fit_numerics.h"
 #include "dsp/design/matched_fit.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include "dsp/design/fit_numerics.h"
 
 namespace kestin {
 namespace {

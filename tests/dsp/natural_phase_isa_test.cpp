@@ -31,7 +31,7 @@ std::vector<double> Noise(size_t frames, unsigned seed) {
 // Runs the stage over noise in uneven calls; one band's gain changes part way, so that a
 // construction and a crossfade run inside the stretch.
 void RunStage(bool vex, double fs, const BandParams* start, std::vector<double>& l,
-         std::vector<double>& r) {
+              std::vector<double>& r) {
   SelectVexKernels(vex);
   auto stage = std::make_unique<NaturalPhaseFir>();
   PrepareNaturalPhase(*stage, fs);

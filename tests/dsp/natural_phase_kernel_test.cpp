@@ -1,6 +1,8 @@
 // The Natural Phase stage's building blocks against exact references: the FFT against a direct
 // DFT, kernels from spectra whose inverse transform is known, the placement algebra, the sizes
 // per sample rate and the storage rules of prepare and reset.
+#include "dsp/natural_phase_kernel.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,7 +14,6 @@
 #include "dsp/design/response.h"
 #include "dsp/fft.h"
 #include "dsp/natural_phase.h"
-#include "dsp/natural_phase_kernel.h"
 #include "tests/support/alloc_counter.h"
 
 namespace kestin {

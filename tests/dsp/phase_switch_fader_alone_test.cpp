@@ -42,8 +42,7 @@ TEST(PhaseSwitchFaderAlone, FadesSwitchesHoldsAndReturns) {
 
   // 4,800 frames held silent, then 480 frames of fade-in; the rest passes untouched.
   std::vector<double> rest(6000, 1.0), restRight(6000, 1.0);
-  EXPECT_FALSE(
-      RunPhaseSwitchFader(fader, settings, handOver, rest.data(), restRight.data(), 6000));
+  EXPECT_FALSE(RunPhaseSwitchFader(fader, settings, handOver, rest.data(), restRight.data(), 6000));
   EXPECT_EQ(rest[4799], 0.0);
   EXPECT_NEAR(rest[4800 + 239], 0.5, 1e-12);
   EXPECT_EQ(rest[5999], 1.0);

@@ -1,5 +1,7 @@
 // The fixed frequencies of one sample rate, and designs made through the process caches on two
 // threads at once (this test runs under ThreadSanitizer in the sanitizer preset).
+#include "dsp/design/rate_points.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,7 +12,6 @@
 #include "dsp/design/band_design.h"
 #include "dsp/design/design_selection.h"
 #include "dsp/design/filter_design.h"
-#include "dsp/design/rate_points.h"
 #include "tests/support/band_factory.h"
 
 namespace kestin {

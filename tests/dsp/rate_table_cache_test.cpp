@@ -1,6 +1,8 @@
 // The per-rate table caches, shared without locks by the audio, prepare and editor threads
 // (this test runs under ThreadSanitizer in the sanitizer preset). One set of cases for every
 // table kind the design code caches.
+#include "dsp/design/rate_table_cache.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -8,7 +10,6 @@
 #include <thread>
 
 #include "dsp/design/rate_points.h"
-#include "dsp/design/rate_table_cache.h"
 
 namespace kestin {
 namespace {

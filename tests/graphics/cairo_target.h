@@ -14,9 +14,9 @@ class CairoTarget final : public SceneTarget {
  public:
   // Draws into b's pixels, which have Cairo's ARGB32 layout (premultiplied 0xAARRGGBB words).
   explicit CairoTarget(Bitmap& b) {
-    surface_ = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(b.pixels.data()),
-                                                   CAIRO_FORMAT_ARGB32, b.width, b.height,
-                                                   b.width * 4);
+    surface_ =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(b.pixels.data()),
+                                            CAIRO_FORMAT_ARGB32, b.width, b.height, b.width * 4);
     cr_ = cairo_create(surface_);
   }
   ~CairoTarget() override {
@@ -129,8 +129,8 @@ class CairoTarget final : public SceneTarget {
 
  private:
   void SetRule(FillRule rule) {
-    cairo_set_fill_rule(cr_, rule == FillRule::kEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD
-                                                        : CAIRO_FILL_RULE_WINDING);
+    cairo_set_fill_rule(
+        cr_, rule == FillRule::kEvenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
   }
   void SetColor(Color c) {
     cairo_set_source_rgba(cr_, c.r / 255.0, c.g / 255.0, c.b / 255.0, c.a / 255.0);

@@ -1,10 +1,11 @@
 // The canvas on its own: exact area coverage against closed forms, and the edge cases.
+#include "framework/graphics/canvas.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "framework/graphics/canvas.h"
 #include "framework/graphics/det_math.h"
 #include "framework/graphics/graphics.h"
 
@@ -13,7 +14,9 @@ namespace {
 
 const Color kWhite{255, 255, 255, 255};
 
-uint32_t Alpha(const Bitmap& b, int x, int y) { return b.At(x, y) >> 24; }
+uint32_t Alpha(const Bitmap& b, int x, int y) {
+  return b.At(x, y) >> 24;
+}
 
 double TotalCoverage(const Bitmap& b) {
   double sum = 0;
@@ -21,7 +24,9 @@ double TotalCoverage(const Bitmap& b) {
   return sum;
 }
 
-int Expected(double coverage) { return static_cast<int>(coverage * 255.0 + 0.5); }
+int Expected(double coverage) {
+  return static_cast<int>(coverage * 255.0 + 0.5);
+}
 
 TEST(Canvas, RectangleCoverageIsItsArea) {
   Bitmap b(30, 30);

@@ -17,18 +17,12 @@ namespace {
 // Recorded from the Linux release build; a change to the rasterizer that moves pixels must
 // look at the Cairo comparison first and then record the new values here.
 const std::map<std::string, uint64_t> kGolden = {
-    {"fill_rules", 0xff613b8450ac3cffull},
-    {"curves", 0x4fd6a5376349fafbull},
-    {"arcs", 0x153e02bc27391e16ull},
-    {"joins", 0x19b911be8b65a144ull},
-    {"caps", 0x2ff8039c0fc4b8f9ull},
-    {"dashes", 0x71d914db00abddefull},
-    {"transforms", 0xae4765fcb0374abcull},
-    {"clips", 0x9dd62864bf8f0d54ull},
-    {"gradients", 0xe6a932ff90b4b790ull},
-    {"images", 0x279dc815346d25c0ull},
-    {"thin_lines", 0xb3dac22cbb3641bbull},
-    {"blending", 0x55c9fb97876fb84bull},
+    {"fill_rules", 0xff613b8450ac3cffull}, {"curves", 0x4fd6a5376349fafbull},
+    {"arcs", 0x153e02bc27391e16ull},       {"joins", 0x19b911be8b65a144ull},
+    {"caps", 0x2ff8039c0fc4b8f9ull},       {"dashes", 0x71d914db00abddefull},
+    {"transforms", 0xae4765fcb0374abcull}, {"clips", 0x9dd62864bf8f0d54ull},
+    {"gradients", 0xe6a932ff90b4b790ull},  {"images", 0x279dc815346d25c0ull},
+    {"thin_lines", 0xb3dac22cbb3641bbull}, {"blending", 0x55c9fb97876fb84bull},
     {"polyline", 0xa641c8e298b837f7ull},
 };
 

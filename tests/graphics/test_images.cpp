@@ -23,7 +23,8 @@ bool WritePng(const std::string& path, const Bitmap& b) {
     const uint32_t p = b.pixels[i];
     const uint32_t a = p >> 24;
     auto un = [a](uint32_t c) {
-      return static_cast<unsigned char>(a == 0 ? 0 : std::min<uint32_t>(255, (c * 255 + a / 2) / a));
+      return static_cast<unsigned char>(a == 0 ? 0
+                                               : std::min<uint32_t>(255, (c * 255 + a / 2) / a));
     };
     rgba[i * 4 + 0] = un((p >> 16) & 0xFF);
     rgba[i * 4 + 1] = un((p >> 8) & 0xFF);

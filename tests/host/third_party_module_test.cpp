@@ -15,9 +15,13 @@ using namespace kestin::host;
 const char* kZamEq2 = "/usr/lib/vst3/ZamEQ2.vst3";
 
 #if defined(_WIN32)
-bool Installed() { return false; }
+bool Installed() {
+  return false;
+}
 #else
-bool Installed() { return std::filesystem::exists(kZamEq2); }
+bool Installed() {
+  return std::filesystem::exists(kZamEq2);
+}
 #endif
 
 TEST(ThirdPartyModule, ListsAndRendersThroughZamEq2) {
@@ -40,16 +44,21 @@ TEST(ThirdPartyModule, ListsAndRendersThroughZamEq2) {
   ASSERT_TRUE(plugin->Activate(config, error)) << error;
   const int frames = 4800;
   std::vector<double> in(frames), outL(frames), outR(frames);
-  for (int i = 0; i < frames; ++i) in[static_cast<std::size_t>(i)] = 0.5 * std::sin(2 * 3.14159265358979323846 * 1000.0 * i / 48000.0);
+  for (int i = 0; i < frames; ++i)
+    in[static_cast<std::size_t>(i)] =
+        0.5 * std::sin(2 * 3.14159265358979323846 * 1000.0 * i / 48000.0);
   for (int pos = 0; pos < frames; pos += 256) {
     const double* inPtr[2] = {in.data() + pos, in.data() + pos};
     double* outPtr[2] = {outL.data() + pos, outR.data() + pos};
-    ASSERT_TRUE(plugin->Process(inPtr, nullptr, outPtr, std::min(256, frames - pos), error)) << error;
+    ASSERT_TRUE(plugin->Process(inPtr, nullptr, outPtr, std::min(256, frames - pos), error))
+        << error;
     plugin->Idle();
   }
-  // Master gain -6 dB on a flat EQ: the settled output is half the input (within the gain's smoothing).
+  // Master gain -6 dB on a flat EQ: the settled output is half the input (within the gain's
+  // smoothing).
   double peak = 0;
-  for (int i = frames / 2; i < frames; ++i) peak = std::max(peak, std::fabs(outL[static_cast<std::size_t>(i)]));
+  for (int i = frames / 2; i < frames; ++i)
+    peak = std::max(peak, std::fabs(outL[static_cast<std::size_t>(i)]));
   EXPECT_NEAR(20 * std::log10(peak / 0.5), -6.0, 0.3);
 
   std::vector<std::uint8_t> state;

@@ -1,9 +1,9 @@
 // The host tool's own WAV reader and writer.
+#include "tools/kestin-host/lib/wav_file.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
-
-#include "tools/kestin-host/lib/wav_file.h"
 
 namespace {
 
@@ -12,11 +12,19 @@ using kestin::host::ParseWav;
 using kestin::host::WavData;
 
 std::vector<std::uint8_t> PcmFile(std::uint16_t format, std::uint16_t bits, std::uint16_t channels,
-                                  const std::vector<std::uint8_t>& samples, bool extensible = false) {
+                                  const std::vector<std::uint8_t>& samples,
+                                  bool extensible = false) {
   std::vector<std::uint8_t> out;
-  auto tag = [&](const char* t) { for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(t[i])); };
-  auto u32 = [&](std::uint32_t v) { for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i))); };
-  auto u16 = [&](std::uint16_t v) { out.push_back(static_cast<std::uint8_t>(v)); out.push_back(static_cast<std::uint8_t>(v >> 8)); };
+  auto tag = [&](const char* t) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(t[i]));
+  };
+  auto u32 = [&](std::uint32_t v) {
+    for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+  };
+  auto u16 = [&](std::uint16_t v) {
+    out.push_back(static_cast<std::uint8_t>(v));
+    out.push_back(static_cast<std::uint8_t>(v >> 8));
+  };
   std::uint32_t fmtSize = extensible ? 40 : 16;
   tag("RIFF");
   u32(4 + 8 + fmtSize + 8 + 8 + static_cast<std::uint32_t>(samples.size()));
@@ -63,7 +71,8 @@ TEST(WavFile, ReadsPcmWidthsAndExtensibleHeader) {
   EXPECT_EQ(w16.channels[0], (std::vector<double>{0.5, -1.0}));
   // 24-bit stereo in an extensible header: 0x400000 is 0.5, 0xC00000 is -0.5.
   WavData w24;
-  ASSERT_TRUE(ParseWav(PcmFile(1, 24, 2, {0x00, 0x00, 0x40, 0x00, 0x00, 0xC0}, true), w24, error)) << error;
+  ASSERT_TRUE(ParseWav(PcmFile(1, 24, 2, {0x00, 0x00, 0x40, 0x00, 0x00, 0xC0}, true), w24, error))
+      << error;
   EXPECT_EQ(w24.channels[0][0], 0.5);
   EXPECT_EQ(w24.channels[1][0], -0.5);
   EXPECT_EQ(w24.sampleRate, 44100);

@@ -29,12 +29,12 @@ TEST_F(KestinEQTest, GesturesThroughTheDelegateReachTheHostInOrder) {
   const int a = BandParamIndex(2, kBandGain);
   const int b = BandParamIndex(2, kBandFrequency);
   const int before = eq.paramChangeCounter.load();
-  eq.presetSlots.gestures.ApplyValues({{static_cast<uint32_t>(a), 6.0},
-                                       {static_cast<uint32_t>(b), 1000.0}});
+  eq.presetSlots.gestures.ApplyValues(
+      {{static_cast<uint32_t>(a), 6.0}, {static_cast<uint32_t>(b), 1000.0}});
   const std::vector<RecordingHost::Edit>& edits = host.host.edits;
   ASSERT_EQ(edits.size(), 6u);
-  const Event order[6] = {Event::kBegin, Event::kBegin, Event::kPerform,
-                          Event::kPerform, Event::kEnd, Event::kEnd};
+  const Event order[6] = {Event::kBegin,   Event::kBegin, Event::kPerform,
+                          Event::kPerform, Event::kEnd,   Event::kEnd};
   const int indices[6] = {a, b, a, b, a, b};
   for (int i = 0; i < 6; ++i) {
     EXPECT_EQ(edits[i].event, order[i]) << i;

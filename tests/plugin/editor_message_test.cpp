@@ -19,10 +19,10 @@ struct MessageCase {
 TEST_F(KestinEQTest, ListenMessageTable) {
   KestinEQ& eq = Eq();
   const MessageCase cases[] = {
-      {1, kListenSolo, 3, 8, true, 19},    {1, kListenOff, 0, 8, true, 0},
-      {1, kListenDelta, 15, 8, true, 47},  {1, kListenSolo, 16, 8, false, 47},
-      {1, kListenSolo, -1, 8, false, 47},  {1, kListenSolo, 2, 4, false, 47},
-      {2, kListenSolo, 2, 8, false, 47},   {1, 7, 1, 8, true, 113},  // the engine judges the mode
+      {1, kListenSolo, 3, 8, true, 19},   {1, kListenOff, 0, 8, true, 0},
+      {1, kListenDelta, 15, 8, true, 47}, {1, kListenSolo, 16, 8, false, 47},
+      {1, kListenSolo, -1, 8, false, 47}, {1, kListenSolo, 2, 4, false, 47},
+      {2, kListenSolo, 2, 8, false, 47},  {1, 7, 1, 8, true, 113},  // the engine judges the mode
   };
   for (const MessageCase& c : cases) {
     const auto bytes = ListenMessageBytes(ListenMessage{c.mode, c.band});

@@ -100,7 +100,8 @@ TEST_F(HostStateTest, EveryCutOfAStateIsRefusedWhole) {
   HeadlessHost other(MakeKestinEQ());
   const std::vector<uint8_t> fresh = other.SaveState();
   for (size_t length = 0; length < good.size(); length += 7) {
-    const std::vector<uint8_t> cut(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(length));
+    const std::vector<uint8_t> cut(good.begin(),
+                                   good.begin() + static_cast<std::ptrdiff_t>(length));
     ASSERT_EQ(other.LoadState(cut), -1) << length;
   }
   EXPECT_EQ(other.SaveState(), fresh);
@@ -134,9 +135,9 @@ TEST_F(HostStateTest, BarePresetChunkChangesOnlyValuesAndTheCurrentPreset) {
 
 TEST_F(HostStateTest, StateWithoutABSlotStoresTheRestoredValuesAsTheOtherSide) {
   KestinEQ& eq = Eq();
-  const std::vector<uint8_t> bytes = WriteStateChunk(
-      {{0, 5.0}, {2, 1.0}}, ViewRecord{}, PresetRef{kPresetFactory, "Air"}, AnalyzerSettings{},
-      nullptr);
+  const std::vector<uint8_t> bytes =
+      WriteStateChunk({{0, 5.0}, {2, 1.0}}, ViewRecord{}, PresetRef{kPresetFactory, "Air"},
+                      AnalyzerSettings{}, nullptr);
   ASSERT_GT(host.LoadState(bytes), 0);
   const ABSlot slot = eq.presetSlots.GetABSlot();
   EXPECT_FALSE(slot.bLive);
@@ -154,8 +155,8 @@ struct SizeCase {
 TEST_F(HostStateTest, RestoredEditorSizeIsClamped) {
   KestinEQ& eq = Eq();
   const SizeCase cases[] = {
-      {200, 100, 800, 450},       {70000, 70000, 16384, 16384}, {1024, 600, 1024, 600},
-      {0, 700, 1024, 600},        {900, 0, 1024, 600},          {0xFFFFFFFFu, 500, 16384, 500},
+      {200, 100, 800, 450}, {70000, 70000, 16384, 16384}, {1024, 600, 1024, 600},
+      {0, 700, 1024, 600},  {900, 0, 1024, 600},          {0xFFFFFFFFu, 500, 16384, 500},
   };
   for (const SizeCase& c : cases) {
     ViewRecord view;
@@ -168,9 +169,9 @@ TEST_F(HostStateTest, RestoredEditorSizeIsClamped) {
   }
   // A state without VIEW puts the view settings back to their defaults.
   eq.viewState.notes.exchange(true);
-  ASSERT_GT(host.LoadState(WriteStateChunk({}, ViewRecord{}, PresetRef{}, AnalyzerSettings{},
-                                           nullptr)),
-            0);
+  ASSERT_GT(
+      host.LoadState(WriteStateChunk({}, ViewRecord{}, PresetRef{}, AnalyzerSettings{}, nullptr)),
+      0);
   EXPECT_FALSE(eq.viewState.notes.load());
   EXPECT_EQ(eq.viewState.dbRange.load(), 12.0);
 }

@@ -32,17 +32,16 @@ TEST(NonFiniteWriters, StateChunkWithANaNValueStillReads) {
     ASSERT_EQ(chunk.size(), 5568u);
     ParamValueList read;
     std::optional<ABSlot> readSlot;
-    ASSERT_EQ(ReadStateChunk(chunk.data(), chunk.size(), &read, nullptr, nullptr, nullptr,
-                             &readSlot),
-              5568);
+    ASSERT_EQ(
+        ReadStateChunk(chunk.data(), chunk.size(), &read, nullptr, nullptr, nullptr, &readSlot),
+        5568);
     EXPECT_EQ(read[7].value, ParamDefs()[7].defaultValue);
     ASSERT_TRUE(readSlot.has_value());
     EXPECT_EQ(readSlot->stored.values[7].value, ParamDefs()[7].defaultValue);
     // An entry no parameter has is written as 0.
     const std::vector<uint8_t> stray =
         WriteStateChunk({{500, kNaN}}, ViewRecord{}, PresetRef{}, AnalyzerSettings{}, nullptr);
-    ASSERT_GT(ReadStateChunk(stray.data(), stray.size(), &read, nullptr, nullptr, nullptr,
-                             nullptr),
+    ASSERT_GT(ReadStateChunk(stray.data(), stray.size(), &read, nullptr, nullptr, nullptr, nullptr),
               0);
     EXPECT_EQ(read[0].value, 0.0);
   }
@@ -62,8 +61,12 @@ class NonFiniteHostTest : public KestinEQTest {};
 
 TEST_F(NonFiniteHostTest, HostAndEditorValuesNeverStoreNonFiniteNumbers) {
   KestinEQ& eq = Eq();
-  const int indices[] = {kParamOutputGain, kParamPhaseMode, 7, BandParamIndex(2, kBandFrequency),
-                         BandParamIndex(5, kBandRatio), kParamGainScale};
+  const int indices[] = {kParamOutputGain,
+                         kParamPhaseMode,
+                         7,
+                         BandParamIndex(2, kBandFrequency),
+                         BandParamIndex(5, kBandRatio),
+                         kParamGainScale};
   for (int index : indices) host.SetParam(index, eq.GetParam(index).FromNormalized(0.3));
   const std::vector<uint8_t> before = host.SaveState();
   for (int index : indices) {
@@ -81,8 +84,7 @@ TEST_F(NonFiniteHostTest, HostAndEditorValuesNeverStoreNonFiniteNumbers) {
   std::vector<double> values(kNumParams, kInf);
   values[3] = -kInf;
   eq.ApplyParamValues(values.data());
-  for (int i = 0; i < kNumParams; ++i)
-    EXPECT_EQ(host.Value(i), eq.GetParam(i).Default()) << i;
+  for (int i = 0; i < kNumParams; ++i) EXPECT_EQ(host.Value(i), eq.GetParam(i).Default()) << i;
   const std::vector<uint8_t> saved = host.SaveState();
   HeadlessHost other(MakeKestinEQ());
   ASSERT_EQ(other.LoadState(saved), static_cast<int64_t>(saved.size()));
@@ -92,8 +94,8 @@ TEST_F(NonFiniteHostTest, HostAndEditorValuesNeverStoreNonFiniteNumbers) {
 TEST_F(NonFiniteHostTest, SaveStateWithNonFiniteStoredValuesStillReloads) {
   KestinEQ& eq = Eq();
   // The A/B slot's stored side holds whatever it was given; force NaN and infinities there.
-  eq.presetSlots.SetABSlot(ABSlot{
-      false, PresetState{kPresetFactory, "Default", {{0, kNaN}, {4, kInf}, {9, -kInf}}}});
+  eq.presetSlots.SetABSlot(
+      ABSlot{false, PresetState{kPresetFactory, "Default", {{0, kNaN}, {4, kInf}, {9, -kInf}}}});
   const std::vector<uint8_t> saved = host.SaveState();
   HeadlessHost other(MakeKestinEQ());
   ASSERT_EQ(other.LoadState(saved), static_cast<int64_t>(saved.size()));

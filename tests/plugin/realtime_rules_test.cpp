@@ -65,7 +65,10 @@ TEST_F(RealtimeRulesTest, RandomHostBehaviourStaysFiniteAndAllocationFree) {
   std::mt19937 random(20261226u);
   const double odd[] = {std::numeric_limits<double>::quiet_NaN(),
                         std::numeric_limits<double>::infinity(),
-                        -std::numeric_limits<double>::infinity(), 1e300, -1e300, 0.5};
+                        -std::numeric_limits<double>::infinity(),
+                        1e300,
+                        -1e300,
+                        0.5};
   AllocationScope scope;
   for (int block = 0; block < 300; ++block) {
     const uint32_t r = random();

@@ -91,9 +91,21 @@ void AlignedFree(void* p) noexcept {
 }
 }  // namespace
 
-void* operator new(std::size_t size, std::align_val_t a) { return CountedAlignedAlloc(size, a); }
-void* operator new[](std::size_t size, std::align_val_t a) { return CountedAlignedAlloc(size, a); }
-void operator delete(void* p, std::align_val_t) noexcept { AlignedFree(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { AlignedFree(p); }
-void operator delete(void* p, std::size_t, std::align_val_t) noexcept { AlignedFree(p); }
-void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { AlignedFree(p); }
+void* operator new(std::size_t size, std::align_val_t a) {
+  return CountedAlignedAlloc(size, a);
+}
+void* operator new[](std::size_t size, std::align_val_t a) {
+  return CountedAlignedAlloc(size, a);
+}
+void operator delete(void* p, std::align_val_t) noexcept {
+  AlignedFree(p);
+}
+void operator delete[](void* p, std::align_val_t) noexcept {
+  AlignedFree(p);
+}
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
+  AlignedFree(p);
+}
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
+  AlignedFree(p);
+}

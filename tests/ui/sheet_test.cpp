@@ -18,8 +18,8 @@ namespace {
 
 using graphics::Color;
 
-const char* const kNames[8] = {"Bell", "Low Shelf", "High Shelf", "Low Cut",
-                               "High Cut", "Notch", "Band Pass", "Tilt"};
+const char* const kNames[8] = {"Bell",     "Low Shelf", "High Shelf", "Low Cut",
+                               "High Cut", "Notch",     "Band Pass",  "Tilt"};
 
 void DrawSheet(graphics::Graphics& g) {
   g.FillRect({255, 24, 27, 33}, {0, 0, 400, 200});

@@ -1,4 +1,6 @@
 // The editor's text drawing: styles, the two drawing paths and the glyph image cache.
+#include "ui/text_drawing.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -7,7 +9,6 @@
 #include "tests/graphics/test_images.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/glyph_image_cache.h"
-#include "ui/text_drawing.h"
 #include "ui/text_style.h"
 
 namespace kestin::ui {
@@ -33,7 +34,8 @@ class TextDrawing : public ::testing::Test {
 };
 
 TEST_F(TextDrawing, MakeTextStyle) {
-  const graphics::Text t = MakeTextStyle(10.0f, 0x12AB34, "Kestin-Inter-Bold", graphics::Align::kFar);
+  const graphics::Text t =
+      MakeTextStyle(10.0f, 0x12AB34, "Kestin-Inter-Bold", graphics::Align::kFar);
   EXPECT_FLOAT_EQ(t.size, 12.1f);
   EXPECT_EQ(t.fgColor, (graphics::Color{255, 0x12, 0xAB, 0x34}));
   EXPECT_STREQ(t.fontId, "Kestin-Inter-Bold");

@@ -1,10 +1,11 @@
 // The vector icons: boxes, placement fills and the chevron's mirror.
+#include "ui/vector_icons.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 
 #include "tests/ui/ui_test_support.h"
-#include "ui/vector_icons.h"
 
 namespace kestin::ui {
 namespace {
@@ -63,11 +64,11 @@ TEST(VectorIcons, PlacementFills) {
     uint32_t left, lens, right;
   };
   const Case cases[] = {
-      {0, black, black, black},     // Stereo: two outlines, no fill
-      {1, gold, gold, black},       // Left
-      {2, black, gold, gold},       // Right
-      {3, black, gold, black},      // Mid: the lens only
-      {4, gold, cutPixel, gold},    // Side: two crescents around a cut-out lens
+      {0, black, black, black},   // Stereo: two outlines, no fill
+      {1, gold, gold, black},     // Left
+      {2, black, gold, gold},     // Right
+      {3, black, gold, black},    // Mid: the lens only
+      {4, gold, cutPixel, gold},  // Side: two crescents around a cut-out lens
   };
   for (const Case& c : cases) {
     EXPECT_EQ(PlacementPixel(c.placement, s, 5, 7, cut), c.left) << c.placement;
@@ -117,7 +118,7 @@ TEST(VectorIcons, SymbolsDrawAroundTheirCentre) {
   Graphics g(60, 60);
   DrawPowerIcon(g, 30, 30, 2.0f, kWhite);
   EXPECT_EQ(g.Pixels().At(30 - 4, 30 + 0 - 16) >> 24, 0u);  // left of the bar, on the ring
-  EXPECT_GT(g.Pixels().At(30, 30 + 16) >> 24, 0u);         // bottom of the ring
+  EXPECT_GT(g.Pixels().At(30, 30 + 16) >> 24, 0u);          // bottom of the ring
 }
 
 }  // namespace

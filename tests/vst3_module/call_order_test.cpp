@@ -42,7 +42,8 @@ TEST(Vst3ModuleCallOrder, CarelessHostCallsAreSurvived) {
   PClassInfo info{};
   ASSERT_EQ(module->Factory()->getClassInfo(0, &info), kResultOk);
   host::ComPtr<IComponent> component;
-  ASSERT_EQ(module->Factory()->createInstance(info.cid, IComponent::iid.bytes, component.Out()), kResultOk);
+  ASSERT_EQ(module->Factory()->createInstance(info.cid, IComponent::iid.bytes, component.Out()),
+            kResultOk);
   auto processor = host::QueryInterface<IAudioProcessor>(component.Get());
   auto controller = host::QueryInterface<IEditController>(component.Get());
   ASSERT_TRUE(processor && controller);

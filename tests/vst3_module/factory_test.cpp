@@ -9,7 +9,9 @@ namespace {
 using namespace kestin;
 using namespace kestin::vst3;
 
-std::string Fixed(const char* s, std::size_t n) { return std::string(s, strnlen(s, n)); }
+std::string Fixed(const char* s, std::size_t n) {
+  return std::string(s, strnlen(s, n));
+}
 
 TEST(Vst3ModuleFactory, FactoryAndClassInformation) {
   auto module = test::LoadKestinModule();
@@ -23,7 +25,8 @@ TEST(Vst3ModuleFactory, FactoryAndClassInformation) {
   EXPECT_EQ(info.flags, PFactoryInfo::kUnicode);
   ASSERT_EQ(f->countClasses(), 1);
 
-  const unsigned char cid[16] = {0x0D, 0xE7, 0xAE, 0xF2, 0xDE, 0x00, 0x4E, 0x4F, 'Q', 'N', 'L', 'W', 'K', 's', 'E', 'Q'};
+  const unsigned char cid[16] = {0x0D, 0xE7, 0xAE, 0xF2, 0xDE, 0x00, 0x4E, 0x4F,
+                                 'Q',  'N',  'L',  'W',  'K',  's',  'E',  'Q'};
   PClassInfo c1{};
   ASSERT_EQ(f->getClassInfo(0, &c1), kResultOk);
   EXPECT_EQ(std::memcmp(c1.cid, cid, 16), 0);

@@ -15,7 +15,8 @@ class CountingHandler final : public IComponentHandler {
   tresult KESTIN_VST3_CALL queryInterface(const TUID queriedId, void** obj) override {
     if (obj == nullptr) return kInvalidArgument;
     *obj = nullptr;
-    if (!SameUid(queriedId, FUnknown::iid) && !SameUid(queriedId, IComponentHandler::iid)) return kNoInterface;
+    if (!SameUid(queriedId, FUnknown::iid) && !SameUid(queriedId, IComponentHandler::iid))
+      return kNoInterface;
     *obj = static_cast<IComponentHandler*>(this);
     addRef();
     return kResultOk;
@@ -36,7 +37,9 @@ TEST(Vst3ModuleLifetime, HandlerReleasedWithTheInstance) {
   for (bool initialised : {false, true}) {
     CountingHandler handler;
     host::ComPtr<IEditController> controller;
-    ASSERT_EQ(module->Factory()->createInstance(info.cid, IEditController::iid.bytes, controller.Out()), kResultOk);
+    ASSERT_EQ(
+        module->Factory()->createInstance(info.cid, IEditController::iid.bytes, controller.Out()),
+        kResultOk);
     if (initialised) {
       // Initialised and terminated, then given a handler again.
       ASSERT_EQ(controller->initialize(nullptr), kResultOk);

@@ -36,10 +36,11 @@ inline std::shared_ptr<host::Vst3Module> LoadKestinModule() {
   return module;
 }
 
-inline std::unique_ptr<host::Vst3Plugin> NewInstance(const std::shared_ptr<host::Vst3Module>& module,
-                                                     bool offerRunLoop = true) {
+inline std::unique_ptr<host::Vst3Plugin> NewInstance(
+    const std::shared_ptr<host::Vst3Module>& module, bool offerRunLoop = true) {
   std::string error;
-  std::unique_ptr<host::Vst3Plugin> plugin = host::Vst3Plugin::Create(module, -1, error, offerRunLoop);
+  std::unique_ptr<host::Vst3Plugin> plugin =
+      host::Vst3Plugin::Create(module, -1, error, offerRunLoop);
   EXPECT_TRUE(plugin) << error;
   return plugin;
 }
@@ -53,14 +54,16 @@ inline Stereo Sine(double hz, double rate, int frames, double amplitude = 0.25) 
   s.l.resize(static_cast<std::size_t>(frames));
   s.r.resize(static_cast<std::size_t>(frames));
   for (int i = 0; i < frames; ++i) {
-    s.l[static_cast<std::size_t>(i)] = amplitude * std::sin(2.0 * 3.14159265358979323846 * hz * i / rate);
+    s.l[static_cast<std::size_t>(i)] =
+        amplitude * std::sin(2.0 * 3.14159265358979323846 * hz * i / rate);
     s.r[static_cast<std::size_t>(i)] = 0.5 * s.l[static_cast<std::size_t>(i)];
   }
   return s;
 }
 
 // Renders in through an activated plug-in in blocks of block frames (aux optional).
-inline Stereo Render(host::HostedPlugin& plugin, const Stereo& in, int block, const Stereo* aux = nullptr) {
+inline Stereo Render(host::HostedPlugin& plugin, const Stereo& in, int block,
+                     const Stereo* aux = nullptr) {
   Stereo out;
   const int frames = static_cast<int>(in.l.size());
   out.l.resize(in.l.size());

@@ -209,7 +209,8 @@ TEST(Vst3ModuleParameters, ProgramListAndProgramChange) {
   for (int b = 0; b < kNumBands && !found; ++b) {
     const ParamID base = static_cast<ParamID>(kFirstBandParam + b * kParamsPerBand);
     if (plugin->Controller()->getParamNormalized(base + kBandActive) < 0.5) continue;
-    plugin->GetParamText(base + kBandFrequency, plugin->Controller()->getParamNormalized(base + kBandFrequency), text);
+    plugin->GetParamText(base + kBandFrequency,
+                         plugin->Controller()->getParamNormalized(base + kBandFrequency), text);
     found = text == "80.0";
   }
   EXPECT_TRUE(found);

@@ -10,12 +10,16 @@ namespace {
 using namespace kestin;
 using namespace kestin::vst3;
 
-constexpr ParamID Band(int band, int offset) { return static_cast<ParamID>(kFirstBandParam + band * kParamsPerBand + offset); }
+constexpr ParamID Band(int band, int offset) {
+  return static_cast<ParamID>(kFirstBandParam + band * kParamsPerBand + offset);
+}
 
 // Band 1 a +6 dB Bell at 1 kHz, band 2 a Low Cut at 100 Hz.
 void Configure(host::Vst3Plugin& p) {
   std::string error;
-  auto set = [&](ParamID id, const char* text) { ASSERT_TRUE(p.SetParamText(id, text, error)) << error; };
+  auto set = [&](ParamID id, const char* text) {
+    ASSERT_TRUE(p.SetParamText(id, text, error)) << error;
+  };
   set(Band(0, kBandActive), "On");
   set(Band(0, kBandType), "Bell");
   set(Band(0, kBandFrequency), "1 kHz");
@@ -41,7 +45,7 @@ TEST(Vst3ModuleProcessing, LatencyByRateAndMode) {
     std::uint32_t latency;
     int restarts;  // cumulative
   };
-  const Case cases[] = {{44100, 32, 1}, {48000, 32, 1}, {64000, 64, 2}, {96000, 64, 2},
+  const Case cases[] = {{44100, 32, 1},   {48000, 32, 1},   {64000, 64, 2}, {96000, 64, 2},
                         {128000, 128, 3}, {192000, 128, 3}, {44100, 32, 4}};
   for (const Case& c : cases) {
     config.sampleRate = c.rate;
@@ -74,7 +78,8 @@ TEST(Vst3ModuleProcessing, PhaseModeChangeHandedOverByTheRunLoopTimer) {
     test::Render(*p, in, 256);
     p->Idle();
 #if defined(_WIN32)
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));  // the thread timer runs on real time
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(25));  // the thread timer runs on real time
     p->Idle();
 #endif
   }
@@ -100,12 +105,15 @@ TEST(Vst3ModuleProcessing, ThirtyTwoAndSixtyFourBitsAgree) {
   }
   double worst = 0.0;
   for (int i = 0; i < frames; ++i) {
-    worst = std::max(worst, std::fabs(out[0].l[static_cast<std::size_t>(i)] - out[1].l[static_cast<std::size_t>(i)]));
-    worst = std::max(worst, std::fabs(out[0].r[static_cast<std::size_t>(i)] - out[1].r[static_cast<std::size_t>(i)]));
+    worst = std::max(worst, std::fabs(out[0].l[static_cast<std::size_t>(i)] -
+                                      out[1].l[static_cast<std::size_t>(i)]));
+    worst = std::max(worst, std::fabs(out[0].r[static_cast<std::size_t>(i)] -
+                                      out[1].r[static_cast<std::size_t>(i)]));
   }
   EXPECT_LT(worst, 1e-6);  // single precision at a -12 dBFS level
   // +6 dB at 1 kHz after the gain has settled.
-  EXPECT_NEAR(20 * std::log10(test::Rms(out[1].l, frames / 2) / test::Rms(in.l, frames / 2)), 6.0, 0.3);
+  EXPECT_NEAR(20 * std::log10(test::Rms(out[1].l, frames / 2) / test::Rms(in.l, frames / 2)), 6.0,
+              0.3);
 }
 
 TEST(Vst3ModuleProcessing, AnyBlockSizeUpToTheMaximumGivesTheSameOutput) {
@@ -132,7 +140,8 @@ TEST(Vst3ModuleProcessing, AnyBlockSizeUpToTheMaximumGivesTheSameOutput) {
     }
     double worst = 0;
     for (int i = 0; i < frames; ++i)
-      worst = std::max(worst, std::fabs(out.l[static_cast<std::size_t>(i)] - reference.l[static_cast<std::size_t>(i)]));
+      worst = std::max(worst, std::fabs(out.l[static_cast<std::size_t>(i)] -
+                                        reference.l[static_cast<std::size_t>(i)]));
     // The engine's parameter steps run every 32 frames whatever the host's blocks are.
     EXPECT_LT(worst, 1e-9) << block;
   }
@@ -147,7 +156,9 @@ TEST(Vst3ModuleProcessing, SidechainThroughTheAuxBus) {
   auto run = [&](bool connect, const test::Stereo* aux) {
     auto p = test::NewInstance(module);
     std::string error;
-    auto set = [&](ParamID id, const char* text) { EXPECT_TRUE(p->SetParamText(id, text, error)) << error; };
+    auto set = [&](ParamID id, const char* text) {
+      EXPECT_TRUE(p->SetParamText(id, text, error)) << error;
+    };
     set(Band(0, kBandActive), "On");
     set(Band(0, kBandType), "Bell");
     set(Band(0, kBandFrequency), "1 kHz");
@@ -163,7 +174,9 @@ TEST(Vst3ModuleProcessing, SidechainThroughTheAuxBus) {
     return test::Render(*p, in, 256, aux);
   };
   const double inRms = test::Rms(in.l, frames / 2);
-  auto gainDb = [&](const test::Stereo& out) { return 20 * std::log10(test::Rms(out.l, frames / 2) / inRms); };
+  auto gainDb = [&](const test::Stereo& out) {
+    return 20 * std::log10(test::Rms(out.l, frames / 2) / inRms);
+  };
   const double keyed = gainDb(run(true, &loud));
   const double quiet = gainDb(run(true, &silent));
   const double unconnected = gainDb(run(false, &loud));  // the bus off: the key is not heard
@@ -188,7 +201,8 @@ TEST(Vst3ModuleProcessing, BusesArrangementsAndOddCalls) {
     BusType type;
     bool defaultActive;
   };
-  const BusCase buses[] = {{kInput, 0, u"Main", kMain, true}, {kInput, 1, u"Aux", kAux, false},
+  const BusCase buses[] = {{kInput, 0, u"Main", kMain, true},
+                           {kInput, 1, u"Aux", kAux, false},
                            {kOutput, 0, u"Output", kMain, true}};
   for (const BusCase& b : buses) {
     kestin::vst3::BusInfo info{};
@@ -205,7 +219,8 @@ TEST(Vst3ModuleProcessing, BusesArrangementsAndOddCalls) {
   EXPECT_NE(c->getBusInfo(kAudio, kInput, 2, info), kResultOk);
   EXPECT_NE(c->getBusInfo(kAudio, kOutput, -1, info), kResultOk);
   EXPECT_NE(c->activateBus(kAudio, kInput, 5, 1), kResultOk);
-  SpeakerArrangement stereo2[2] = {kStereo, kStereo}, mono2[2] = {kSpeakerL, kStereo}, out1[1] = {kStereo};
+  SpeakerArrangement stereo2[2] = {kStereo, kStereo}, mono2[2] = {kSpeakerL, kStereo},
+                     out1[1] = {kStereo};
   EXPECT_EQ(a->setBusArrangements(stereo2, 2, out1, 1), kResultOk);
   EXPECT_NE(a->setBusArrangements(mono2, 2, out1, 1), kResultOk);
   EXPECT_NE(a->setBusArrangements(stereo2, 1, out1, 1), kResultOk);
@@ -236,7 +251,8 @@ TEST(Vst3ModuleProcessing, BusesArrangementsAndOddCalls) {
   EXPECT_EQ(mapping->getMidiControllerAssignment(0, 0, 7, id), kResultFalse);
   auto requirements = host::QueryInterface<IProcessContextRequirements>(p->Component());
   ASSERT_TRUE(requirements);
-  EXPECT_TRUE(requirements->getProcessContextRequirements() & IProcessContextRequirements::kNeedTransportState);
+  EXPECT_TRUE(requirements->getProcessContextRequirements() &
+              IProcessContextRequirements::kNeedTransportState);
   EXPECT_TRUE(host::QueryInterface<IInfoListener>(p->Component()));
   EXPECT_TRUE(host::QueryInterface<IEditController2>(p->Component()));
   EXPECT_TRUE(host::QueryInterface<IConnectionPoint>(p->Component()));

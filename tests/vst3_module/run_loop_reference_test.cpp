@@ -31,11 +31,15 @@ class LateReleasingRunLoop final : public IHostApplication, public linux_ui::IRu
     *obj = nullptr;
     return kNoInterface;
   }
-  tresult KESTIN_VST3_CALL registerEventHandler(linux_ui::IEventHandler*, linux_ui::FileDescriptor) override {
+  tresult KESTIN_VST3_CALL registerEventHandler(linux_ui::IEventHandler*,
+                                                linux_ui::FileDescriptor) override {
     return kNotImplemented;
   }
-  tresult KESTIN_VST3_CALL unregisterEventHandler(linux_ui::IEventHandler*) override { return kNotImplemented; }
-  tresult KESTIN_VST3_CALL registerTimer(linux_ui::ITimerHandler* handler, linux_ui::TimerInterval) override {
+  tresult KESTIN_VST3_CALL unregisterEventHandler(linux_ui::IEventHandler*) override {
+    return kNotImplemented;
+  }
+  tresult KESTIN_VST3_CALL registerTimer(linux_ui::ITimerHandler* handler,
+                                         linux_ui::TimerInterval) override {
     handler->addRef();
     held.push_back(handler);
     return kResultOk;
@@ -52,7 +56,8 @@ TEST(Vst3ModuleLifetime, TimerHandlerOutlivesTheInstanceWhileTheHostHoldsIt) {
   LateReleasingRunLoop loop;
   {
     host::ComPtr<IComponent> component;
-    ASSERT_EQ(module->Factory()->createInstance(info.cid, IComponent::iid.bytes, component.Out()), kResultOk);
+    ASSERT_EQ(module->Factory()->createInstance(info.cid, IComponent::iid.bytes, component.Out()),
+              kResultOk);
     ASSERT_EQ(component->initialize(static_cast<IHostApplication*>(&loop)), kResultOk);
     ASSERT_EQ(loop.held.size(), 1u);
     ASSERT_EQ(component->terminate(), kResultOk);

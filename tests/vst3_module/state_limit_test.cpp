@@ -18,7 +18,8 @@ class EndlessStream final : public IBStream {
   tresult KESTIN_VST3_CALL queryInterface(const TUID queriedId, void** obj) override {
     if (obj == nullptr) return kInvalidArgument;
     *obj = nullptr;
-    if (!SameUid(queriedId, FUnknown::iid) && !SameUid(queriedId, IBStream::iid)) return kNoInterface;
+    if (!SameUid(queriedId, FUnknown::iid) && !SameUid(queriedId, IBStream::iid))
+      return kNoInterface;
     *obj = static_cast<IBStream*>(this);
     return kResultOk;
   }

@@ -10,7 +10,8 @@ using namespace kestin::vst3;
 
 std::vector<double> AllValues(host::Vst3Plugin& p) {
   std::vector<double> v;
-  for (ParamID id = 0; id < static_cast<ParamID>(kNumParams); ++id) v.push_back(p.Controller()->getParamNormalized(id));
+  for (ParamID id = 0; id < static_cast<ParamID>(kNumParams); ++id)
+    v.push_back(p.Controller()->getParamNormalized(id));
   return v;
 }
 
@@ -88,7 +89,8 @@ TEST(Vst3ModuleState, BadStreamsChangeNothing) {
 
   std::vector<std::uint8_t> noBypass(saved.begin(), saved.end() - 4);
   std::vector<std::uint8_t> halfWord(saved.begin(), saved.end() - 2);
-  std::vector<std::uint8_t> truncated(saved.begin(), saved.begin() + static_cast<long>(saved.size() / 2));
+  std::vector<std::uint8_t> truncated(saved.begin(),
+                                      saved.begin() + static_cast<long>(saved.size() / 2));
   std::vector<std::uint8_t> garbage(300, 0x5A);
   std::vector<std::uint8_t> badMagic = saved;
   badMagic[0] = 'X';
@@ -157,7 +159,8 @@ TEST(Vst3ModuleState, StateAfterNonFiniteHostValuesReloadsWithDefaults) {
   ASSERT_TRUE(fresh);
   ASSERT_TRUE(fresh->LoadState(state, error)) << error;
   for (std::size_t i = 0; i < std::size(ids); ++i)
-    EXPECT_EQ(fresh->Controller()->getParamNormalized(ids[i]), defaults[i]) << "parameter " << ids[i];
+    EXPECT_EQ(fresh->Controller()->getParamNormalized(ids[i]), defaults[i])
+        << "parameter " << ids[i];
 }
 
 }  // namespace

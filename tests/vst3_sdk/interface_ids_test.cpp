@@ -16,7 +16,8 @@ std::string GuidBytes(const std::string& text) {
   for (char c : text)
     if (c != '-') hex.push_back(c);
   std::string b;
-  for (std::size_t i = 0; i < 32; i += 2) b.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+  for (std::size_t i = 0; i < 32; i += 2)
+    b.push_back(static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16)));
 #if defined(_WIN32)
   std::string w = {b[3], b[2], b[1], b[0], b[5], b[4], b[7], b[6]};
   return w + b.substr(8);
@@ -56,7 +57,8 @@ TEST(Vst3InterfaceIds, MatchPublishedGuids) {
       {"IUnitInfo", IUnitInfo::iid, "3D4BD6B5-913A-4FD2-A886-E768A5EB92C1"},
       {"IMidiMapping", IMidiMapping::iid, "DF0FF9F7-49B7-4669-B63A-B7327ADBF5E5"},
       {"IInfoListener", IInfoListener::iid, "0F194781-8D98-4ADA-BBA0-C1EFC011D8D0"},
-      {"IProcessContextRequirements", IProcessContextRequirements::iid, "2A654303-EF76-4E3D-95B5-FE83730EF6D0"},
+      {"IProcessContextRequirements", IProcessContextRequirements::iid,
+       "2A654303-EF76-4E3D-95B5-FE83730EF6D0"},
       {"IRunLoop", linux_ui::IRunLoop::iid, "18C35366-9776-4F1A-9C5B-83857A871389"},
       {"ITimerHandler", linux_ui::ITimerHandler::iid, "10BDD94F-4142-4774-821F-AD8FECA72CA9"},
       {"IEventHandler", linux_ui::IEventHandler::iid, "561E65C9-13A0-496F-813A-2C35654D7983"},

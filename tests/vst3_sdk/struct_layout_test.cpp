@@ -16,13 +16,20 @@ TEST(Vst3Layout, RecordSizes) {
     std::size_t expected;
   };
   const SizeCase cases[] = {
-      {"PFactoryInfo", sizeof(PFactoryInfo), 452}, {"PClassInfo", sizeof(PClassInfo), 116},
-      {"PClassInfo2", sizeof(PClassInfo2), 440},   {"PClassInfoW", sizeof(PClassInfoW), 696},
-      {"BusInfo", sizeof(BusInfo), 276},           {"RoutingInfo", sizeof(RoutingInfo), 12},
-      {"ProcessSetup", sizeof(ProcessSetup), 24},  {"AudioBusBuffers", sizeof(AudioBusBuffers), 24},
-      {"ProcessData", sizeof(ProcessData), 80},    {"ProcessContext", sizeof(ProcessContext), 112},
-      {"ParameterInfo", sizeof(ParameterInfo), 792}, {"UnitInfo", sizeof(UnitInfo), 268},
-      {"ProgramListInfo", sizeof(ProgramListInfo), 264}, {"ViewRect", sizeof(ViewRect), 16},
+      {"PFactoryInfo", sizeof(PFactoryInfo), 452},
+      {"PClassInfo", sizeof(PClassInfo), 116},
+      {"PClassInfo2", sizeof(PClassInfo2), 440},
+      {"PClassInfoW", sizeof(PClassInfoW), 696},
+      {"BusInfo", sizeof(BusInfo), 276},
+      {"RoutingInfo", sizeof(RoutingInfo), 12},
+      {"ProcessSetup", sizeof(ProcessSetup), 24},
+      {"AudioBusBuffers", sizeof(AudioBusBuffers), 24},
+      {"ProcessData", sizeof(ProcessData), 80},
+      {"ProcessContext", sizeof(ProcessContext), 112},
+      {"ParameterInfo", sizeof(ParameterInfo), 792},
+      {"UnitInfo", sizeof(UnitInfo), 268},
+      {"ProgramListInfo", sizeof(ProgramListInfo), 264},
+      {"ViewRect", sizeof(ViewRect), 16},
   };
   for (const SizeCase& c : cases) EXPECT_EQ(c.size, c.expected) << c.name;
 }

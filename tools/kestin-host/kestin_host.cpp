@@ -28,12 +28,14 @@ using kestin::host::WavData;
 
 int Usage(const std::string& why) {
   if (!why.empty()) std::fprintf(stderr, "kestin-host: %s\n", why.c_str());
-  std::fprintf(stderr,
-               "usage: kestin-host MODULE [--list] [--set NAME-OR-ID=TEXT]... [--set-normalized ID=X]...\n"
-               "         [--program N] [--load-state FILE] [--save-state FILE] [--aux FILE.wav]\n"
-               "         [--block N] [--precision 32|64] [--rate HZ]\n"
-               "         [--in IN.wav | --signal sine:HZ|sweep|white|pink|impulse [--seconds S] [--level DBFS]]\n"
-               "         [--out OUT.wav]\n");
+  std::fprintf(
+      stderr,
+      "usage: kestin-host MODULE [--list] [--set NAME-OR-ID=TEXT]... [--set-normalized ID=X]...\n"
+      "         [--program N] [--load-state FILE] [--save-state FILE] [--aux FILE.wav]\n"
+      "         [--block N] [--precision 32|64] [--rate HZ]\n"
+      "         [--in IN.wav | --signal sine:HZ|sweep|white|pink|impulse [--seconds S] [--level "
+      "DBFS]]\n"
+      "         [--out OUT.wav]\n");
   return 2;
 }
 
@@ -49,7 +51,9 @@ bool ParseInt(const std::string& text, long& out) {
   return !text.empty() && end == text.c_str() + text.size();
 }
 
-std::filesystem::path Utf8Path(const std::string& path) { return std::filesystem::path(std::u8string(path.begin(), path.end())); }
+std::filesystem::path Utf8Path(const std::string& path) {
+  return std::filesystem::path(std::u8string(path.begin(), path.end()));
+}
 
 bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
   std::ifstream in(Utf8Path(path), std::ios::binary);
@@ -60,7 +64,8 @@ bool ReadFile(const std::string& path, std::vector<std::uint8_t>& bytes) {
 
 bool WriteFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
   std::ofstream out(Utf8Path(path), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   return static_cast<bool>(out);
 }
 
@@ -109,7 +114,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--set-normalized") {
       normalizedSets.push_back(splitAssign(next("--set-normalized"), "--set-normalized"));
     } else if (arg == "--program") {
-      if (!ParseInt(next("--program"), program) || program < 0) return Usage("--program takes an index >= 0");
+      if (!ParseInt(next("--program"), program) || program < 0)
+        return Usage("--program takes an index >= 0");
     } else if (arg == "--load-state") {
       loadState = next("--load-state");
     } else if (arg == "--save-state") {
@@ -117,14 +123,16 @@ int main(int argc, char** argv) {
     } else if (arg == "--aux") {
       auxPath = next("--aux");
     } else if (arg == "--block") {
-      if (!ParseInt(next("--block"), block) || block < 1 || block > 65536) return Usage("--block takes 1 to 65536");
+      if (!ParseInt(next("--block"), block) || block < 1 || block > 65536)
+        return Usage("--block takes 1 to 65536");
     } else if (arg == "--precision") {
       std::string p = next("--precision");
       if (p != "32" && p != "64") return Usage("--precision takes 32 or 64");
       wide = p == "64";
       precisionGiven = true;
     } else if (arg == "--rate") {
-      if (!ParseDouble(next("--rate"), v) || v < 8000 || v > 384000) return Usage("--rate takes 8000 to 384000");
+      if (!ParseDouble(next("--rate"), v) || v < 8000 || v > 384000)
+        return Usage("--rate takes 8000 to 384000");
       signal.sampleRate = v;
       rateGiven = true;
     } else if (arg == "--in") {
@@ -132,7 +140,8 @@ int main(int argc, char** argv) {
     } else if (arg == "--signal") {
       signalText = next("--signal");
     } else if (arg == "--seconds") {
-      if (!ParseDouble(next("--seconds"), v) || v <= 0 || v > 3600) return Usage("--seconds takes 0 to 3600");
+      if (!ParseDouble(next("--seconds"), v) || v <= 0 || v > 3600)
+        return Usage("--seconds takes 0 to 3600");
       signal.seconds = v;
       signalOptions = true;
     } else if (arg == "--level") {
@@ -146,7 +155,8 @@ int main(int argc, char** argv) {
     }
   }
   if (!inPath.empty() && !signalText.empty()) return Usage("give at most one of --in and --signal");
-  if (!inPath.empty() && signalOptions) return Usage("--seconds and --level describe a generated --signal");
+  if (!inPath.empty() && signalOptions)
+    return Usage("--seconds and --level describe a generated --signal");
 
   std::string error;
   std::unique_ptr<HostedPlugin> plugin = kestin::host::OpenModule(modulePath, error);
@@ -158,17 +168,21 @@ int main(int argc, char** argv) {
 
   if (!loadState.empty()) {
     std::vector<std::uint8_t> bytes;
-    if (!ReadFile(loadState, bytes)) return std::fprintf(stderr, "kestin-host: cannot read %s\n", loadState.c_str()), 1;
-    if (!plugin->LoadState(bytes, error)) return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
+    if (!ReadFile(loadState, bytes))
+      return std::fprintf(stderr, "kestin-host: cannot read %s\n", loadState.c_str()), 1;
+    if (!plugin->LoadState(bytes, error))
+      return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
   }
 
   // The input: a file, a generated signal, or nothing (then only the queries and state run).
   WavData input;
   bool render = !inPath.empty() || !signalText.empty();
   if (!inPath.empty()) {
-    if (!kestin::host::ReadWav(inPath, input, error)) return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
+    if (!kestin::host::ReadWav(inPath, input, error))
+      return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
     if (rateGiven && input.sampleRate != signal.sampleRate)
-      return std::fprintf(stderr, "kestin-host: --rate differs from %s's rate\n", inPath.c_str()), 1;
+      return std::fprintf(stderr, "kestin-host: --rate differs from %s's rate\n", inPath.c_str()),
+             1;
   } else if (!signalText.empty()) {
     if (!kestin::tools::ParseSignalKind(signalText, signal, error)) return Usage(error);
     std::vector<double> mono = kestin::tools::GenerateSignal(signal);
@@ -181,7 +195,8 @@ int main(int argc, char** argv) {
   std::vector<std::vector<double>> aux;
   if (!auxPath.empty()) {
     WavData auxWav;
-    if (!kestin::host::ReadWav(auxPath, auxWav, error)) return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
+    if (!kestin::host::ReadWav(auxPath, auxWav, error))
+      return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
     aux = Stereo(auxWav);
     for (auto& c : aux) c.resize(in[0].size(), 0.0);
   }
@@ -200,25 +215,31 @@ int main(int argc, char** argv) {
   if (!activated) return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
 
   const double* noIn[2] = {nullptr, nullptr};
-  std::vector<double> scratchL(static_cast<std::size_t>(block)), scratchR(static_cast<std::size_t>(block));
+  std::vector<double> scratchL(static_cast<std::size_t>(block)),
+      scratchR(static_cast<std::size_t>(block));
   double* scratch[2] = {scratchL.data(), scratchR.data()};
   if (program >= 0) {
     if (!plugin->SelectProgram(static_cast<int>(program), error))
       return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
-    plugin->Process(noIn, nullptr, scratch, 0, error);  // deliver the program change before the edits
+    plugin->Process(noIn, nullptr, scratch, 0,
+                    error);  // deliver the program change before the edits
     plugin->Idle();
   }
   for (const auto& [name, text] : textSets) {
     std::uint32_t id = 0;
-    if (!plugin->FindParam(name, id)) return std::fprintf(stderr, "kestin-host: no parameter %s\n", name.c_str()), 1;
-    if (!plugin->SetParamText(id, text, error)) return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
+    if (!plugin->FindParam(name, id))
+      return std::fprintf(stderr, "kestin-host: no parameter %s\n", name.c_str()), 1;
+    if (!plugin->SetParamText(id, text, error))
+      return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
   }
   for (const auto& [name, text] : normalizedSets) {
     std::uint32_t id = 0;
     double value = 0;
-    if (!plugin->FindParam(name, id)) return std::fprintf(stderr, "kestin-host: no parameter %s\n", name.c_str()), 1;
+    if (!plugin->FindParam(name, id))
+      return std::fprintf(stderr, "kestin-host: no parameter %s\n", name.c_str()), 1;
     if (!ParseDouble(text, value)) return Usage("--set-normalized takes ID=X with a number X");
-    if (!plugin->SetParamValue(id, value, error)) return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
+    if (!plugin->SetParamValue(id, value, error))
+      return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
   }
   if (!render) plugin->Process(noIn, nullptr, scratch, 0, error);  // deliver the edits
 
@@ -229,7 +250,8 @@ int main(int argc, char** argv) {
   for (std::size_t pos = 0; pos < frames;) {
     int n = static_cast<int>(std::min<std::size_t>(static_cast<std::size_t>(block), frames - pos));
     const double* inPtr[2] = {in[0].data() + pos, in[1].data() + pos};
-    const double* auxPtr[2] = {aux.empty() ? nullptr : aux[0].data() + pos, aux.empty() ? nullptr : aux[1].data() + pos};
+    const double* auxPtr[2] = {aux.empty() ? nullptr : aux[0].data() + pos,
+                               aux.empty() ? nullptr : aux[1].data() + pos};
     double* outPtr[2] = {out[0].data() + pos, out[1].data() + pos};
     if (!plugin->Process(inPtr, aux.empty() ? nullptr : auxPtr, outPtr, n, error))
       return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
@@ -260,8 +282,10 @@ int main(int argc, char** argv) {
 
   if (!saveState.empty()) {
     std::vector<std::uint8_t> bytes;
-    if (!plugin->SaveState(bytes, error)) return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
-    if (!WriteFile(saveState, bytes)) return std::fprintf(stderr, "kestin-host: cannot write %s\n", saveState.c_str()), 1;
+    if (!plugin->SaveState(bytes, error))
+      return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
+    if (!WriteFile(saveState, bytes))
+      return std::fprintf(stderr, "kestin-host: cannot write %s\n", saveState.c_str()), 1;
     std::printf("state: %zu bytes to %s\n", bytes.size(), saveState.c_str());
   }
   if (!outPath.empty()) {
@@ -269,7 +293,8 @@ int main(int argc, char** argv) {
     WavData result;
     result.sampleRate = input.sampleRate;
     result.channels = std::move(out);
-    if (!kestin::host::WriteWav(outPath, result, error)) return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
+    if (!kestin::host::WriteWav(outPath, result, error))
+      return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
     std::printf("wrote %s\n", outPath.c_str());
   }
   return 0;

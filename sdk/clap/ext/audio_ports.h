@@ -36,7 +36,8 @@ static_assert(offsetof(clap_audio_port_info_t, in_place_pair) == 280);
 
 typedef struct clap_plugin_audio_ports {
   std::uint32_t (*count)(const struct clap_plugin* plugin, bool is_input);
-  bool (*get)(const struct clap_plugin* plugin, std::uint32_t index, bool is_input, clap_audio_port_info_t* info);
+  bool (*get)(const struct clap_plugin* plugin, std::uint32_t index, bool is_input,
+              clap_audio_port_info_t* info);
 } clap_plugin_audio_ports_t;
 
 static_assert(sizeof(clap_plugin_audio_ports_t) == 16);

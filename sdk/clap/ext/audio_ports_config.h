@@ -37,7 +37,8 @@ static_assert(offsetof(clap_audio_ports_config_t, main_output_port_type) == 296)
 
 typedef struct clap_plugin_audio_ports_config {
   std::uint32_t (*count)(const struct clap_plugin* plugin);
-  bool (*get)(const struct clap_plugin* plugin, std::uint32_t index, clap_audio_ports_config_t* config);
+  bool (*get)(const struct clap_plugin* plugin, std::uint32_t index,
+              clap_audio_ports_config_t* config);
   bool (*select)(const struct clap_plugin* plugin, clap_id config_id);  // only while deactivated
 } clap_plugin_audio_ports_config_t;
 

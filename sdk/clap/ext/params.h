@@ -47,13 +47,15 @@ static_assert(offsetof(clap_param_info_t, default_value) == 1312);
 
 typedef struct clap_plugin_params {
   std::uint32_t (*count)(const struct clap_plugin* plugin);
-  bool (*get_info)(const struct clap_plugin* plugin, std::uint32_t param_index, clap_param_info_t* param_info);
+  bool (*get_info)(const struct clap_plugin* plugin, std::uint32_t param_index,
+                   clap_param_info_t* param_info);
   bool (*get_value)(const struct clap_plugin* plugin, clap_id param_id, double* out_value);
-  bool (*value_to_text)(const struct clap_plugin* plugin, clap_id param_id, double value, char* out_buffer,
-                        std::uint32_t out_buffer_capacity);
-  bool (*text_to_value)(const struct clap_plugin* plugin, clap_id param_id, const char* param_value_text,
-                        double* out_value);
-  void (*flush)(const struct clap_plugin* plugin, const clap_input_events_t* in, const clap_output_events_t* out);
+  bool (*value_to_text)(const struct clap_plugin* plugin, clap_id param_id, double value,
+                        char* out_buffer, std::uint32_t out_buffer_capacity);
+  bool (*text_to_value)(const struct clap_plugin* plugin, clap_id param_id,
+                        const char* param_value_text, double* out_value);
+  void (*flush)(const struct clap_plugin* plugin, const clap_input_events_t* in,
+                const clap_output_events_t* out);
 } clap_plugin_params_t;
 
 static_assert(sizeof(clap_plugin_params_t) == 48);

@@ -7,7 +7,9 @@ namespace kestin::host {
 ClapInputEvents::ClapInputEvents() {
   events.reserve(1024);
   list.ctx = this;
-  list.size = [](const clap_input_events_t* l) { return static_cast<ClapInputEvents*>(l->ctx)->Size(); };
+  list.size = [](const clap_input_events_t* l) {
+    return static_cast<ClapInputEvents*>(l->ctx)->Size();
+  };
   list.get = [](const clap_input_events_t* l, std::uint32_t index) -> const clap_event_header_t* {
     auto* self = static_cast<ClapInputEvents*>(l->ctx);
     if (index >= self->events.size()) return nullptr;
@@ -57,11 +59,13 @@ ClapOutputEvents::ClapOutputEvents() {
     r.type = event->space_id == CLAP_CORE_EVENT_SPACE_ID ? event->type : 0xFFFF;
     r.time = event->time;
     if (event->space_id == CLAP_CORE_EVENT_SPACE_ID) {
-      if (event->type == CLAP_EVENT_PARAM_VALUE && event->size >= sizeof(clap_event_param_value_t)) {
+      if (event->type == CLAP_EVENT_PARAM_VALUE &&
+          event->size >= sizeof(clap_event_param_value_t)) {
         const auto* pv = reinterpret_cast<const clap_event_param_value_t*>(event);
         r.paramId = pv->param_id;
         r.value = pv->value;
-      } else if ((event->type == CLAP_EVENT_PARAM_GESTURE_BEGIN || event->type == CLAP_EVENT_PARAM_GESTURE_END) &&
+      } else if ((event->type == CLAP_EVENT_PARAM_GESTURE_BEGIN ||
+                  event->type == CLAP_EVENT_PARAM_GESTURE_END) &&
                  event->size >= sizeof(clap_event_param_gesture_t)) {
         r.paramId = reinterpret_cast<const clap_event_param_gesture_t*>(event)->param_id;
       }

@@ -8,10 +8,16 @@ namespace {
 thread_local bool inAudioRole = false;
 }  // namespace
 
-ClapHostContext::AudioScope::AudioScope() : previous(inAudioRole) { inAudioRole = true; }
-ClapHostContext::AudioScope::~AudioScope() { inAudioRole = previous; }
+ClapHostContext::AudioScope::AudioScope() : previous(inAudioRole) {
+  inAudioRole = true;
+}
+ClapHostContext::AudioScope::~AudioScope() {
+  inAudioRole = previous;
+}
 
-bool ClapHostContext::IsAudioThread() { return inAudioRole; }
+bool ClapHostContext::IsAudioThread() {
+  return inAudioRole;
+}
 
 bool ClapHostContext::IsMainThread() const {
   return !inAudioRole && std::this_thread::get_id() == mainThread;
@@ -78,7 +84,9 @@ ClapHostContext::ClapHostContext() : mainThread(std::this_thread::get_id()) {
     self->rescanCount.fetch_add(1);
     self->rescanFlags.store(flags);
   };
-  params.clear = [](const clap_host_t* h, clap_id, clap_param_clear_flags) { From(h)->NoteMainThreadCall(); };
+  params.clear = [](const clap_host_t* h, clap_id, clap_param_clear_flags) {
+    From(h)->NoteMainThreadCall();
+  };
   params.request_flush = [](const clap_host_t* h) { From(h)->flushPending.store(true); };
 
   state.mark_dirty = [](const clap_host_t* h) {

@@ -72,7 +72,9 @@ class ClapHostContext {
   bool offerTail = true;
 
  private:
-  static ClapHostContext* From(const clap_host_t* h) { return static_cast<ClapHostContext*>(h->host_data); }
+  static ClapHostContext* From(const clap_host_t* h) {
+    return static_cast<ClapHostContext*>(h->host_data);
+  }
   static const void* GetExtension(const clap_host_t* h, const char* id);
   void NoteMainThreadCall();
 

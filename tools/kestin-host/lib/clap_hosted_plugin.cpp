@@ -18,7 +18,9 @@ bool HasFeature(const clap_plugin_descriptor_t* d, const char* feature) {
   return false;
 }
 
-std::string Text(const char* s) { return s ? std::string(s) : std::string(); }
+std::string Text(const char* s) {
+  return s ? std::string(s) : std::string();
+}
 
 std::string FieldText(const char* field, std::size_t capacity) {
   return std::string(field, strnlen(field, capacity));
@@ -28,10 +30,14 @@ std::string FlagsText(clap_param_info_flags flags) {
   static const struct {
     clap_param_info_flags bit;
     const char* name;
-  } kNames[] = {{CLAP_PARAM_IS_STEPPED, "stepped"},        {CLAP_PARAM_IS_PERIODIC, "periodic"},
-                {CLAP_PARAM_IS_HIDDEN, "hidden"},          {CLAP_PARAM_IS_READONLY, "readonly"},
-                {CLAP_PARAM_IS_BYPASS, "bypass"},          {CLAP_PARAM_IS_AUTOMATABLE, "automatable"},
-                {CLAP_PARAM_IS_MODULATABLE, "modulatable"}, {CLAP_PARAM_REQUIRES_PROCESS, "requires-process"},
+  } kNames[] = {{CLAP_PARAM_IS_STEPPED, "stepped"},
+                {CLAP_PARAM_IS_PERIODIC, "periodic"},
+                {CLAP_PARAM_IS_HIDDEN, "hidden"},
+                {CLAP_PARAM_IS_READONLY, "readonly"},
+                {CLAP_PARAM_IS_BYPASS, "bypass"},
+                {CLAP_PARAM_IS_AUTOMATABLE, "automatable"},
+                {CLAP_PARAM_IS_MODULATABLE, "modulatable"},
+                {CLAP_PARAM_REQUIRES_PROCESS, "requires-process"},
                 {CLAP_PARAM_IS_ENUM, "enum"}};
   std::string out;
   for (const auto& n : kNames) {
@@ -55,19 +61,21 @@ struct ByteSource {
 }  // namespace
 
 std::unique_ptr<ClapHostedPlugin> ClapHostedPlugin::Create(std::shared_ptr<ClapModule> module,
-                                                           const std::string& pluginId, std::string& error) {
+                                                           const std::string& pluginId,
+                                                           std::string& error) {
   const clap_plugin_factory_t* factory = module->Factory();
   return CreateWith(std::move(module), factory, pluginId, error);
 }
 
-std::unique_ptr<ClapHostedPlugin> ClapHostedPlugin::CreateFromFactory(const clap_plugin_factory_t* factory,
-                                                                      const std::string& pluginId, std::string& error) {
+std::unique_ptr<ClapHostedPlugin> ClapHostedPlugin::CreateFromFactory(
+    const clap_plugin_factory_t* factory, const std::string& pluginId, std::string& error) {
   return CreateWith(nullptr, factory, pluginId, error);
 }
 
 std::unique_ptr<ClapHostedPlugin> ClapHostedPlugin::CreateWith(std::shared_ptr<ClapModule> module,
                                                                const clap_plugin_factory_t* factory,
-                                                               const std::string& pluginId, std::string& error) {
+                                                               const std::string& pluginId,
+                                                               std::string& error) {
   const std::string where = module ? module->Path() : std::string("the factory");
   std::uint32_t count = factory->get_plugin_count(factory);
   const clap_plugin_descriptor_t* chosen = nullptr;
@@ -78,7 +86,9 @@ std::unique_ptr<ClapHostedPlugin> ClapHostedPlugin::CreateWith(std::shared_ptr<C
   }
   if (!chosen && pluginId.empty() && count > 0) chosen = factory->get_plugin_descriptor(factory, 0);
   if (!chosen || !chosen->id) {
-    error = "no plug-in " + (pluginId.empty() ? std::string("descriptor") : "\"" + pluginId + "\"") + " in " + where;
+    error = "no plug-in " +
+            (pluginId.empty() ? std::string("descriptor") : "\"" + pluginId + "\"") + " in " +
+            where;
     return nullptr;
   }
 
@@ -98,7 +108,8 @@ std::unique_ptr<ClapHostedPlugin> ClapHostedPlugin::CreateWith(std::shared_ptr<C
   self->params = self->Extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
   self->state = self->Extension<clap_plugin_state_t>(CLAP_EXT_STATE);
   self->audioPorts = self->Extension<clap_plugin_audio_ports_t>(CLAP_EXT_AUDIO_PORTS);
-  self->portsConfig = self->Extension<clap_plugin_audio_ports_config_t>(CLAP_EXT_AUDIO_PORTS_CONFIG);
+  self->portsConfig =
+      self->Extension<clap_plugin_audio_ports_config_t>(CLAP_EXT_AUDIO_PORTS_CONFIG);
   self->latency = self->Extension<clap_plugin_latency_t>(CLAP_EXT_LATENCY);
   self->tail = self->Extension<clap_plugin_tail_t>(CLAP_EXT_TAIL);
   self->timerSupport = self->Extension<clap_plugin_timer_support_t>(CLAP_EXT_TIMER_SUPPORT);
@@ -144,8 +155,9 @@ void ClapHostedPlugin::PrintInfo(std::ostream& out) {
     for (std::uint32_t i = 0; i < n; ++i) {
       clap_audio_port_info_t info{};
       if (!audioPorts->get(plugin, i, isInput, &info)) continue;
-      out << "  " << i << ": \"" << FieldText(info.name, sizeof(info.name)) << "\" id " << info.id << ", "
-          << info.channel_count << " channels, type " << (info.port_type ? info.port_type : "(none)");
+      out << "  " << i << ": \"" << FieldText(info.name, sizeof(info.name)) << "\" id " << info.id
+          << ", " << info.channel_count << " channels, type "
+          << (info.port_type ? info.port_type : "(none)");
       if (info.flags & CLAP_AUDIO_PORT_IS_MAIN) out << ", main";
       if (info.flags & CLAP_AUDIO_PORT_SUPPORTS_64BITS) out << ", 64-bit";
       if (info.flags & CLAP_AUDIO_PORT_PREFERS_64BITS) out << ", prefers 64-bit";
@@ -172,21 +184,24 @@ void ClapHostedPlugin::PrintInfo(std::ostream& out) {
   }
   out << "Latency: " << LatencySamples() << " samples\n";
   std::uint32_t t = TailSamples();
-  out << "Tail: " << (t == 0xFFFFFFFFu ? std::string("infinite") : std::to_string(t) + " samples") << "\n";
+  out << "Tail: " << (t == 0xFFFFFFFFu ? std::string("infinite") : std::to_string(t) + " samples")
+      << "\n";
   int n = ParamCount();
   out << "Parameters: " << n << "\n";
   for (int i = 0; i < n; ++i) {
     HostParamInfo info;
     if (!GetParamInfo(i, info)) continue;
-    out << "  " << info.id << " \"" << info.name << "\" [" << info.minValue << " .. " << info.maxValue
-        << "] default " << info.defaultValue << " \"" << info.defaultText << "\"";
+    out << "  " << info.id << " \"" << info.name << "\" [" << info.minValue << " .. "
+        << info.maxValue << "] default " << info.defaultValue << " \"" << info.defaultText << "\"";
     if (!info.flags.empty()) out << " (" << info.flags << ")";
     out << "\n";
   }
   out << "Programs: none (CLAP)\n";
 }
 
-int ClapHostedPlugin::ParamCount() { return params ? static_cast<int>(params->count(plugin)) : 0; }
+int ClapHostedPlugin::ParamCount() {
+  return params ? static_cast<int>(params->count(plugin)) : 0;
+}
 
 bool ClapHostedPlugin::GetParamInfo(int index, HostParamInfo& info) {
   if (!params || index < 0) return false;
@@ -200,9 +215,10 @@ bool ClapHostedPlugin::GetParamInfo(int index, HostParamInfo& info) {
   info.minValue = raw.min_value;
   info.maxValue = raw.max_value;
   info.defaultValue = raw.default_value;
-  info.stepCount = (raw.flags & CLAP_PARAM_IS_STEPPED) && std::isfinite(raw.max_value - raw.min_value)
-                       ? static_cast<int>(std::llround(raw.max_value - raw.min_value))
-                       : 0;
+  info.stepCount =
+      (raw.flags & CLAP_PARAM_IS_STEPPED) && std::isfinite(raw.max_value - raw.min_value)
+          ? static_cast<int>(std::llround(raw.max_value - raw.min_value))
+          : 0;
   GetParamText(raw.id, raw.default_value, info.defaultText);
   return true;
 }
@@ -258,7 +274,8 @@ bool ClapHostedPlugin::SaveState(std::vector<std::uint8_t>& bytes, std::string& 
   ByteSink sink{&bytes};
   clap_ostream_t stream{};
   stream.ctx = &sink;
-  stream.write = [](const clap_ostream_t* s, const void* buffer, std::uint64_t size) -> std::int64_t {
+  stream.write = [](const clap_ostream_t* s, const void* buffer,
+                    std::uint64_t size) -> std::int64_t {
     auto* target = static_cast<ByteSink*>(s->ctx);
     const auto* p = static_cast<const std::uint8_t*>(buffer);
     target->bytes->insert(target->bytes->end(), p, p + size);
@@ -309,7 +326,8 @@ void ClapHostedPlugin::BuildPorts(bool isInput, std::vector<PortBuffers>& ports,
     p.channels = info.channel_count;
     // The second input is the side-chain; left without channels it reads as unconnected.
     if (isInput && i == 1 && !config.sidechain) p.channels = 0;
-    p.use64 = config.precision == Precision::k64 && (info.flags & CLAP_AUDIO_PORT_SUPPORTS_64BITS) != 0;
+    p.use64 =
+        config.precision == Precision::k64 && (info.flags & CLAP_AUDIO_PORT_SUPPORTS_64BITS) != 0;
     if (p.use64) {
       p.samples64.assign(p.channels, std::vector<double>(frames, 0.0));
       for (auto& ch : p.samples64) p.pointers64.push_back(ch.data());
@@ -339,7 +357,8 @@ bool ClapHostedPlugin::ActivateNow(std::string& error) {
   BuildPorts(true, inPorts, inBuffers);
   BuildPorts(false, outPorts, outBuffers);
   context->SetActivating(true);
-  const bool ok = plugin->activate(plugin, config.sampleRate, 1, static_cast<std::uint32_t>(config.maxBlockFrames));
+  const bool ok = plugin->activate(plugin, config.sampleRate, 1,
+                                   static_cast<std::uint32_t>(config.maxBlockFrames));
   context->SetActivating(false);
   if (!ok) {
     error = "activate failed";
@@ -371,14 +390,15 @@ void ClapHostedPlugin::ResetOnAudioThread() {
   plugin->reset(plugin);
 }
 
-bool ClapHostedPlugin::Process(const double* const in[2], const double* const aux[2], double* const out[2],
-                               int frames, std::string& error) {
+bool ClapHostedPlugin::Process(const double* const in[2], const double* const aux[2],
+                               double* const out[2], int frames, std::string& error) {
   if (!active) {
     error = "not activated";
     return false;
   }
   if (frames < 0 || frames > config.maxBlockFrames) {
-    error = "block of " + std::to_string(frames) + " frames is outside 0.." + std::to_string(config.maxBlockFrames);
+    error = "block of " + std::to_string(frames) + " frames is outside 0.." +
+            std::to_string(config.maxBlockFrames);
     return false;
   }
   ClapHostContext::AudioScope audio;
@@ -469,7 +489,9 @@ void ClapHostedPlugin::Idle() {
   }
 }
 
-std::uint32_t ClapHostedPlugin::LatencySamples() { return latency ? latency->get(plugin) : 0; }
+std::uint32_t ClapHostedPlugin::LatencySamples() {
+  return latency ? latency->get(plugin) : 0;
+}
 
 std::uint32_t ClapHostedPlugin::TailSamples() {
   if (!tail) return 0;

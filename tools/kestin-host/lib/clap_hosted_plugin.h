@@ -18,11 +18,12 @@ namespace kestin::host {
 class ClapHostedPlugin : public HostedPlugin {
  public:
   // Creates the first audio effect of the module (or its first plug-in) with pluginId empty.
-  static std::unique_ptr<ClapHostedPlugin> Create(std::shared_ptr<ClapModule> module, const std::string& pluginId,
-                                                  std::string& error);
+  static std::unique_ptr<ClapHostedPlugin> Create(std::shared_ptr<ClapModule> module,
+                                                  const std::string& pluginId, std::string& error);
   // The same from a factory record inside this process (tests of the wrapper); no module file.
   static std::unique_ptr<ClapHostedPlugin> CreateFromFactory(const clap_plugin_factory_t* factory,
-                                                             const std::string& pluginId, std::string& error);
+                                                             const std::string& pluginId,
+                                                             std::string& error);
   ~ClapHostedPlugin() override;
 
   std::string FormatName() const override { return "CLAP"; }
@@ -41,8 +42,8 @@ class ClapHostedPlugin : public HostedPlugin {
 
   bool Activate(const ProcessConfig& config, std::string& error) override;
   void Deactivate() override;
-  bool Process(const double* const in[2], const double* const aux[2], double* const out[2], int frames,
-               std::string& error) override;
+  bool Process(const double* const in[2], const double* const aux[2], double* const out[2],
+               int frames, std::string& error) override;
   void Idle() override;
 
   std::uint32_t LatencySamples() override;
@@ -79,12 +80,14 @@ class ClapHostedPlugin : public HostedPlugin {
     std::vector<float*> pointers32;
     std::vector<double*> pointers64;
   };
-  void BuildPorts(bool isInput, std::vector<PortBuffers>& ports, std::vector<clap_audio_buffer_t>& buffers);
+  void BuildPorts(bool isInput, std::vector<PortBuffers>& ports,
+                  std::vector<clap_audio_buffer_t>& buffers);
   bool ActivateNow(std::string& error);
   void DeactivateNow();
 
   static std::unique_ptr<ClapHostedPlugin> CreateWith(std::shared_ptr<ClapModule> module,
-                                                      const clap_plugin_factory_t* factory, const std::string& pluginId,
+                                                      const clap_plugin_factory_t* factory,
+                                                      const std::string& pluginId,
                                                       std::string& error);
 
   std::shared_ptr<ClapModule> module;  // null for an in-process factory

@@ -52,15 +52,16 @@ std::unique_ptr<ClapModule> ClapModule::Load(const std::string& path, std::strin
   module->path = path;
   module->library = OpenSharedLibrary(path, error);
   if (!module->library) return nullptr;
-  module->entry = static_cast<const clap_plugin_entry_t*>(FindLibrarySymbol(module->library, kClapEntrySymbol));
+  module->entry =
+      static_cast<const clap_plugin_entry_t*>(FindLibrarySymbol(module->library, kClapEntrySymbol));
   if (!module->entry) {
     error = "no clap_entry in " + path;
     return nullptr;
   }
   const clap_version_t& v = module->entry->clap_version;
   if (!ClapVersionIsCompatible(v)) {
-    error = "incompatible CLAP version " + std::to_string(v.major) + "." + std::to_string(v.minor) + "." +
-            std::to_string(v.revision) + " in " + path;
+    error = "incompatible CLAP version " + std::to_string(v.major) + "." + std::to_string(v.minor) +
+            "." + std::to_string(v.revision) + " in " + path;
     return nullptr;
   }
   if (!module->entry->init || !module->entry->init(path.c_str())) {

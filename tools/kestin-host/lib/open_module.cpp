@@ -1,9 +1,9 @@
-#include "tools/kestin-host/lib/hosted_plugin.h"
-
 #include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <vector>
+
+#include "tools/kestin-host/lib/hosted_plugin.h"
 
 namespace kestin::host {
 
@@ -43,7 +43,8 @@ std::unique_ptr<HostedPlugin> OpenModule(const std::string& path, std::string& e
   std::string lower = Lower(path);
   while (!lower.empty() && (lower.back() == '/' || lower.back() == '\\')) lower.pop_back();
   auto endsWith = [&](const std::string& tail) {
-    return lower.size() >= tail.size() && lower.compare(lower.size() - tail.size(), tail.size(), tail) == 0;
+    return lower.size() >= tail.size() &&
+           lower.compare(lower.size() - tail.size(), tail.size(), tail) == 0;
   };
   if (endsWith(".clap")) return OpenClap(path, error);
   if (endsWith(".vst3") || endsWith(".so") || endsWith(".dll")) return OpenVst3(path, error);

@@ -16,7 +16,9 @@ using namespace kestin::vst3;
 
 namespace {
 
-std::string Fixed(const char* text, std::size_t size) { return std::string(text, strnlen(text, size)); }
+std::string Fixed(const char* text, std::size_t size) {
+  return std::string(text, strnlen(text, size));
+}
 
 std::string FlagsText(int32 flags) {
   std::string out;
@@ -72,7 +74,8 @@ std::shared_ptr<Vst3Module> Vst3Module::Load(const std::string& path, std::strin
     return nullptr;
   }
   m->factoryContext = std::make_unique<HostContext>();
-  if (auto f3 = m->Factory3()) f3->setHostContext(static_cast<IHostApplication*>(m->factoryContext.get()));
+  if (auto f3 = m->Factory3())
+    f3->setHostContext(static_cast<IHostApplication*>(m->factoryContext.get()));
   return m;
 }
 
@@ -122,7 +125,8 @@ std::unique_ptr<Vst3Plugin> Vst3Plugin::Create(std::shared_ptr<Vst3Module> modul
     error = "the module has no audio effect class";
     return nullptr;
   }
-  if (factory->createInstance(info.cid, IComponent::iid.bytes, p->component.Out()) != kResultOk || !p->component) {
+  if (factory->createInstance(info.cid, IComponent::iid.bytes, p->component.Out()) != kResultOk ||
+      !p->component) {
     p->component.Reset();
     error = "createInstance of the component failed";
     return nullptr;
@@ -138,7 +142,8 @@ std::unique_ptr<Vst3Plugin> Vst3Plugin::Create(std::shared_ptr<Vst3Module> modul
   } else {
     TUID controllerId{};
     if (p->component->getControllerClassId(controllerId) == kResultOk &&
-        factory->createInstance(controllerId, IEditController::iid.bytes, p->controller.Out()) == kResultOk &&
+        factory->createInstance(controllerId, IEditController::iid.bytes, p->controller.Out()) ==
+            kResultOk &&
         p->controller) {
       if (p->controller->initialize(hostUnknown) == kResultOk) {
         p->controllerInitialised = true;
@@ -170,7 +175,8 @@ std::unique_ptr<Vst3Plugin> Vst3Plugin::Create(std::shared_ptr<Vst3Module> modul
   }
   Vst3Plugin* raw = p.get();
   p->context->onPerformEdit = [raw](ParamID id, double value) { raw->QueueChange(id, value); };
-  if (p->controller) p->controller->setComponentHandler(static_cast<IComponentHandler*>(p->context.get()));
+  if (p->controller)
+    p->controller->setComponentHandler(static_cast<IComponentHandler*>(p->context.get()));
   return p;
 }
 
@@ -197,7 +203,9 @@ void Vst3Plugin::QueueChange(ParamID id, double value) {
   pending.emplace_back(id, value);
 }
 
-int Vst3Plugin::ParamCount() { return controller ? controller->getParameterCount() : 0; }
+int Vst3Plugin::ParamCount() {
+  return controller ? controller->getParameterCount() : 0;
+}
 
 bool Vst3Plugin::GetParamInfo(int index, HostParamInfo& info) {
   ParameterInfo p{};
@@ -220,7 +228,8 @@ bool Vst3Plugin::SetParamText(std::uint32_t id, const std::string& text, std::st
   std::vector<TChar> buffer(wide.begin(), wide.end());
   buffer.push_back(0);
   double normalized = 0.0;
-  if (!controller || controller->getParamValueByString(id, buffer.data(), normalized) != kResultOk) {
+  if (!controller ||
+      controller->getParamValueByString(id, buffer.data(), normalized) != kResultOk) {
     error = "parameter " + std::to_string(id) + " does not accept the text \"" + text + "\"";
     return false;
   }
@@ -232,7 +241,8 @@ bool Vst3Plugin::SetParamValue(std::uint32_t id, double formatValue, std::string
     error = "no edit controller";
     return false;
   }
-  // As a host's automation does: the controller gets the value now, the processor with the next block.
+  // As a host's automation does: the controller gets the value now, the processor with the next
+  // block.
   controller->setParamNormalized(id, formatValue);
   QueueChange(id, formatValue);
   return true;
@@ -246,7 +256,8 @@ bool Vst3Plugin::GetParamValue(std::uint32_t id, double& formatValue) {
 
 bool Vst3Plugin::GetParamText(std::uint32_t id, double formatValue, std::string& text) {
   String128 buffer{};
-  if (!controller || controller->getParamStringByValue(id, formatValue, buffer) != kResultOk) return false;
+  if (!controller || controller->getParamStringByValue(id, formatValue, buffer) != kResultOk)
+    return false;
   text = Utf16ToUtf8(buffer);
   return true;
 }
@@ -255,7 +266,8 @@ ParamID Vst3Plugin::ProgramChangeParam(int& stepCount) {
   int n = ParamCount();
   for (int i = 0; i < n; ++i) {
     ParameterInfo p{};
-    if (controller->getParameterInfo(i, p) == kResultOk && (p.flags & ParameterInfo::kIsProgramChange)) {
+    if (controller->getParameterInfo(i, p) == kResultOk &&
+        (p.flags & ParameterInfo::kIsProgramChange)) {
       stepCount = p.stepCount;
       return p.id;
     }
@@ -337,7 +349,8 @@ bool Vst3Plugin::Activate(const ProcessConfig& cfg, std::string& error) {
   }
   int32 sampleSize = cfg.precision == Precision::k64 ? kSample64 : kSample32;
   if (processor->canProcessSampleSize(sampleSize) != kResultOk) {
-    error = "the plug-in cannot process " + std::string(sampleSize == kSample64 ? "64" : "32") + "-bit samples";
+    error = "the plug-in cannot process " + std::string(sampleSize == kSample64 ? "64" : "32") +
+            "-bit samples";
     return false;
   }
   ProcessSetup setup{kRealtime, sampleSize, cfg.maxBlockFrames, cfg.sampleRate};
@@ -388,8 +401,8 @@ void Vst3Plugin::Deactivate() {
   active = false;
 }
 
-bool Vst3Plugin::Process(const double* const in[2], const double* const aux[2], double* const out[2], int frames,
-                         std::string& error) {
+bool Vst3Plugin::Process(const double* const in[2], const double* const aux[2],
+                         double* const out[2], int frames, std::string& error) {
   if (!active) {
     error = "not active";
     return false;
@@ -405,7 +418,8 @@ bool Vst3Plugin::Process(const double* const in[2], const double* const aux[2], 
   inChanges.Clear();
   for (const auto& change : taking) {
     int32 index = 0;
-    if (IParamValueQueue* q = inChanges.addParameterData(change.first, index)) q->addPoint(0, change.second, index);
+    if (IParamValueQueue* q = inChanges.addParameterData(change.first, index))
+      q->addPoint(0, change.second, index);
   }
   taking.clear();
   const bool wide = config.precision == Precision::k64;
@@ -429,7 +443,8 @@ bool Vst3Plugin::Process(const double* const in[2], const double* const aux[2], 
   processContext.state = ProcessContext::kTempoValid | ProcessContext::kTimeSigValid |
                          ProcessContext::kProjectTimeMusicValid | ProcessContext::kContTimeValid |
                          (playing ? ProcessContext::kPlaying : 0u);
-  processContext.projectTimeMusic = static_cast<double>(processContext.projectTimeSamples) / config.sampleRate * 2.0;
+  processContext.projectTimeMusic =
+      static_cast<double>(processContext.projectTimeSamples) / config.sampleRate * 2.0;
   ProcessData data{};
   data.processMode = kRealtime;
   data.symbolicSampleSize = wide ? kSample64 : kSample32;
@@ -455,7 +470,8 @@ bool Vst3Plugin::Process(const double* const in[2], const double* const aux[2], 
       for (int i = 0; i < frames; ++i)
         out[c][i] = src < 0 ? 0.0
                     : wide  ? o.d[static_cast<std::size_t>(src)][static_cast<std::size_t>(i)]
-                            : static_cast<double>(o.f[static_cast<std::size_t>(src)][static_cast<std::size_t>(i)]);
+                            : static_cast<double>(
+                                 o.f[static_cast<std::size_t>(src)][static_cast<std::size_t>(i)]);
     }
   }
   if (lastProcessResult != kResultOk) {
@@ -479,22 +495,28 @@ void Vst3Plugin::Idle() {
     }
     return timer;
   };
-  if (!pump() && MsgWaitForMultipleObjects(0, nullptr, FALSE, 40, QS_TIMER) == WAIT_OBJECT_0) pump();
+  if (!pump() && MsgWaitForMultipleObjects(0, nullptr, FALSE, 40, QS_TIMER) == WAIT_OBJECT_0)
+    pump();
 #else
   context->RunTimers(20.0);
 #endif
 }
 
-std::uint32_t Vst3Plugin::LatencySamples() { return processor->getLatencySamples(); }
-std::uint32_t Vst3Plugin::TailSamples() { return processor->getTailSamples(); }
+std::uint32_t Vst3Plugin::LatencySamples() {
+  return processor->getLatencySamples();
+}
+std::uint32_t Vst3Plugin::TailSamples() {
+  return processor->getTailSamples();
+}
 
 void Vst3Plugin::PrintInfo(std::ostream& out) {
   IPluginFactory* factory = module->Factory();
   PFactoryInfo fi{};
   factory->getFactoryInfo(&fi);
   out << "module: " << module->binaryPath << "\n";
-  out << "factory: vendor \"" << Fixed(fi.vendor, sizeof(fi.vendor)) << "\" url \"" << Fixed(fi.url, sizeof(fi.url))
-      << "\" email \"" << Fixed(fi.email, sizeof(fi.email)) << "\" flags " << fi.flags << "\n";
+  out << "factory: vendor \"" << Fixed(fi.vendor, sizeof(fi.vendor)) << "\" url \""
+      << Fixed(fi.url, sizeof(fi.url)) << "\" email \"" << Fixed(fi.email, sizeof(fi.email))
+      << "\" flags " << fi.flags << "\n";
   auto f2 = module->Factory2();
   int32 classes = factory->countClasses();
   out << "classes: " << classes << "\n";
@@ -502,22 +524,27 @@ void Vst3Plugin::PrintInfo(std::ostream& out) {
     PClassInfo ci{};
     factory->getClassInfo(i, &ci);
     out << "  class " << i << ": \"" << Fixed(ci.name, sizeof(ci.name)) << "\" category \""
-        << Fixed(ci.category, sizeof(ci.category)) << "\" cid " << FormatUid(ci.cid) << " cardinality "
-        << ci.cardinality << "\n";
+        << Fixed(ci.category, sizeof(ci.category)) << "\" cid " << FormatUid(ci.cid)
+        << " cardinality " << ci.cardinality << "\n";
     PClassInfo2 c2{};
     if (f2 && f2->getClassInfo2(i, &c2) == kResultOk)
-      out << "    sub-categories \"" << Fixed(c2.subCategories, sizeof(c2.subCategories)) << "\" vendor \""
-          << Fixed(c2.vendor, sizeof(c2.vendor)) << "\" version \"" << Fixed(c2.version, sizeof(c2.version))
-          << "\" sdk \"" << Fixed(c2.sdkVersion, sizeof(c2.sdkVersion)) << "\" flags " << c2.classFlags << "\n";
+      out << "    sub-categories \"" << Fixed(c2.subCategories, sizeof(c2.subCategories))
+          << "\" vendor \"" << Fixed(c2.vendor, sizeof(c2.vendor)) << "\" version \""
+          << Fixed(c2.version, sizeof(c2.version)) << "\" sdk \""
+          << Fixed(c2.sdkVersion, sizeof(c2.sdkVersion)) << "\" flags " << c2.classFlags << "\n";
   }
-  out << "controller: " << (singleComponent ? "the component itself" : controller ? "separate class" : "none") << "\n";
+  out << "controller: "
+      << (singleComponent ? "the component itself"
+          : controller    ? "separate class"
+                          : "none")
+      << "\n";
   for (BusDirection dir : {kInput, kOutput}) {
     int32 n = component->getBusCount(kAudio, dir);
     for (int32 i = 0; i < n; ++i) {
       BusInfo b{};
       if (component->getBusInfo(kAudio, dir, i, b) != kResultOk) continue;
-      out << "bus " << (dir == kInput ? "input " : "output ") << i << ": \"" << Utf16ToUtf8(b.name) << "\" "
-          << (b.busType == kMain ? "main" : "aux") << ", " << b.channelCount << " channels"
+      out << "bus " << (dir == kInput ? "input " : "output ") << i << ": \"" << Utf16ToUtf8(b.name)
+          << "\" " << (b.busType == kMain ? "main" : "aux") << ", " << b.channelCount << " channels"
           << ((b.flags & BusInfo::kDefaultActive) ? ", active by default" : "") << "\n";
     }
   }
@@ -538,17 +565,19 @@ void Vst3Plugin::PrintInfo(std::ostream& out) {
   for (int32 i = 0; i < unitCount; ++i) {
     UnitInfo u{};
     if (units->getUnitInfo(i, u) == kResultOk)
-      out << "unit " << u.id << ": \"" << Utf16ToUtf8(u.name) << "\" parent " << u.parentUnitId << " program list "
-          << u.programListId << "\n";
+      out << "unit " << u.id << ": \"" << Utf16ToUtf8(u.name) << "\" parent " << u.parentUnitId
+          << " program list " << u.programListId << "\n";
   }
   int32 lists = units->getProgramListCount();
   for (int32 i = 0; i < lists; ++i) {
     ProgramListInfo l{};
     if (units->getProgramListInfo(i, l) != kResultOk) continue;
-    out << "program list " << l.id << ": \"" << Utf16ToUtf8(l.name) << "\", " << l.programCount << " programs\n";
+    out << "program list " << l.id << ": \"" << Utf16ToUtf8(l.name) << "\", " << l.programCount
+        << " programs\n";
     for (int32 k = 0; k < l.programCount; ++k) {
       String128 name{};
-      if (units->getProgramName(l.id, k, name) == kResultOk) out << "  " << k << " \"" << Utf16ToUtf8(name) << "\"\n";
+      if (units->getProgramName(l.id, k, name) == kResultOk)
+        out << "  " << k << " \"" << Utf16ToUtf8(name) << "\"\n";
     }
   }
 }

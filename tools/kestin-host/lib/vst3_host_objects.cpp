@@ -18,7 +18,8 @@ std::u16string Utf8ToUtf16(const std::string& text) {
     int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
     if (extra > 0) cp = c & (0x3F >> extra);
     ++i;
-    for (int k = 0; k < extra && i < text.size(); ++k, ++i) cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
+    for (int k = 0; k < extra && i < text.size(); ++k, ++i)
+      cp = (cp << 6) | (static_cast<unsigned char>(text[i]) & 0x3F);
     if (cp >= 0x10000) {
       cp -= 0x10000;
       out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
@@ -34,7 +35,8 @@ std::string Utf16ToUtf8(const char16_t* text, std::size_t maxUnits) {
   std::string out;
   for (std::size_t i = 0; i < maxUnits && text[i] != 0; ++i) {
     char32_t cp = text[i];
-    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < maxUnits && text[i + 1] >= 0xDC00 && text[i + 1] < 0xE000) {
+    if (cp >= 0xD800 && cp < 0xDC00 && i + 1 < maxUnits && text[i + 1] >= 0xDC00 &&
+        text[i + 1] < 0xE000) {
       cp = 0x10000 + ((cp - 0xD800) << 10) + (text[i + 1] - 0xDC00);
       ++i;
     }
@@ -84,7 +86,8 @@ tresult Answer(Self* self, const TUID queriedId, void** obj) {
   };
   (tryOne(static_cast<Interfaces*>(self)), ...);
   if (!found && SameUid(queriedId, FUnknown::iid)) {
-    *obj = static_cast<FUnknown*>(static_cast<std::tuple_element_t<0, std::tuple<Interfaces...>>*>(self));
+    *obj = static_cast<FUnknown*>(
+        static_cast<std::tuple_element_t<0, std::tuple<Interfaces...>>*>(self));
     found = true;
   }
   if (!found) return kNoInterface;
@@ -156,7 +159,9 @@ tresult HostAttributeList::getBinary(AttrID id, const void*& data, uint32& sizeI
 // ---- HostMessage
 
 HostMessage::HostMessage() : attributes(new HostAttributeList) {}
-tresult HostMessage::queryInterface(const TUID queriedId, void** obj) { return Answer<HostMessage, IMessage>(this, queriedId, obj); }
+tresult HostMessage::queryInterface(const TUID queriedId, void** obj) {
+  return Answer<HostMessage, IMessage>(this, queriedId, obj);
+}
 uint32 HostMessage::release() {
   uint32 left = --refs;
   if (left == 0) delete this;
@@ -165,7 +170,9 @@ uint32 HostMessage::release() {
 
 // ---- MemoryStream
 
-tresult MemoryStream::queryInterface(const TUID queriedId, void** obj) { return Answer<MemoryStream, IBStream>(this, queriedId, obj); }
+tresult MemoryStream::queryInterface(const TUID queriedId, void** obj) {
+  return Answer<MemoryStream, IBStream>(this, queriedId, obj);
+}
 uint32 MemoryStream::release() {
   uint32 left = --refs;
   if (left == 0) delete this;
@@ -195,8 +202,10 @@ tresult MemoryStream::write(void* buffer, int32 numBytes, int32* numBytesWritten
   return kResultOk;
 }
 tresult MemoryStream::seek(int64 pos, int32 mode, int64* result) {
-  int64 base = mode == kIBSeekSet ? 0 : mode == kIBSeekCur ? static_cast<int64>(position)
-             : mode == kIBSeekEnd ? static_cast<int64>(bytes.size()) : -1;
+  int64 base = mode == kIBSeekSet   ? 0
+               : mode == kIBSeekCur ? static_cast<int64>(position)
+               : mode == kIBSeekEnd ? static_cast<int64>(bytes.size())
+                                    : -1;
   if (base < 0 || base + pos < 0) return kInvalidArgument;
   position = static_cast<std::size_t>(base + pos);
   if (result) *result = static_cast<int64>(position);
@@ -210,7 +219,9 @@ tresult MemoryStream::tell(int64* pos) {
 
 // ---- parameter changes
 
-tresult HostParamQueue::queryInterface(const TUID queriedId, void** obj) { return Answer<HostParamQueue, IParamValueQueue>(this, queriedId, obj); }
+tresult HostParamQueue::queryInterface(const TUID queriedId, void** obj) {
+  return Answer<HostParamQueue, IParamValueQueue>(this, queriedId, obj);
+}
 tresult HostParamQueue::getPoint(int32 index, int32& sampleOffset, ParamValue& value) {
   if (index < 0 || index >= count) return kInvalidArgument;
   sampleOffset = offsets[index];
@@ -231,7 +242,9 @@ tresult HostParamQueue::addPoint(int32 sampleOffset, ParamValue value, int32& in
   return kResultOk;
 }
 
-tresult HostParamChanges::queryInterface(const TUID queriedId, void** obj) { return Answer<HostParamChanges, IParameterChanges>(this, queriedId, obj); }
+tresult HostParamChanges::queryInterface(const TUID queriedId, void** obj) {
+  return Answer<HostParamChanges, IParameterChanges>(this, queriedId, obj);
+}
 IParamValueQueue* HostParamChanges::getParameterData(int32 index) {
   if (index < 0 || index >= used) return nullptr;
   return &queues[static_cast<std::size_t>(index)];
@@ -319,13 +332,18 @@ tresult HostContext::setDirty(TBool state) {
   if (state) ++dirtyMarks;
   return kResultOk;
 }
-tresult HostContext::requestOpenEditor(FIDString) { return kNotImplemented; }
+tresult HostContext::requestOpenEditor(FIDString) {
+  return kNotImplemented;
+}
 
 tresult HostContext::registerEventHandler(linux_ui::IEventHandler*, linux_ui::FileDescriptor) {
   return kNotImplemented;  // this host has no windows, so no file descriptors to watch
 }
-tresult HostContext::unregisterEventHandler(linux_ui::IEventHandler*) { return kNotImplemented; }
-tresult HostContext::registerTimer(linux_ui::ITimerHandler* handler, linux_ui::TimerInterval milliseconds) {
+tresult HostContext::unregisterEventHandler(linux_ui::IEventHandler*) {
+  return kNotImplemented;
+}
+tresult HostContext::registerTimer(linux_ui::ITimerHandler* handler,
+                                   linux_ui::TimerInterval milliseconds) {
   if (handler == nullptr || milliseconds == 0) return kInvalidArgument;
   handler->addRef();
   double interval = static_cast<double>(milliseconds);
@@ -352,7 +370,8 @@ void HostContext::RunTimers(double elapsedMs) {
       t.dueMs = clockMs + t.intervalMs;
     }
   for (const Timer& t : due) {
-    bool still = std::any_of(timers.begin(), timers.end(), [&](const Timer& x) { return x.handler == t.handler; });
+    bool still = std::any_of(timers.begin(), timers.end(),
+                             [&](const Timer& x) { return x.handler == t.handler; });
     if (still) t.handler->onTimer();
   }
 }

@@ -51,7 +51,8 @@ class ComPtr {
 template <class I>
 ComPtr<I> QueryInterface(vst3::FUnknown* obj) {
   ComPtr<I> out;
-  if (obj != nullptr && obj->queryInterface(I::iid.bytes, out.Out()) != vst3::kResultOk) out.Reset();
+  if (obj != nullptr && obj->queryInterface(I::iid.bytes, out.Out()) != vst3::kResultOk)
+    out.Reset();
   return out;
 }
 
@@ -69,9 +70,12 @@ class HostAttributeList final : public vst3::IAttributeList {
   vst3::tresult KESTIN_VST3_CALL setFloat(vst3::AttrID id, double value) override;
   vst3::tresult KESTIN_VST3_CALL getFloat(vst3::AttrID id, double& value) override;
   vst3::tresult KESTIN_VST3_CALL setString(vst3::AttrID id, const vst3::TChar* string) override;
-  vst3::tresult KESTIN_VST3_CALL getString(vst3::AttrID id, vst3::TChar* string, vst3::uint32 sizeInBytes) override;
-  vst3::tresult KESTIN_VST3_CALL setBinary(vst3::AttrID id, const void* data, vst3::uint32 sizeInBytes) override;
-  vst3::tresult KESTIN_VST3_CALL getBinary(vst3::AttrID id, const void*& data, vst3::uint32& sizeInBytes) override;
+  vst3::tresult KESTIN_VST3_CALL getString(vst3::AttrID id, vst3::TChar* string,
+                                           vst3::uint32 sizeInBytes) override;
+  vst3::tresult KESTIN_VST3_CALL setBinary(vst3::AttrID id, const void* data,
+                                           vst3::uint32 sizeInBytes) override;
+  vst3::tresult KESTIN_VST3_CALL getBinary(vst3::AttrID id, const void*& data,
+                                           vst3::uint32& sizeInBytes) override;
 
  private:
   ~HostAttributeList() = default;
@@ -108,9 +112,12 @@ class MemoryStream final : public vst3::IBStream {
   vst3::tresult KESTIN_VST3_CALL queryInterface(const vst3::TUID queriedId, void** obj) override;
   vst3::uint32 KESTIN_VST3_CALL addRef() override { return ++refs; }
   vst3::uint32 KESTIN_VST3_CALL release() override;
-  vst3::tresult KESTIN_VST3_CALL read(void* buffer, vst3::int32 numBytes, vst3::int32* numBytesRead) override;
-  vst3::tresult KESTIN_VST3_CALL write(void* buffer, vst3::int32 numBytes, vst3::int32* numBytesWritten) override;
-  vst3::tresult KESTIN_VST3_CALL seek(vst3::int64 pos, vst3::int32 mode, vst3::int64* result) override;
+  vst3::tresult KESTIN_VST3_CALL read(void* buffer, vst3::int32 numBytes,
+                                      vst3::int32* numBytesRead) override;
+  vst3::tresult KESTIN_VST3_CALL write(void* buffer, vst3::int32 numBytes,
+                                       vst3::int32* numBytesWritten) override;
+  vst3::tresult KESTIN_VST3_CALL seek(vst3::int64 pos, vst3::int32 mode,
+                                      vst3::int64* result) override;
   vst3::tresult KESTIN_VST3_CALL tell(vst3::int64* pos) override;
 
   std::vector<std::uint8_t> bytes;
@@ -152,7 +159,8 @@ class HostParamChanges final : public vst3::IParameterChanges {
   vst3::uint32 KESTIN_VST3_CALL release() override { return 1; }
   vst3::int32 KESTIN_VST3_CALL getParameterCount() override { return used; }
   vst3::IParamValueQueue* KESTIN_VST3_CALL getParameterData(vst3::int32 index) override;
-  vst3::IParamValueQueue* KESTIN_VST3_CALL addParameterData(const vst3::ParamID& id, vst3::int32& index) override;
+  vst3::IParamValueQueue* KESTIN_VST3_CALL addParameterData(const vst3::ParamID& id,
+                                                            vst3::int32& index) override;
   void Clear() { used = 0; }
 
  private:
@@ -179,10 +187,12 @@ class HostContext final : public vst3::IHostApplication,
   vst3::uint32 KESTIN_VST3_CALL release() override { return --refs; }
 
   vst3::tresult KESTIN_VST3_CALL getName(vst3::String128 name) override;
-  vst3::tresult KESTIN_VST3_CALL createInstance(vst3::TUID cid, vst3::TUID wantedId, void** obj) override;
+  vst3::tresult KESTIN_VST3_CALL createInstance(vst3::TUID cid, vst3::TUID wantedId,
+                                                void** obj) override;
 
   vst3::tresult KESTIN_VST3_CALL beginEdit(vst3::ParamID id) override;
-  vst3::tresult KESTIN_VST3_CALL performEdit(vst3::ParamID id, vst3::ParamValue valueNormalized) override;
+  vst3::tresult KESTIN_VST3_CALL performEdit(vst3::ParamID id,
+                                             vst3::ParamValue valueNormalized) override;
   vst3::tresult KESTIN_VST3_CALL endEdit(vst3::ParamID id) override;
   vst3::tresult KESTIN_VST3_CALL restartComponent(vst3::int32 flags) override;
 
@@ -193,7 +203,8 @@ class HostContext final : public vst3::IHostApplication,
 
   vst3::tresult KESTIN_VST3_CALL registerEventHandler(vst3::linux_ui::IEventHandler* handler,
                                                       vst3::linux_ui::FileDescriptor fd) override;
-  vst3::tresult KESTIN_VST3_CALL unregisterEventHandler(vst3::linux_ui::IEventHandler* handler) override;
+  vst3::tresult KESTIN_VST3_CALL
+  unregisterEventHandler(vst3::linux_ui::IEventHandler* handler) override;
   vst3::tresult KESTIN_VST3_CALL registerTimer(vst3::linux_ui::ITimerHandler* handler,
                                                vst3::linux_ui::TimerInterval milliseconds) override;
   vst3::tresult KESTIN_VST3_CALL unregisterTimer(vst3::linux_ui::ITimerHandler* handler) override;

@@ -25,8 +25,12 @@ class Vst3Module {
   Vst3Module& operator=(const Vst3Module&) = delete;
 
   vst3::IPluginFactory* Factory() const { return factory.Get(); }
-  ComPtr<vst3::IPluginFactory2> Factory2() const { return QueryInterface<vst3::IPluginFactory2>(factory.Get()); }
-  ComPtr<vst3::IPluginFactory3> Factory3() const { return QueryInterface<vst3::IPluginFactory3>(factory.Get()); }
+  ComPtr<vst3::IPluginFactory2> Factory2() const {
+    return QueryInterface<vst3::IPluginFactory2>(factory.Get());
+  }
+  ComPtr<vst3::IPluginFactory3> Factory3() const {
+    return QueryInterface<vst3::IPluginFactory3>(factory.Get());
+  }
   const ModuleLibrary& Library() const { return *library; }
   // Index of the first class whose category is "Audio Module Class", or -1.
   int FirstAudioEffect() const;
@@ -44,8 +48,8 @@ class Vst3Module {
 class Vst3Plugin final : public HostedPlugin {
  public:
   // Creates class classIndex (or the first audio effect when -1) of a loaded module.
-  static std::unique_ptr<Vst3Plugin> Create(std::shared_ptr<Vst3Module> module, int classIndex, std::string& error,
-                                            bool offerRunLoop = true);
+  static std::unique_ptr<Vst3Plugin> Create(std::shared_ptr<Vst3Module> module, int classIndex,
+                                            std::string& error, bool offerRunLoop = true);
   ~Vst3Plugin() override;
 
   std::string FormatName() const override { return "VST3"; }
@@ -61,8 +65,8 @@ class Vst3Plugin final : public HostedPlugin {
   bool LoadState(const std::vector<std::uint8_t>& bytes, std::string& error) override;
   bool Activate(const ProcessConfig& config, std::string& error) override;
   void Deactivate() override;
-  bool Process(const double* const in[2], const double* const aux[2], double* const out[2], int frames,
-               std::string& error) override;
+  bool Process(const double* const in[2], const double* const aux[2], double* const out[2],
+               int frames, std::string& error) override;
   void Idle() override;
   std::uint32_t LatencySamples() override;
   std::uint32_t TailSamples() override;

@@ -16,7 +16,9 @@ std::uint32_t Le32(const std::uint8_t* p) {
   return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
          static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
 }
-std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
+std::uint16_t Le16(const std::uint8_t* p) {
+  return static_cast<std::uint16_t>(p[0] | p[1] << 8);
+}
 
 void Put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
   for (int i = 0; i < 4; ++i) out.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
@@ -45,22 +47,26 @@ double DecodeSample(const std::uint8_t* p, std::uint16_t format, std::uint16_t b
     return d;
   }
   switch (bits) {
-    case 8: return (static_cast<double>(p[0]) - 128.0) / 128.0;
-    case 16: return static_cast<std::int16_t>(Le16(p)) / 32768.0;
+    case 8:
+      return (static_cast<double>(p[0]) - 128.0) / 128.0;
+    case 16:
+      return static_cast<std::int16_t>(Le16(p)) / 32768.0;
     case 24: {
       std::int32_t v = static_cast<std::int32_t>(static_cast<std::uint32_t>(p[0]) << 8 |
                                                  static_cast<std::uint32_t>(p[1]) << 16 |
                                                  static_cast<std::uint32_t>(p[2]) << 24);
       return (v >> 8) / 8388608.0;
     }
-    default: return static_cast<std::int32_t>(Le32(p)) / 2147483648.0;
+    default:
+      return static_cast<std::int32_t>(Le32(p)) / 2147483648.0;
   }
 }
 
 }  // namespace
 
 bool ParseWav(const std::vector<std::uint8_t>& bytes, WavData& wav, std::string& error) {
-  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+  if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+      std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
     error = "not a RIFF/WAVE file";
     return false;
   }
@@ -84,7 +90,8 @@ bool ParseWav(const std::vector<std::uint8_t>& bytes, WavData& wav, std::string&
       rate = Le32(f + 4);
       blockAlign = Le16(f + 12);
       bits = Le16(f + 14);
-      if (format == kFormatExtensible && size >= 26) format = Le16(f + 24);  // sub-format's first word
+      if (format == kFormatExtensible && size >= 26)
+        format = Le16(f + 24);  // sub-format's first word
       haveFormat = true;
     } else if (std::memcmp(head, "data", 4) == 0) {
       if (!haveFormat) {
@@ -93,7 +100,8 @@ bool ParseWav(const std::vector<std::uint8_t>& bytes, WavData& wav, std::string&
       }
       bool pcmOk = format == kFormatPcm && (bits == 8 || bits == 16 || bits == 24 || bits == 32);
       bool floatOk = format == kFormatFloat && (bits == 32 || bits == 64);
-      if ((!pcmOk && !floatOk) || channels == 0 || rate == 0 || blockAlign != channels * (bits / 8)) {
+      if ((!pcmOk && !floatOk) || channels == 0 || rate == 0 ||
+          blockAlign != channels * (bits / 8)) {
         error = "unsupported WAV sample format";
         return false;
       }
@@ -103,7 +111,8 @@ bool ParseWav(const std::vector<std::uint8_t>& bytes, WavData& wav, std::string&
       wav.channels.assign(channels, std::vector<double>(frames));
       for (std::size_t i = 0; i < frames; ++i)
         for (std::uint16_t c = 0; c < channels; ++c)
-          wav.channels[c][i] = DecodeSample(bytes.data() + body + i * blockAlign + c * (bits / 8), format, bits);
+          wav.channels[c][i] =
+              DecodeSample(bytes.data() + body + i * blockAlign + c * (bits / 8), format, bits);
       return true;
     }
     if (size > available) break;
@@ -148,7 +157,8 @@ bool ReadWav(const std::string& path, WavData& wav, std::string& error) {
     error = "cannot open " + path;
     return false;
   }
-  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                  std::istreambuf_iterator<char>());
   if (!ParseWav(bytes, wav, error)) {
     error = path + ": " + error;
     return false;
@@ -159,7 +169,8 @@ bool ReadWav(const std::string& path, WavData& wav, std::string& error) {
 bool WriteWav(const std::string& path, const WavData& wav, std::string& error) {
   std::vector<std::uint8_t> bytes = EncodeWav(wav);
   std::ofstream out(Utf8Path(path), std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
   if (!out) {
     error = "cannot write " + path;
     return false;
