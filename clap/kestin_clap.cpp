@@ -9,7 +9,7 @@
 #include "clap/param_text.h"
 #include "clap/snap_editor_size.h"
 #include "dsp/layout.h"
-#include "plugin/value_text.h"
+#include "plugin/params/value_text.h"
 
 namespace kestin::clap {
 

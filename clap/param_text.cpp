@@ -1,6 +1,6 @@
 #include "clap/param_text.h"
 
-#include "plugin/value_text.h"
+#include "plugin/params/value_text.h"
 
 namespace kestin::clap {
 

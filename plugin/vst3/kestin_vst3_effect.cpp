@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "dsp/layout.h"
-#include "plugin/value_text.h"
+#include "plugin/params/param_ids.h"
+#include "plugin/params/value_text.h"
 
 namespace kestin {
 
