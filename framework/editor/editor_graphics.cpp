@@ -284,8 +284,10 @@ void EditorGraphics::OnMouseCaptureLost() {
 bool EditorGraphics::OnKeyDown(float x, float y, const KeyPress& key) {
   if (entry_.open) {
     if (key.vk == 13) {
+      swallowKeyUp_ = key.vk;
       CommitTextEntry();
     } else if (key.vk == 27) {
+      swallowKeyUp_ = key.vk;
       CloseTextEntry();
     } else if (key.vk == 8) {
       if (entry_.replaceAll) {
@@ -310,6 +312,10 @@ bool EditorGraphics::OnKeyDown(float x, float y, const KeyPress& key) {
 
 bool EditorGraphics::OnKeyUp(float /*x*/, float /*y*/, const KeyPress& key) {
   if (entry_.open) return true;
+  if (swallowKeyUp_ != 0 && key.vk == swallowKeyUp_) {
+    swallowKeyUp_ = 0;  // the release of the key that closed the entry
+    return true;
+  }
   return keyHandler_ ? keyHandler_(key, true) : false;
 }
 

@@ -112,6 +112,8 @@ class EditorGraphics : public graphics::Graphics, public EditorParamSink {
   // meets a rectangle, clipped to it, then the corner resizer and the text entry.
   void Draw(const graphics::RectList& rects);
   uint64_t ControlDrawCount() const { return controlDraws_; }  // control draws since creation
+  // The rectangles the last Draw drew, after snapping and simplification.
+  const graphics::RectList& LastDrawPass() const { return pass_; }
 
   // ---- Pointer and keys (logical units) ----
   void OnMouseDown(float x, float y, const MouseMod& mod);
@@ -184,6 +186,7 @@ class EditorGraphics : public graphics::Graphics, public EditorParamSink {
   ScaleQuery scaleQuery_;
   TextEntry entry_;
   bool entryDirty_ = false;
+  int swallowKeyUp_ = 0;
   graphics::RectList pass_;
   uint64_t controlDraws_ = 0;
 };
