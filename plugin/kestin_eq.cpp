@@ -4,14 +4,15 @@
 #include <string_view>
 #include <vector>
 
-#include "plugin/factory_presets.h"
 #include "plugin/kestin_eq_factory.h"
-#include "plugin/param_defs.h"
-#include "plugin/preset_chunk.h"
-#include "plugin/preset_folder.h"
-#include "plugin/settings_files.h"
-#include "plugin/value_text.h"
-#include "plugin/whole_file.h"
+#include "plugin/params/param_defs.h"
+#include "plugin/params/param_ids.h"
+#include "plugin/params/value_text.h"
+#include "plugin/presets/factory_presets.h"
+#include "plugin/presets/preset_folder.h"
+#include "plugin/presets/whole_file.h"
+#include "plugin/settings/settings_files.h"
+#include "plugin/state/preset_chunk.h"
 
 namespace kestin {
 
