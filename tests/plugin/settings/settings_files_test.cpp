@@ -175,7 +175,7 @@ TEST(ViewState, DefaultsAndAnalyzerWord) {
   EXPECT_EQ(AnalyzerWord(changed) & 0xFF, 0u);
   EXPECT_EQ((AnalyzerWord(changed) >> 8) & 0xFF, 4u);
   EXPECT_EQ(AnalyzerWord(changed) >> 56, 1u);
-  EXPECT_TRUE(view.analyzer.is_lock_free());
+  static_assert(decltype(view.analyzer)::is_always_lock_free);
 }
 
 }  // namespace
