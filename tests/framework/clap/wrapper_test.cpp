@@ -14,6 +14,7 @@
 
 #include "framework/clap/clap_plugin.h"
 #include "framework/clap/clap_streams.h"
+#include "tests/support/clap_stream_sink.h"
 #include "tools/hosting/clap_hosted_plugin.h"
 
 namespace {
@@ -390,20 +391,6 @@ TEST(ClapStreams, EndlessStreamStopsAtTheBound) {
 }
 
 TEST(ClapStreams, PartialAndFailingWrites) {
-  struct Sink {
-    std::vector<std::uint8_t> bytes;
-    std::int64_t perCall;
-    int calls = 0;
-  };
-  auto write = [](const clap_ostream_t* s, const void* buffer, std::uint64_t size) -> std::int64_t {
-    auto* sink = static_cast<Sink*>(s->ctx);
-    ++sink->calls;
-    if (sink->perCall <= 0) return sink->perCall;
-    const auto n = std::min<std::uint64_t>(size, static_cast<std::uint64_t>(sink->perCall));
-    const auto* p = static_cast<const std::uint8_t*>(buffer);
-    sink->bytes.insert(sink->bytes.end(), p, p + n);
-    return static_cast<std::int64_t>(n);
-  };
   std::vector<std::uint8_t> data(1000);
   for (size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7);
   const struct {
@@ -412,9 +399,8 @@ TEST(ClapStreams, PartialAndFailingWrites) {
     int calls;
   } rows[] = {{100, true, 10}, {1000, true, 1}, {333, true, 4}, {0, false, 1}, {-1, false, 1}};
   for (const auto& r : rows) {
-    Sink sink{{}, r.perCall};
-    clap_ostream_t stream{&sink, write};
-    EXPECT_EQ(kestin::framework::WriteAllToStream(&stream, data.data(), data.size()), r.ok)
+    kestin::test::ClapStreamSink sink(r.perCall);
+    EXPECT_EQ(kestin::framework::WriteAllToStream(&sink.stream, data.data(), data.size()), r.ok)
         << r.perCall;
     EXPECT_EQ(sink.calls, r.calls) << r.perCall;
     if (r.ok) {

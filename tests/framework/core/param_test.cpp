@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string_view>
 
 namespace kestin::framework {
 namespace {
@@ -95,6 +96,65 @@ TEST(Param, BooleanDefinition) {
   EXPECT_EQ(b.DisplayText(0.0), "Off");
   EXPECT_EQ(b.SetNormalized(0.7), 1.0);
   EXPECT_EQ(b.Normalized(), 1.0);
+}
+
+TEST(Param, ParseTextMatchesTextsOrReadsNumbers) {
+  Param mode;
+  mode.InitEnum("Phase Mode", 0, {"Zero Latency", "Natural Phase", "natural phase"});
+  Param gain;
+  gain.InitDouble("Gain", 0.0, -30.0, 30.0, 0.001, "", ParamShape::kLinear);
+  // A parse function that knows one word and answers out of range for another.
+  Param shaped;
+  shaped.InitDouble("Shaped", 1.0, 1.0, 10.0, 0.001, "", ParamShape::kLinear, {},
+                    [](std::string_view text, double& value) {
+                      if (text == "five")
+                        value = 5.0;
+                      else if (text == "huge")
+                        value = 1e9;
+                      else
+                        return false;
+                      return true;
+                    });
+  struct Case {
+    const Param* param;
+    const char* text;
+    bool ok;
+    double value;
+  } cases[] = {
+      {&mode, "Natural Phase", true, 1.0},
+      {&mode, "NATURAL PHASE", true, 1.0},  // first match
+      {&mode, "  zero latency", true, 0.0},
+      {&mode, "Natural", false, 0.0},
+      {&mode, "Natural Phase ", false, 0.0},
+      {&mode, "", false, 0.0},
+      {&gain, "12.5", true, 12.5},
+      {&gain, "  -40", true, -30.0},
+      {&gain, "inf", false, 0.0},
+      {&gain, "dB", false, 0.0},
+      {&shaped, " five", true, 5.0},
+      {&shaped, "huge", true, 10.0},
+      {&shaped, "5", false, 0.0},
+  };
+  for (const Case& c : cases) {
+    double value = -123.0;
+    EXPECT_EQ(c.param->ParseText(c.text, value), c.ok) << c.text;
+    EXPECT_EQ(value, c.ok ? c.value : -123.0) << c.text;
+  }
+  Param flag;
+  flag.InitBool("Bypass", false);
+  double on = 0.0;
+  EXPECT_TRUE(flag.ParseText("oN", on));
+  EXPECT_EQ(on, 1.0);
+  EXPECT_FALSE(flag.IsBypass());
+  flag.SetIsBypass(true);
+  EXPECT_TRUE(flag.IsBypass());
+}
+
+TEST(Param, AsciiCaseComparison) {
+  EXPECT_TRUE(EqualIgnoringAsciiCase("Band Input", "bAND iNPUT"));
+  EXPECT_FALSE(EqualIgnoringAsciiCase("Band", "Band "));
+  EXPECT_FALSE(EqualIgnoringAsciiCase("\xC3\xA9", "\xC3\x89"));  // e and E with acute: not ASCII
+  EXPECT_TRUE(EqualIgnoringAsciiCase("", ""));
 }
 
 }  // namespace

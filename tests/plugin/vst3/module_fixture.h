@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/signals.h"
 #include "tools/hosting/vst3_plugin.h"
 
 namespace kestin::test {
@@ -77,12 +78,6 @@ inline Stereo Render(host::HostedPlugin& plugin, const Stereo& in, int block,
     EXPECT_TRUE(plugin.Process(i, aux ? a : nullptr, o, n, error)) << error;
   }
   return out;
-}
-
-inline double Rms(const std::vector<double>& x, std::size_t from = 0) {
-  double sum = 0;
-  for (std::size_t i = from; i < x.size(); ++i) sum += x[i] * x[i];
-  return x.size() > from ? std::sqrt(sum / static_cast<double>(x.size() - from)) : 0.0;
 }
 
 }  // namespace kestin::test
