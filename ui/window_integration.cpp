@@ -47,6 +47,7 @@ void UseWindowScale(framework::EditorGraphics& graphics) {
 
 void AttachEditorSubclass(framework::EditorGraphics&) {}
 void DetachWindowIntegration(framework::EditorGraphics&) {}
+void InstallWindowIntegration() {}
 
 #else
 
@@ -226,6 +227,19 @@ void DetachWindowIntegration(framework::EditorGraphics& graphics) {
   RemoveWindowSubclass(w, &EditorSubclassProc, kEditorSubclassId);
   RestoreDropProc(w);
   RemovePropA(w, kFramesProperty);
+}
+
+void InstallWindowIntegration() {
+  framework::Win32WindowHooks hooks;
+  hooks.created = [](framework::EditorGraphics& g, HWND) { UseWindowScale(g); };
+  hooks.opened = [](framework::EditorGraphics& g, HWND window) {
+    constexpr int kPresetBrowserTag = 3;
+    if (framework::Control* browser = g.GetControlWithTag(kPresetBrowserTag))
+      InstallDropWindowProc(window, browser);
+    AttachEditorSubclass(g);
+  };
+  hooks.closing = [](framework::EditorGraphics& g, HWND) { DetachWindowIntegration(g); };
+  framework::SetWin32WindowHooks(hooks);
 }
 
 void InstallTextEntryHook(const framework::Control* owner, void* editorWindow) {

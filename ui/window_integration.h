@@ -68,6 +68,12 @@ bool InstallDropWindowProc(HWND window, framework::Control* target);
 HWND TextEntryHookWindow();
 #endif
 
+// Puts the steps below into every Win32 editor window of the process: the scale query when the
+// window is made; after the editor opened, the drop procedure (the preset browser, tag 3, as
+// its target) and the subclass; before it closes, their removal. The modules call it once at
+// load. Nothing elsewhere.
+void InstallWindowIntegration();
+
 // EditorOpened's window step: subclass the graphics object's window (EditorSubclassProc, id 1,
 // reference data the graphics object).
 void AttachEditorSubclass(framework::EditorGraphics& graphics);

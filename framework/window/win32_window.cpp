@@ -75,7 +75,13 @@ void Utf16ToUtf8(wchar_t unit, wchar_t& pendingHigh, char out[8]) {
   out[n > 0 ? n : 0] = 0;
 }
 
+Win32WindowHooks gHooks;  // written once at module load, read on UI threads
+
 }  // namespace
+
+void SetWin32WindowHooks(const Win32WindowHooks& hooks) {
+  gHooks = hooks;
+}
 
 KeyPress KeyFromVirtualKey(WPARAM vk) {
   KeyPress k;
@@ -117,6 +123,7 @@ Win32Window::Win32Window(PluginBase& plugin, HWND parent) : plugin_(plugin) {
     return;
   }
   g.SetWindow(this);
+  if (gHooks.created != nullptr) gHooks.created(g, hwnd_);
   // The window opens at the scale the system gives it; the first size uses its whole part.
   const float scale = g.QueryScale(1.0f);
   const float whole = std::floor(scale) >= 1.0f ? std::floor(scale) : 1.0f;
@@ -129,6 +136,7 @@ Win32Window::Win32Window(PluginBase& plugin, HWND parent) : plugin_(plugin) {
   DragAcceptFiles(hwnd_, TRUE);
   open_ = true;
   plugin.EditorWindowOpened();
+  if (gHooks.opened != nullptr) gHooks.opened(g, hwnd_);
   g.SetScreenScale(g.QueryScale(1.0f));
   SetTimer(hwnd_, kFrameTimerId, kFrameTimerMs, nullptr);
   ShowWindow(hwnd_, SW_SHOWNA);
@@ -143,6 +151,7 @@ void Win32Window::Close() {
   if (hwnd_ != nullptr) KillTimer(hwnd_, kFrameTimerId);
   if (open_) {
     open_ = false;
+    if (gHooks.closing != nullptr && graphics_) gHooks.closing(*graphics_, hwnd_);
     plugin_.EditorWindowClosing();
     plugin_.SetEditorParamSink(nullptr);
   }

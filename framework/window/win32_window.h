@@ -82,6 +82,16 @@ class Win32Window final : public WindowHost {
   graphics::RectList dirty_;
 };
 
+// What the editor adds to every Win32 editor window of the process (set once, when its module
+// loads): created runs when the window exists, before its first scale query; opened after the
+// plug-in's editor-open hook; closing before the plug-in's editor-close hook.
+struct Win32WindowHooks {
+  void (*created)(EditorGraphics& graphics, HWND window) = nullptr;
+  void (*opened)(EditorGraphics& graphics, HWND window) = nullptr;
+  void (*closing)(EditorGraphics& graphics, HWND window) = nullptr;
+};
+void SetWin32WindowHooks(const Win32WindowHooks& hooks);
+
 // Copies the graphics object's pixel buffer to the window (the device-independent bitmap).
 void PresentEditorFrame(EditorGraphics& graphics, HWND hwnd);
 // Keys as the graphics object takes them, from a key message's virtual key.

@@ -308,8 +308,9 @@ tresult HostContext::createInstance(TUID cid, TUID wantedId, void** obj) {
   return kNoInterface;
 }
 
-tresult HostContext::beginEdit(ParamID) {
+tresult HostContext::beginEdit(ParamID id) {
   ++beginEdits;
+  if (onBeginEdit) onBeginEdit(id);
   return kResultOk;
 }
 tresult HostContext::performEdit(ParamID id, ParamValue valueNormalized) {
@@ -317,8 +318,9 @@ tresult HostContext::performEdit(ParamID id, ParamValue valueNormalized) {
   if (onPerformEdit) onPerformEdit(id, valueNormalized);
   return kResultOk;
 }
-tresult HostContext::endEdit(ParamID) {
+tresult HostContext::endEdit(ParamID id) {
   ++endEdits;
+  if (onEndEdit) onEndEdit(id);
   return kResultOk;
 }
 tresult HostContext::restartComponent(int32 flags) {

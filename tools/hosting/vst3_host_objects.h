@@ -215,6 +215,8 @@ class HostContext final : public vst3::IHostApplication,
 
   bool offerRunLoop = true;  // Linux: answer IRunLoop queries
   std::function<void(vst3::ParamID, double)> onPerformEdit;
+  // The edit log of kestin-host --editor (begin and end; performs come through onPerformEdit).
+  std::function<void(vst3::ParamID)> onBeginEdit, onEndEdit;
   std::atomic<int> restartCount{0};
   std::atomic<int> latencyRestarts{0};
   std::atomic<int> paramValueRestarts{0};

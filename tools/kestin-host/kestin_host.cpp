@@ -5,6 +5,8 @@
 //               [--program N] [--load-state FILE] [--save-state FILE] [--aux FILE.wav]
 //               [--block N] [--precision 32|64] [--rate HZ]
 //               [--in IN.wav | --signal KIND [--seconds S] [--level DBFS]] [--out OUT.wav]
+//               [--editor SECONDS [--size WxH] [--scale S] [--screenshot FILE.png]
+//                [--events FILE]]   (Windows builds; see editor_mode.h)
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "tools/hosting/hosted_plugin.h"
+#include "tools/kestin-host/editor_mode.h"
 #include "tools/hosting/wav_file.h"
 #include "tools/render/signals.h"
 
@@ -35,7 +38,9 @@ int Usage(const std::string& why) {
       "         [--block N] [--precision 32|64] [--rate HZ]\n"
       "         [--in IN.wav | --signal sine:HZ|sweep|white|pink|impulse [--seconds S] [--level "
       "DBFS]]\n"
-      "         [--out OUT.wav]\n");
+      "         [--out OUT.wav]\n"
+      "         [--editor SECONDS [--size WxH] [--scale S] [--screenshot FILE.png] [--events "
+      "FILE]]\n");
   return 2;
 }
 
@@ -89,6 +94,8 @@ int main(int argc, char** argv) {
   bool wide = true, precisionGiven = false, rateGiven = false, signalOptions = false;
   std::string loadState, saveState, auxPath, inPath, outPath, signalText;
   kestin::tools::SignalDescription signal;
+  kestin::host::EditorOptions editor;
+  bool editorMode = false;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
     auto next = [&](const char* name) -> std::string {
@@ -150,6 +157,27 @@ int main(int argc, char** argv) {
       signalOptions = true;
     } else if (arg == "--out") {
       outPath = next("--out");
+    } else if (arg == "--editor") {
+      if (!ParseDouble(next("--editor"), v) || v < 0 || v > 3600)
+        return Usage("--editor takes 0 to 3600 seconds");
+      editor.seconds = v;
+      editorMode = true;
+    } else if (arg == "--size") {
+      const std::string s = next("--size");
+      const std::size_t x = s.find('x');
+      long ew = 0, eh = 0;
+      if (x == std::string::npos || !ParseInt(s.substr(0, x), ew) ||
+          !ParseInt(s.substr(x + 1), eh) || ew < 1 || eh < 1 || ew > 65536 || eh > 65536)
+        return Usage("--size takes WxH");
+      editor.width = static_cast<int>(ew);
+      editor.height = static_cast<int>(eh);
+    } else if (arg == "--scale") {
+      if (!ParseDouble(next("--scale"), v) || v <= 0 || v > 8) return Usage("--scale takes 0 to 8");
+      editor.scale = static_cast<float>(v);
+    } else if (arg == "--screenshot") {
+      editor.screenshot = next("--screenshot");
+    } else if (arg == "--events") {
+      editor.events = next("--events");
     } else {
       return Usage("unknown option " + arg);
     }
@@ -242,6 +270,15 @@ int main(int argc, char** argv) {
       return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
   }
   if (!render) plugin->Process(noIn, nullptr, scratch, 0, error);  // deliver the edits
+
+  if (editorMode) {
+    editor.modulePath = modulePath;
+    editor.blockFrames = static_cast<int>(block);
+    editor.sampleRate = input.sampleRate;
+    const int rc = kestin::host::RunEditor(*plugin, editor, in);
+    plugin->Deactivate();
+    return rc;
+  }
 
   const std::size_t frames = in[0].size();
   std::vector<std::vector<double>> out(2, std::vector<double>(frames));
