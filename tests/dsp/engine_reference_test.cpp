@@ -24,6 +24,14 @@ namespace kestin {
 namespace {
 
 constexpr double kRelativeTolerance = 1e-12;
+// The values were recorded with glibc's libm. Another C library (MinGW's) rounds log10 and exp
+// differently in the last place, and the dynamics' gain computers carry that into the gain:
+// there the dynamic renders get this tolerance instead.
+#ifdef __GLIBC__
+constexpr double kOtherLibmTolerance = kRelativeTolerance;
+#else
+constexpr double kOtherLibmTolerance = 1e-9;
+#endif
 constexpr int kKept = 256;  // samples kept per channel and render
 
 std::vector<double> Noise(size_t n, uint32_t seed, double level) {
@@ -114,6 +122,7 @@ struct Render {
   // block starts; renders whose changes fall between blocks of otherBlock set it to 0.
   bool (*change)(Params& p, size_t frame, double rate);
   bool sidechain;
+  bool dynamics;  // the gain computers run (see kOtherLibmTolerance)
 };
 
 bool SweepBells(Params& p, size_t frame, double rate) {
@@ -156,15 +165,15 @@ Params NaturalStart() {
 }
 
 const Render kRenders[] = {
-    {"settled_bells", 48000.0, 12000, 512, 37, SettledStart, nullptr, false},
-    {"stepped_bells", 48000.0, 12000, 512, 64, SettledStart, StepGains, false},
-    {"cuts_and_shapes", 48000.0, 12000, 256, 100, CutsStart, nullptr, false},
-    {"moved_cuts", 96000.0, 12000, 256, 128, CutsStart, MoveCuts, false},
-    {"sweeping_bells", 48000.0, 12000, 128, 0, SettledStart, SweepBells, false},
-    {"dynamic_bells", 48000.0, 12000, 512, 77, DynamicStart, nullptr, false},
-    {"dynamic_sidechain", 44100.0, 12000, 300, 64, DynamicSidechainStart, nullptr, true},
-    {"natural_48k", 48000.0, 12000, 512, 333, NaturalStart, nullptr, false},
-    {"natural_192k", 192000.0, 24000, 1024, 0, NaturalStart, nullptr, false},
+    {"settled_bells", 48000.0, 12000, 512, 37, SettledStart, nullptr, false, false},
+    {"stepped_bells", 48000.0, 12000, 512, 64, SettledStart, StepGains, false, false},
+    {"cuts_and_shapes", 48000.0, 12000, 256, 100, CutsStart, nullptr, false, false},
+    {"moved_cuts", 96000.0, 12000, 256, 128, CutsStart, MoveCuts, false, false},
+    {"sweeping_bells", 48000.0, 12000, 128, 0, SettledStart, SweepBells, false, false},
+    {"dynamic_bells", 48000.0, 12000, 512, 77, DynamicStart, nullptr, false, true},
+    {"dynamic_sidechain", 44100.0, 12000, 300, 64, DynamicSidechainStart, nullptr, true, true},
+    {"natural_48k", 48000.0, 12000, 512, 333, NaturalStart, nullptr, false, false},
+    {"natural_192k", 192000.0, 24000, 1024, 0, NaturalStart, nullptr, false, false},
 };
 
 struct Output {
@@ -255,7 +264,8 @@ TEST(EngineReference, RendersStayWithinTheToleranceOfTheRecordedOutputs) {
       ASSERT_GT(peak, 0.0) << kRenders[i].name;
       for (int k = 0; k < kKept; ++k) {
         const size_t frame = KeptFrame(kRenders[i], k);
-        ASSERT_NEAR(x[frame], expected[k], kRelativeTolerance * peak)
+        ASSERT_NEAR(x[frame], expected[k],
+                    (kRenders[i].dynamics ? kOtherLibmTolerance : kRelativeTolerance) * peak)
             << kRenders[i].name << " channel " << c << " frame " << frame;
       }
     }
