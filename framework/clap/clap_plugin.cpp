@@ -382,7 +382,8 @@ bool ClapPlugin::AnswerParamInfo(std::uint32_t index, clap_param_info_t* info) {
   const Param& param = plugin_->GetParam(static_cast<int>(index));
   std::memset(info, 0, sizeof(*info));
   info->id = index;
-  info->flags = CLAP_PARAM_IS_AUTOMATABLE | (param.Stepped() ? CLAP_PARAM_IS_STEPPED : 0u);
+  info->flags = CLAP_PARAM_IS_AUTOMATABLE | (param.Stepped() ? CLAP_PARAM_IS_STEPPED : 0u) |
+                (param.IsBypass() ? CLAP_PARAM_IS_BYPASS : 0u);
   std::snprintf(info->name, sizeof(info->name), "%s", param.Name().c_str());
   if (param.Stepped()) {
     info->min_value = param.Min();
@@ -404,8 +405,13 @@ bool ClapPlugin::AnswerValueToText(clap_id id, double value, char* buffer, std::
   return true;
 }
 
-bool ClapPlugin::AnswerTextToValue(clap_id, const char*, double*) {
-  return false;
+bool ClapPlugin::AnswerTextToValue(clap_id id, const char* text, double* value) {
+  if (id >= static_cast<clap_id>(plugin_->NumParams())) return false;
+  const Param& param = plugin_->GetParam(static_cast<int>(id));
+  double parsed = 0.0;
+  if (!param.ParseText(text, parsed)) return false;
+  *value = param.Stepped() ? parsed : param.ToNormalized(parsed);
+  return true;
 }
 
 bool ClapPlugin::AnswerStateSave(const clap_ostream_t* stream) {

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 #include <new>
 
@@ -23,25 +22,6 @@ std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),
                  [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   return s;
-}
-
-// UTF-16 to UTF-8, at most maxUnits units.
-std::string Utf16ToUtf8(const TChar* text, std::size_t maxUnits) {
-  std::string out;
-  for (std::size_t i = 0; i < maxUnits && text[i] != 0; ++i) {
-    char32_t cp = text[i];
-    if (cp < 0x80) {
-      out.push_back(static_cast<char>(cp));
-    } else if (cp < 0x800) {
-      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    } else {
-      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-    }
-  }
-  return out;
 }
 
 }  // namespace
@@ -420,8 +400,9 @@ void Vst3Effect::BuildParamList() {
     info.stepCount = p.Stepped() ? p.StepCount() : 0;
     info.defaultNormalizedValue = p.ToNormalized(p.Default());
     info.unitId = kRootUnitId;
-    info.flags =
-        ParameterInfo::kCanAutomate | (p.Type() == ParamType::kEnum ? ParameterInfo::kIsList : 0);
+    info.flags = ParameterInfo::kCanAutomate |
+                 (p.Type() == ParamType::kEnum ? ParameterInfo::kIsList : 0) |
+                 (p.IsBypass() ? ParameterInfo::kIsBypass : 0);
     paramList_.push_back(info);
   }
   if (plugin_->NumPresets() > 0) {
@@ -477,27 +458,17 @@ tresult Vst3Effect::getParamStringByValue(ParamID id, ParamValue valueNormalized
 
 tresult Vst3Effect::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) {
   if (string == nullptr) return kResultFalse;
-  std::string text = Utf16ToUtf8(string, 128);
-  std::string lower = Lower(text);
+  const std::string text = Utf16ToUtf8(string, 128);
   if (id < static_cast<ParamID>(plugin_->NumParams())) {
     const Param& p = plugin_->GetParam(static_cast<int>(id));
-    if (p.Stepped()) {
-      for (int i = 0; i < p.NumDisplayTexts(); ++i)
-        if (Lower(p.DisplayTextAt(i)) == lower) {
-          valueNormalized = p.ToNormalized(p.Min() + i);
-          return kResultOk;
-        }
-      return kResultFalse;
-    }
-    char* end = nullptr;
-    double v = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || !std::isfinite(v)) return kResultFalse;
-    valueNormalized = p.ToNormalized(v);
+    double value = 0.0;
+    if (!p.ParseText(text, value)) return kResultFalse;
+    valueNormalized = p.ToNormalized(value);
     return kResultOk;
   }
   if (id == kPresetParamId) {
     for (int i = 0; i < plugin_->NumPresets(); ++i)
-      if (Lower(plugin_->PresetName(i)) == lower) {
+      if (EqualIgnoringAsciiCase(plugin_->PresetName(i), text)) {
         valueNormalized = plainParamToNormalized(id, i);
         return kResultOk;
       }
