@@ -19,6 +19,7 @@
 
 #include "dsp/engine.h"
 #include "tests/dsp/engine_reference_data.h"
+#include "tests/support/signals.h"
 
 namespace kestin {
 namespace {
@@ -33,15 +34,6 @@ constexpr double kOtherLibmTolerance = kRelativeTolerance;
 constexpr double kOtherLibmTolerance = 1e-9;
 #endif
 constexpr int kKept = 256;  // samples kept per channel and render
-
-std::vector<double> Noise(size_t n, uint32_t seed, double level) {
-  std::vector<double> x(n);
-  for (auto& v : x) {
-    seed = seed * 1664525u + 1013904223u;
-    v = (static_cast<double>(seed >> 8) / 16777216.0 - 0.5) * 2.0 * level;
-  }
-  return x;
-}
 
 BandParams Band(int32_t type, double hz, double gainDb, double q, int32_t slope = 12,
                 int32_t placement = kPlaceStereo) {
@@ -185,8 +177,10 @@ Output RenderWith(const Render& render, int block) {
   PrepareEngine(*engine, render.rate);
   Params p = render.start();
   SetEngineParams(*engine, p);
-  const auto inL = Noise(render.frames, 11, 0.5), inR = Noise(render.frames, 12, 0.4);
-  const auto scL = Noise(render.frames, 13, 0.8), scR = Noise(render.frames, 14, 0.6);
+  const auto inL = test::LcgNoise(render.frames, 11, 0.5),
+             inR = test::LcgNoise(render.frames, 12, 0.4);
+  const auto scL = test::LcgNoise(render.frames, 13, 0.8),
+             scR = test::LcgNoise(render.frames, 14, 0.6);
   const double* sc[2] = {scL.data(), scR.data()};
   Output out;
   out.l.assign(render.frames, 0.0);
