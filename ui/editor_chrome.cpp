@@ -1,18 +1,12 @@
 #include "ui/editor_chrome.h"
 
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "framework/editor/editor_graphics.h"
 #include "resources/embedded_resources.h"
 #include "ui/glyph_image_cache.h"
 #include "ui/text_style.h"
-
-#ifdef _WIN32
-#include <windows.h>
-#endif
+#include "ui/url_log.h"
 
 #ifndef KESTIN_MANUAL_HOST
 #define KESTIN_MANUAL_HOST "www.quenlow.example"
@@ -27,8 +21,6 @@ using graphics::Rect;
 constexpr const char* kBoldFont = "Kestin-Inter-Bold";
 constexpr const char* kRegularFont = "Kestin-Inter-Regular";
 constexpr const char* kLogoName = "Quenlow.png";
-constexpr const char* kUrlLogVariable = "KESTIN_URL_LOG";
-constexpr int kUrlLogCapacity = 260;  // characters, the terminating zero included
 
 Color Rgb(uint32_t rgb) {
   return Color::FromRgb(rgb);
@@ -74,30 +66,6 @@ class Logo final : public framework::Control {
  private:
   const graphics::Bitmap* bitmap_ = nullptr;  // owned by the graphics object
 };
-
-// Appends the address to the log file named by the environment; false when the variable is
-// empty or too long (the browser opens instead). A file that cannot be opened is skipped.
-bool LogUrl(const char* url) {
-#ifdef _WIN32
-  wchar_t path[kUrlLogCapacity];
-  const DWORD n = GetEnvironmentVariableW(L"KESTIN_URL_LOG", path, kUrlLogCapacity);
-  if (n < 1 || n >= static_cast<DWORD>(kUrlLogCapacity)) return false;
-  FILE* f = _wfopen(path, L"a");
-#else
-  const char* path = std::getenv(kUrlLogVariable);
-  if (path == nullptr) return false;
-  int chars = 0;  // UTF-8 characters, as the wide-character buffer would count them
-  for (const char* p = path; *p != 0; ++p) chars += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
-  if (chars < 1 || chars >= kUrlLogCapacity) return false;
-  FILE* f = std::fopen(path, "a");
-#endif
-  if (f != nullptr) {
-    std::fputs(url, f);
-    std::fputs("\n", f);  // text mode: a carriage return and line feed on Windows
-    std::fclose(f);
-  }
-  return true;
-}
 
 class HelpButton final : public framework::Control {
  public:
