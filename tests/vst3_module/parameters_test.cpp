@@ -216,4 +216,25 @@ TEST(Vst3ModuleParameters, ProgramListAndProgramChange) {
   EXPECT_TRUE(found);
 }
 
+// A factory preset picked through the "Preset" parameter, in a host that holds its lock across
+// setParamNormalized and takes it again in restartComponent: the values change at once, the
+// host hears of them at the next tick and never from inside the call.
+TEST(Vst3ModuleParameters, ProgramChangeTellsTheHostOnlyAfterTheCall) {
+  auto module = test::LoadKestinModule();
+  auto plugin = test::NewInstance(module);
+  ASSERT_TRUE(plugin);
+  std::string error;
+  ASSERT_TRUE(plugin->Activate(host::ProcessConfig{}, error)) << error;
+  plugin->Idle();
+  int told = 0;
+  for (int program : {1, 5, 0}) {
+    ASSERT_TRUE(plugin->SelectProgram(program, error)) << error;
+    EXPECT_NEAR(plugin->Controller()->getParamNormalized(kPresetId), program / 12.0, 1e-12);
+    EXPECT_EQ(plugin->Context().paramValueRestarts, told) << program;
+    plugin->Idle();
+    EXPECT_EQ(plugin->Context().paramValueRestarts, ++told) << program;
+  }
+  EXPECT_EQ(plugin->Context().reentries, 0);
+}
+
 }  // namespace
