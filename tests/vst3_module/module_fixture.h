@@ -56,6 +56,14 @@ inline std::unique_ptr<host::Vst3Plugin> NewInstance(
   return plugin;
 }
 
+// Idles as a host's UI loop does until done() holds, at most 100 times: the tick that tells the
+// host what changed comes from a timer, which on Windows and on our own thread runs on real time.
+template <class Done>
+inline bool IdleUntil(host::Vst3Plugin& plugin, Done done) {
+  for (int i = 0; i < 100 && !done(); ++i) plugin.Idle();
+  return done();
+}
+
 struct Stereo {
   std::vector<double> l, r;
 };

@@ -52,14 +52,15 @@ TEST(Vst3ModuleProcessing, LatencyByRateAndMode) {
     config.sampleRate = c.rate;
     ASSERT_TRUE(p->Activate(config, error)) << error;
     EXPECT_EQ(p->LatencySamples(), c.latency) << c.rate;
-    p->Idle();  // the restart is told from the tick, not from inside setupProcessing
+    // The restart is told from the tick, not from inside setupProcessing.
+    test::IdleUntil(*p, [&] { return p->Context().latencyRestarts >= c.restarts; });
     EXPECT_EQ(p->Context().latencyRestarts, c.restarts) << c.rate;
     p->Deactivate();
   }
   p->Controller()->setParamNormalized(kParamPhaseMode, 0.0);
   ASSERT_TRUE(p->Activate(config, error)) << error;
   EXPECT_EQ(p->LatencySamples(), 0u);
-  p->Idle();
+  test::IdleUntil(*p, [&] { return p->Context().latencyRestarts >= 5; });
   EXPECT_EQ(p->Context().latencyRestarts, 5);
 }
 
