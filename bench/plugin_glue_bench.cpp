@@ -15,7 +15,8 @@
 #include "dsp/engine.h"
 #include "dsp/float_control.h"
 #include "plugin/kestin_eq.h"
-#include "plugin/param_defs.h"
+#include "plugin/params/param_defs.h"
+#include "plugin/params/param_ids.h"
 
 namespace {
 

@@ -6,17 +6,13 @@
 #include <cstring>
 #include <string>
 
-#include "clap/param_text.h"
 #include "clap/snap_editor_size.h"
-#include "dsp/layout.h"
-#include "plugin/value_text.h"
 
 namespace kestin::clap {
 
 namespace {
 constexpr std::uint32_t kLargestProposal =
     0x100000;  // sizes are unsigned; keep the arithmetic in int range
-constexpr int kBypassParam = 2;
 
 const char* PortType(int channels) {
   return channels == 2 ? CLAP_PORT_STEREO : (channels == 1 ? CLAP_PORT_MONO : nullptr);
@@ -26,35 +22,9 @@ const char* PortType(int channels) {
 
 bool KestinClap::AnswerParamInfo(std::uint32_t index, clap_param_info_t* info) {
   // The wrapper's answer (ranges, defaults, stepping), with what Kestin EQ adds: every parameter
-  // needs the process call to take effect, and Bypass is the host's bypass.
+  // needs the process call to take effect.
   if (!ClapPlugin::AnswerParamInfo(index, info)) return false;
   info->flags |= CLAP_PARAM_REQUIRES_PROCESS;
-  if (index == kBypassParam) info->flags |= CLAP_PARAM_IS_BYPASS;
-  return true;
-}
-
-bool KestinClap::AnswerValueToText(clap_id id, double value, char* buffer, std::uint32_t capacity) {
-  if (id >= static_cast<clap_id>(Base().NumParams())) return false;
-  const int index = static_cast<int>(id);
-  const framework::Param& param = Base().GetParam(index);
-  std::string text;
-  if (!param.Stepped()) {
-    text = FormatValue(ValueKindOf(index), param.FromNormalized(value));
-  } else if (std::isfinite(value)) {
-    const std::string* shown = param.DisplayTextFor(value);
-    if (shown) text = *shown;
-  }
-  framework::CopyTextCut(text, buffer, capacity);
-  return true;
-}
-
-bool KestinClap::AnswerTextToValue(clap_id id, const char* text, double* value) {
-  if (id >= static_cast<clap_id>(Base().NumParams())) return false;
-  const int index = static_cast<int>(id);
-  const framework::Param& param = Base().GetParam(index);
-  double parsed = 0.0;
-  if (!ParseParamText(index, param, text, parsed)) return false;
-  *value = param.Stepped() ? parsed : param.ToNormalized(parsed);
   return true;
 }
 

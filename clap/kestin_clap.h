@@ -1,7 +1,7 @@
 #pragma once
-// Kestin EQ's own answers on the CLAP interface: parameter information and texts, the
-// audio-ports configuration and its name, and the editor size adjustment. Everything else is the
-// wrapper's and the plug-in object's. Main thread, like the calls they answer.
+// Kestin EQ's own answers on the CLAP interface: parameter information, the audio-ports
+// configuration and its name, and the editor size adjustment. Everything else (parameter texts
+// too) is the wrapper's and the plug-in object's. Main thread, like the calls they answer.
 #include <memory>
 
 #include "framework/clap/clap_plugin.h"
@@ -13,8 +13,6 @@ class KestinClap final : public framework::ClapPlugin {
   using framework::ClapPlugin::ClapPlugin;
 
   bool AnswerParamInfo(std::uint32_t index, clap_param_info_t* info) override;
-  bool AnswerValueToText(clap_id id, double value, char* buffer, std::uint32_t capacity) override;
-  bool AnswerTextToValue(clap_id id, const char* text, double* value) override;
   std::uint32_t AnswerPortsConfigCount() override;
   bool AnswerPortsConfig(std::uint32_t index, clap_audio_ports_config_t* config) override;
   bool AnswerAdjustSize(std::uint32_t* width, std::uint32_t* height) override;

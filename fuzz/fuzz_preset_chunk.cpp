@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "dsp/layout.h"
-#include "plugin/preset_chunk.h"
+#include "plugin/params/param_ids.h"
+#include "plugin/state/preset_chunk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kestin;

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "plugin/preset_folder.h"
-#include "plugin/settings_files.h"
-#include "plugin/whole_file.h"
+#include "plugin/presets/preset_folder.h"
+#include "plugin/presets/whole_file.h"
+#include "plugin/settings/settings_files.h"
 
 #ifndef _WIN32
 #include <unistd.h>

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "plugin/state_chunk.h"
+#include "plugin/state/state_chunk.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kestin;

@@ -7,7 +7,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "plugin/value_text.h"
+#include "plugin/params/value_text.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace kestin;

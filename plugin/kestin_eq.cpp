@@ -1,16 +1,18 @@
 #include "plugin/kestin_eq.h"
 
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "plugin/factory_presets.h"
 #include "plugin/kestin_eq_factory.h"
-#include "plugin/param_defs.h"
-#include "plugin/preset_chunk.h"
-#include "plugin/preset_folder.h"
-#include "plugin/settings_files.h"
-#include "plugin/value_text.h"
-#include "plugin/whole_file.h"
+#include "plugin/params/param_defs.h"
+#include "plugin/params/param_ids.h"
+#include "plugin/params/value_text.h"
+#include "plugin/presets/factory_presets.h"
+#include "plugin/presets/preset_folder.h"
+#include "plugin/presets/whole_file.h"
+#include "plugin/settings/settings_files.h"
+#include "plugin/state/preset_chunk.h"
 
 namespace kestin {
 
@@ -85,13 +87,22 @@ void KestinEQ::InitParam(int index) {
       param.InitEnum(def.name, static_cast<int>(def.defaultValue),
                      std::vector<std::string>(def.texts, def.texts + def.numTexts));
       break;
-    case ParamKind::kContinuous:
-      param.InitDouble(def.name, def.defaultValue, def.minimum, def.maximum, kContinuousStep, "",
-                       def.shape == ParamShape::kExponential ? framework::ParamShape::kExponential
-                                                             : framework::ParamShape::kLinear,
-                       [index](double value) { return FormatValue(ValueKindOf(index), value); });
+    case ParamKind::kContinuous: {
+      const ValueKind kind = ValueKindOf(index);
+      param.InitDouble(
+          def.name, def.defaultValue, def.minimum, def.maximum, kContinuousStep, "",
+          def.shape == ParamShape::kExponential ? framework::ParamShape::kExponential
+                                                : framework::ParamShape::kLinear,
+          [kind](double value) { return FormatValue(kind, value); },
+          [kind, minimum = def.minimum, maximum = def.maximum](std::string_view text,
+                                                               double& value) {
+            return ParseValueText(text, kind, minimum, maximum, value);
+          });
       break;
+    }
   }
+  // Bypass is the host's bypass switch in every format.
+  param.SetIsBypass(index == kParamBypass);
   param.ShrinkDisplayTexts();
 }
 

@@ -15,9 +15,9 @@
 #include "dsp/params.h"
 #include "framework/core/plugin_base.h"
 #include "plugin/analyzer_ring.h"
-#include "plugin/delegate_access.h"
-#include "plugin/preset_slots.h"
-#include "plugin/view_state.h"
+#include "plugin/params/delegate_access.h"
+#include "plugin/presets/preset_slots.h"
+#include "plugin/settings/view_state.h"
 
 namespace kestin {
 
@@ -30,8 +30,6 @@ framework::PluginConfig KestinEQConfig();
 
 class KestinEQ final : public framework::PluginBase {
  public:
-  class View;  // the VST3 editor view, defined by the editor
-
   KestinEQ();
   ~KestinEQ() override;
 
@@ -74,8 +72,7 @@ class KestinEQ final : public framework::PluginBase {
   ViewState viewState;
   ui::DelegateAccess paramAccess;
   PresetSlots presetSlots;
-  View* editorView = nullptr;  // VST3 editor view while open; not owned
-  Params tailParams;           // UI thread: unscaled snapshot behind the reported tail
+  Params tailParams;  // UI thread: unscaled snapshot behind the reported tail
   bool tailParamsValid = false;
   DspEngine engine;
   AnalyzerRing analyzerRing;

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build pkg-config ccache
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format-14
   libgtest-dev googletest libbenchmark-dev
   libsndfile1-dev libstb-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix

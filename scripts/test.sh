@@ -1,10 +1,14 @@
 #!/usr/bin/env bash
-# Runs the whole test suite: Linux (release build), Linux under ASan+UBSan and ThreadSanitizer,
-# Windows x64 (MinGW cross build, run under Wine), and short bounded fuzz runs.
+# Runs the whole test suite: the format check, Linux (release build), Linux under ASan+UBSan and
+# ThreadSanitizer, Linux built with clang, Windows x64 (MinGW cross build, run under Wine), and
+# short bounded fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 jobs=$(nproc)
+
+# A file clang-format would change fails the run before anything is built.
+bash scripts/format.sh --check
 
 passed=0
 failed=0
@@ -43,6 +47,7 @@ run_preset() {
 run_preset linux-release
 run_preset linux-asan
 run_preset linux-tsan
+run_preset linux-clang
 
 # Wine creates its prefix on first start; do it once before the suites run side by side.
 cmake --preset windows >/dev/null

@@ -19,7 +19,7 @@
 #include "framework/graphics/det_math.h"
 #include "framework/graphics/typeface.h"
 #include "resources/embedded_resources.h"
-#include "tests/graphics/test_images.h"
+#include "tests/framework/graphics/test_images.h"
 #include "ui/glyph_image_cache.h"
 #include "ui/text_drawing.h"
 

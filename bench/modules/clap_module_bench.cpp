@@ -14,7 +14,7 @@
 #include "dsp/float_control.h"
 #include "tests/support/band_factory.h"
 #include "tests/support/headless_host.h"
-#include "tools/kestin-host/lib/clap_hosted_plugin.h"
+#include "tools/hosting/clap_hosted_plugin.h"
 
 namespace {
 

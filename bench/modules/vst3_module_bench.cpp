@@ -11,7 +11,7 @@
 #include "bench/bench_signal.h"
 #include "dsp/engine.h"
 #include "dsp/float_control.h"
-#include "tools/kestin-host/lib/vst3_plugin.h"
+#include "tools/hosting/vst3_plugin.h"
 
 namespace {
 

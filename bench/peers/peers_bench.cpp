@@ -21,6 +21,7 @@
 #include "bench/peers/lv2_peer.h"
 #include "dsp/engine.h"
 #include "dsp/float_control.h"
+#include "tests/support/signals.h"
 
 namespace {
 
@@ -33,12 +34,7 @@ const char* const kZamUri = "urn:zamaudio:ZamDynamicEQ";
 
 // Uniform white noise in [-0.5, 0.5), the same sequence for every case.
 std::vector<double> Noise(int frames, unsigned seed) {
-  std::vector<double> x(static_cast<size_t>(frames));
-  for (double& v : x) {
-    seed = seed * 1664525u + 1013904223u;
-    v = static_cast<double>(seed >> 8) * (1.0 / 16777216.0) - 0.5;
-  }
-  return x;
+  return kestin::test::LcgNoise(static_cast<std::size_t>(frames), seed, 0.5);
 }
 
 struct Material {

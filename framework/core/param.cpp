@@ -1,5 +1,6 @@
 #include "framework/core/param.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 
@@ -20,13 +21,15 @@ void Param::InitEnum(const char* name, int defaultValue, const std::vector<std::
   step_ = 1.0;
   texts_ = texts;
   display_ = nullptr;
+  parse_ = nullptr;
   default_ = 0.0;  // Constrain below needs a finite fallback first
   default_ = Constrain(defaultValue);
   value_.store(default_, std::memory_order_relaxed);
 }
 
 void Param::InitDouble(const char* name, double defaultValue, double minimum, double maximum,
-                       double step, const char* label, ParamShape shape, DisplayFunc display) {
+                       double step, const char* label, ParamShape shape, DisplayFunc display,
+                       ParseFunc parse) {
   name_ = name ? name : "";
   label_ = label ? label : "";
   type_ = ParamType::kDouble;
@@ -39,6 +42,7 @@ void Param::InitDouble(const char* name, double defaultValue, double minimum, do
   step_ = step;
   texts_.clear();
   display_ = std::move(display);
+  parse_ = std::move(parse);
   default_ = std::isfinite(minimum) ? minimum : 0.0;
   default_ = Constrain(defaultValue);
   value_.store(default_, std::memory_order_relaxed);
@@ -113,6 +117,37 @@ std::string Param::DisplayText(double value) const {
   char buffer[64];
   std::snprintf(buffer, sizeof(buffer), "%.3f", value);
   return buffer;
+}
+
+bool Param::ParseText(std::string_view text, double& value) const {
+  size_t start = 0;
+  while (start < text.size() && text[start] == ' ') ++start;
+  const std::string_view rest = text.substr(start);
+  if (Stepped()) {
+    for (int i = 0; i < NumDisplayTexts(); ++i)
+      if (EqualIgnoringAsciiCase(rest, DisplayTextAt(i))) {
+        value = min_ + i;
+        return true;
+      }
+    return false;
+  }
+  double parsed = 0.0;
+  if (parse_) {
+    if (!parse_(rest, parsed)) return false;
+  } else {
+    const auto [end, error] = std::from_chars(rest.data(), rest.data() + rest.size(), parsed);
+    if (error != std::errc() || end == rest.data() || !std::isfinite(parsed)) return false;
+  }
+  value = Constrain(parsed);
+  return true;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  for (size_t i = 0; i < a.size(); ++i)
+    if (lower(a[i]) != lower(b[i])) return false;
+  return true;
 }
 
 }  // namespace kestin::framework

@@ -1,7 +1,8 @@
 #pragma once
 // A parameter object: kind (boolean, enumerated, continuous), range, step, shape, default, name,
-// unit label, display texts or a display function, and the current value as an atomic 64-bit
-// float.
+// unit label, display texts or display and parse functions, whether it is the host's bypass
+// switch, and the current value as an atomic 64-bit float. Its texts (both directions) are the
+// one text path every format wrapper uses.
 // Definition (Init*) runs once, on the constructing thread, and allocates. Afterwards any thread
 // may read the value (one atomic load) and the definition; the value is written by exchange on
 // whichever thread applies a change. Constrain and the normalised mappings allocate nothing.
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestin::framework {
@@ -25,6 +27,9 @@ class Param {
  public:
   // Writes the text for a value. Called on UI threads only.
   using DisplayFunc = std::function<std::string(double value)>;
+  // Reads typed text (leading blanks already skipped) into a value in the parameter's own units;
+  // false when it does not parse. Called on UI threads only.
+  using ParseFunc = std::function<bool(std::string_view text, double& value)>;
 
   Param() = default;
   Param(const Param&) = delete;
@@ -37,7 +42,8 @@ class Param {
   void InitEnum(const char* name, int defaultValue, const std::vector<std::string>& texts);
   // Continuous; values are not snapped to step (it is the step hosts may show or use for keys).
   void InitDouble(const char* name, double defaultValue, double minimum, double maximum,
-                  double step, const char* label, ParamShape shape, DisplayFunc display = {});
+                  double step, const char* label, ParamShape shape, DisplayFunc display = {},
+                  ParseFunc parse = {});
   // Frees spare capacity of the display texts (a memory measure only).
   void ShrinkDisplayTexts();
 
@@ -50,6 +56,9 @@ class Param {
   double Max() const { return max_; }
   double Step() const { return step_; }
   double Default() const { return default_; }
+  // The host's bypass switch (at most one per plug-in; set at definition time).
+  void SetIsBypass(bool isBypass) { bypass_ = isBypass; }
+  bool IsBypass() const { return bypass_; }
   // Number of steps of a stepped parameter (max - min for step 1), 0 for a continuous one.
   int StepCount() const;
 
@@ -78,6 +87,11 @@ class Param {
   // The display text of a value: the text of a stepped value, the display function's text, or
   // the value printed with "%.3f" when neither exists. UI threads; allocates.
   std::string DisplayText(double value) const;
+  // Typed text into a value in the parameter's own units, constrained. Leading ' ' are skipped;
+  // a stepped parameter matches one of its display texts in full, ASCII case ignored, first
+  // match wins; a continuous one goes through its parse function, or reads a plain number (C
+  // locale) without one. False (value untouched) when nothing matches or parses. UI threads.
+  bool ParseText(std::string_view text, double& value) const;
 
  private:
   std::string name_;
@@ -90,7 +104,12 @@ class Param {
   double default_ = 0.0;
   std::vector<std::string> texts_;
   DisplayFunc display_;
+  ParseFunc parse_;
+  bool bypass_ = false;
   std::atomic<double> value_{0.0};
 };
+
+// Equal texts when ASCII letters are compared without case (other bytes as they are).
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 }  // namespace kestin::framework

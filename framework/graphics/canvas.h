@@ -47,6 +47,11 @@ class Canvas {
   void ClipPath(const Path& path, FillRule rule = FillRule::kNonZero, bool antialias = true);
   // The device pixels the clip may still let through.
   IntRect ClipBounds() const { return state_.clip; }
+  // Drops every clip of the current state: the region alone limits drawing again.
+  void ResetClip() {
+    state_.clip = region_;
+    state_.mask = -1;
+  }
 
   // Sets every pixel of the region (ignoring transform and clips) to a premultiplied value.
   void Clear(uint32_t premultiplied = 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/graphics/det_math.h"
 #include "framework/graphics/png_image.h"
 
 namespace kestin::graphics {
@@ -13,6 +14,61 @@ int DeviceSize(int logical, float scale) {
 }
 
 }  // namespace
+
+Rect Rect::Intersect(const Rect& o) const {
+  const Rect r{std::max(L, o.L), std::max(T, o.T), std::min(R, o.R), std::min(B, o.B)};
+  return r.HasArea() ? r : Rect{};
+}
+
+Rect Rect::Union(const Rect& o) const {
+  if (Empty()) return o;
+  if (o.Empty()) return *this;
+  return {std::min(L, o.L), std::min(T, o.T), std::max(R, o.R), std::max(B, o.B)};
+}
+
+Rect Rect::SnappedToGrid(float s) const {
+  // The grid step in double precision, so that v * s / s lands back on the same pixel edge.
+  const float inv = static_cast<float>(1.0 / static_cast<double>(s));
+  return {std::floor(L * s) * inv, std::floor(T * s) * inv, std::ceil(R * s) * inv,
+          std::ceil(B * s) * inv};
+}
+
+void RectList::Add(const Rect& r) {
+  if (r.HasArea()) rects_.push_back(r);
+}
+
+Rect RectList::Bounds() const {
+  Rect b;
+  for (const Rect& r : rects_) b = b.Union(r);
+  return b;
+}
+
+void RectList::Optimize() {
+  // Repeat until stable: drop contained rectangles, merge pairs that share a whole edge.
+  bool changed = true;
+  while (changed) {
+    changed = false;
+    for (std::size_t i = 0; i < rects_.size() && !changed; ++i) {
+      for (std::size_t j = 0; j < rects_.size() && !changed; ++j) {
+        if (i == j) continue;
+        Rect& a = rects_[i];
+        const Rect& b = rects_[j];
+        if (a.Contains(b)) {
+          rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(j));
+          changed = true;
+        } else if (a.T == b.T && a.B == b.B && (a.R == b.L || a.L == b.R)) {
+          a = a.Union(b);
+          rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(j));
+          changed = true;
+        } else if (a.L == b.L && a.R == b.R && (a.B == b.T || a.T == b.B)) {
+          a = a.Union(b);
+          rects_.erase(rects_.begin() + static_cast<std::ptrdiff_t>(j));
+          changed = true;
+        }
+      }
+    }
+  }
+}
 
 Graphics::Graphics(int width, int height, float drawScale, float screenScale)
     : width_(width),
@@ -49,6 +105,20 @@ void Graphics::BeginFrame(const Rect* dirty) {
   }
   canvas_.SetMatrix(Matrix::Scaling(TotalScale(), TotalScale()));
   path_.Clear();
+}
+
+void Graphics::SetDrawRegion(const Rect& r) {
+  const double s = TotalScale();
+  canvas_.SetRegion(
+      {static_cast<int>(std::floor(r.L * s - 1e-6)), static_cast<int>(std::floor(r.T * s - 1e-6)),
+       static_cast<int>(std::ceil(r.R * s - 1e-6)), static_cast<int>(std::ceil(r.B * s - 1e-6))});
+  canvas_.SetMatrix(Matrix::Scaling(s, s));
+  path_.Clear();
+}
+
+void Graphics::PathClipRegion(const Rect& r) {
+  canvas_.ResetClip();
+  if (!r.Empty()) canvas_.ClipRect(r.L, r.T, r.W(), r.H());
 }
 
 bool Graphics::LoadFont(std::string_view id, const void* data, std::size_t size) {
@@ -145,6 +215,57 @@ void Graphics::DrawRect(Color c, const Rect& r, const Blend* blend, float thickn
   canvas_.StrokePath(scratch_, s, Weighted(Paint::Solid(c), blend));
 }
 
+void Graphics::DrawRoundRect(Color c, const Rect& r, float radius, const Blend* blend,
+                             float thickness) {
+  scratch_.Clear();
+  scratch_.AddRoundRect(r.L, r.T, r.W(), r.H(), radius);
+  StrokeStyle s;
+  s.width = thickness;
+  canvas_.StrokePath(scratch_, s, Weighted(Paint::Solid(c), blend));
+}
+
+void Graphics::DrawArc(Color c, float cx, float cy, float r, float a1, float a2, const Blend* blend,
+                       float thickness) {
+  scratch_.Clear();
+  scratch_.Arc(cx, cy, r, a1, a2);
+  StrokeStyle s;
+  s.width = thickness;
+  canvas_.StrokePath(scratch_, s, Weighted(Paint::Solid(c), blend));
+}
+
+void Graphics::DrawRadialLine(Color c, float cx, float cy, float angle, float r1, float r2,
+                              const Blend* blend, float thickness) {
+  double sn, cs;
+  SinCos(DegreesToRadians(angle), sn, cs);
+  DrawLine(c, static_cast<float>(cx + r1 * sn), static_cast<float>(cy - r1 * cs),
+           static_cast<float>(cx + r2 * sn), static_cast<float>(cy - r2 * cs), blend, thickness);
+}
+
+void Graphics::DrawDottedLine(Color c, float x1, float y1, float x2, float y2, const Blend* blend,
+                              float thickness, float dashLength) {
+  scratch_.Clear();
+  scratch_.MoveTo(x1, y1);
+  scratch_.LineTo(x2, y2);
+  StrokeStyle& s = strokeStyle_;  // kept: its dash storage is reused
+  s.width = thickness;
+  s.join = LineJoin::kMiter;
+  s.cap = LineCap::kButt;
+  s.miterLimit = 10.0;
+  s.dashes.assign(2, dashLength);
+  s.dashOffset = 0.0;
+  canvas_.StrokePath(scratch_, s, Weighted(Paint::Solid(c), blend));
+}
+
+void Graphics::FillTriangle(Color c, float x1, float y1, float x2, float y2, float x3, float y3,
+                            const Blend* blend) {
+  scratch_.Clear();
+  scratch_.MoveTo(x1, y1);
+  scratch_.LineTo(x2, y2);
+  scratch_.LineTo(x3, y3);
+  scratch_.Close();
+  canvas_.FillPath(scratch_, Weighted(Paint::Solid(c), blend));
+}
+
 void Graphics::DrawBitmap(const Bitmap& bitmap, const Rect& dest, const Blend* blend,
                           Sampling sampling) {
   canvas_.DrawImageRect(bitmap, dest.L, dest.T, dest.W(), dest.H(), sampling,
@@ -169,6 +290,38 @@ double Graphics::MeasureText(const Font& font, const char* str, std::size_t leng
   double units = 0.0;
   for (uint16_t g : glyphs_) units += font.typeface->AdvanceUnits(g);
   return units * font.typeface->ScaleForSize(font.size);
+}
+
+float Graphics::MeasureText(const Text& style, const char* str, Rect& bounds) const {
+  const Font font = FontFor(style);
+  const double width = MeasureText(font, str, str ? std::char_traits<char>::length(str) : 0);
+  double ascent = 0, descent = 0, gap = 0;
+  if (font.typeface) font.typeface->VerticalMetrics(font.size, ascent, descent, gap);
+  const double height = ascent + descent;
+  double x = bounds.L, y = bounds.T;
+  switch (style.align) {
+    case Align::kNear:
+      break;
+    case Align::kCenter:
+      x = bounds.MW() - width / 2.0;
+      break;
+    case Align::kFar:
+      x = bounds.R - width;
+      break;
+  }
+  switch (style.valign) {
+    case VAlign::kTop:
+      break;
+    case VAlign::kMiddle:
+      y = bounds.MH() - height / 2.0;
+      break;
+    case VAlign::kBottom:
+      y = bounds.B - height;
+      break;
+  }
+  bounds = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(x + width),
+            static_cast<float>(y + height)};
+  return static_cast<float>(width);
 }
 
 void Graphics::TextOrigin(const Text& style, const Font& font, const char* str, const Rect& bounds,

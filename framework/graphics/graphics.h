@@ -30,6 +30,36 @@ struct Rect {
   float H() const { return B - T; }
   float MW() const { return 0.5f * (L + R); }
   float MH() const { return 0.5f * (T + B); }
+  bool Empty() const { return L == 0 && T == 0 && R == 0 && B == 0; }  // all four zero
+  bool HasArea() const { return R > L && B > T; }
+  bool Contains(float x, float y) const { return x >= L && x < R && y >= T && y < B; }
+  bool Contains(const Rect& o) const { return o.L >= L && o.T >= T && o.R <= R && o.B <= B; }
+  bool Intersects(const Rect& o) const { return o.L < R && o.R > L && o.T < B && o.B > T; }
+  // The overlap, or the all-zero rectangle when there is none.
+  Rect Intersect(const Rect& o) const;
+  // The bounding rectangle; an all-zero rectangle on either side is ignored.
+  Rect Union(const Rect& o) const;
+  Rect GetPadded(float d) const { return {L - d, T - d, R + d, B + d}; }
+  // Left and top to the floor, right and bottom to the ceiling of the device grid of scale s.
+  Rect SnappedToGrid(float s) const;
+  bool operator==(const Rect&) const = default;
+};
+
+// A list of dirty rectangles, simplified before a draw pass: rectangles that lie inside others
+// are dropped and rectangles that share a whole edge are merged.
+class RectList {
+ public:
+  void Clear() { rects_.clear(); }
+  void Add(const Rect& r);  // rectangles without area are ignored
+  int Size() const { return static_cast<int>(rects_.size()); }
+  const Rect& Get(int i) const { return rects_[static_cast<std::size_t>(i)]; }
+  Rect Bounds() const;
+  void Optimize();
+  auto begin() const { return rects_.begin(); }
+  auto end() const { return rects_.end(); }
+
+ private:
+  std::vector<Rect> rects_;
 };
 
 enum class Align { kNear = 0, kCenter = 1, kFar = 2 };
@@ -91,6 +121,9 @@ class Graphics {
   // Starts drawing a frame limited to the logical rectangle (rounded out to device pixels), or
   // the whole buffer; resets the transform to the total scale and clears the path.
   void BeginFrame(const Rect* dirty = nullptr);
+  // Limits drawing to the device pixels of a logical rectangle (rounded out) within the
+  // buffer, resetting the transform to the total scale, the clips and the path.
+  void SetDrawRegion(const Rect& r);
 
   // Fonts and bitmaps from memory, by name. A second load of a name replaces the first.
   bool LoadFont(std::string_view id, const void* data, std::size_t size);
@@ -133,7 +166,9 @@ class Graphics {
   void PathTransformTranslate(float x, float y) { canvas_.Translate(x, y); }
   void PathTransformScale(float sx, float sy) { canvas_.Scale(sx, sy); }
   void PathTransformRotate(float degrees) { canvas_.Rotate(degrees); }
-  void PathClipRegion(const Rect& r) { canvas_.ClipRect(r.L, r.T, r.W(), r.H()); }
+  // Clips to r within the frame's drawing region (the control being drawn); an all-zero r
+  // removes the clip. Each call replaces the previous clip.
+  void PathClipRegion(const Rect& r = {});
 
   // Shapes; each leaves the current path alone.
   void FillRect(Color c, const Rect& r, const Blend* blend = nullptr);
@@ -144,6 +179,19 @@ class Graphics {
   void DrawLine(Color c, float x1, float y1, float x2, float y2, const Blend* blend = nullptr,
                 float thickness = 1.0f);
   void DrawRect(Color c, const Rect& r, const Blend* blend = nullptr, float thickness = 1.0f);
+  void DrawRoundRect(Color c, const Rect& r, float radius, const Blend* blend = nullptr,
+                     float thickness = 1.0f);
+  // Arcs in degrees clockwise from 12 o'clock, running clockwise from a1 to a2.
+  void DrawArc(Color c, float cx, float cy, float r, float a1, float a2,
+               const Blend* blend = nullptr, float thickness = 1.0f);
+  // A line along the ray at `angle` (degrees clockwise from 12 o'clock) from radius r1 to r2.
+  void DrawRadialLine(Color c, float cx, float cy, float angle, float r1, float r2,
+                      const Blend* blend = nullptr, float thickness = 1.0f);
+  // Dashes of dashLength with gaps of the same length.
+  void DrawDottedLine(Color c, float x1, float y1, float x2, float y2, const Blend* blend = nullptr,
+                      float thickness = 1.0f, float dashLength = 2.0f);
+  void FillTriangle(Color c, float x1, float y1, float x2, float y2, float x3, float y3,
+                    const Blend* blend = nullptr);
   void DrawBitmap(const Bitmap& bitmap, const Rect& dest, const Blend* blend = nullptr,
                   Sampling sampling = Sampling::kBilinear);
 
@@ -157,6 +205,9 @@ class Graphics {
   double MeasureText(const Font& font, const char* str, std::size_t length) const;
   void TextOrigin(const Text& style, const Font& font, const char* str, const Rect& bounds,
                   double& x, double& y) const;
+  // The width of a string in a style, and `bounds` replaced by the rectangle the string takes
+  // when aligned in it (width by the advances, height by ascent and descent).
+  float MeasureText(const Text& style, const char* str, Rect& bounds) const;
   // The point a rotated text turns about: the centre of its bounds.
   static Point RotationPoint(const Rect& bounds) { return {bounds.MW(), bounds.MH()}; }
 

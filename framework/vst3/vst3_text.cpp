@@ -19,6 +19,24 @@ void CopyUtf8ToUtf16(const char* text, kestin::vst3::char16* out, std::size_t si
   out[n] = 0;
 }
 
+std::string Utf16ToUtf8(const kestin::vst3::char16* text, std::size_t maxUnits) {
+  std::string out;
+  for (std::size_t i = 0; i < maxUnits && text[i] != 0; ++i) {
+    const char32_t cp = text[i];
+    if (cp < 0x80) {
+      out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+  }
+  return out;
+}
+
 void CopyText(const char* text, char* out, std::size_t size) {
   if (size == 0) return;
   std::memset(out, 0, size);

@@ -4,11 +4,11 @@
 #include <mutex>
 #include <new>
 
+#include "framework/vst3/vst3_effect.h"
 #include "framework/vst3/vst3_factory.h"
 #include "plugin/analyzer_ring.h"
 #include "plugin/kestin_eq_factory.h"
 #include "plugin/vst3/class_info.h"
-#include "plugin/vst3/kestin_vst3_effect.h"
 
 #if defined(_WIN32)
 #define KESTIN_EXPORT __declspec(dllexport)
@@ -35,7 +35,7 @@ sdk::FUnknown* CreatePluginInstance(void*) {
   // Constructions touch process-wide state (factory presets, settings files, preset folder).
   std::lock_guard<std::mutex> guard(CreationLock());
   try {
-    auto* effect = new kestin::KestinVst3Effect(kestin::MakeKestinEQ());
+    auto* effect = new kestin::framework::vst3::Vst3Effect(kestin::MakeKestinEQ());
     return static_cast<sdk::IAudioProcessor*>(effect);
   } catch (const std::bad_alloc&) {
     return nullptr;

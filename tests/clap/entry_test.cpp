@@ -7,8 +7,8 @@
 #include "sdk/clap/clap.h"
 #include "tests/clap/module_path.h"
 #include "tests/support/headless_host.h"
-#include "tools/kestin-host/lib/clap_host_context.h"
-#include "tools/kestin-host/lib/clap_module.h"
+#include "tools/hosting/clap_host_context.h"
+#include "tools/hosting/clap_module.h"
 
 namespace {
 

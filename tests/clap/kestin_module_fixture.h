@@ -11,7 +11,7 @@
 
 #include "tests/clap/module_path.h"
 #include "tests/support/headless_host.h"
-#include "tools/kestin-host/lib/clap_hosted_plugin.h"
+#include "tools/hosting/clap_hosted_plugin.h"
 
 namespace kestin::test {
 

@@ -2,7 +2,7 @@
 #include <cstring>
 #include <string>
 
-#include "plugin/param_defs.h"
+#include "plugin/params/param_defs.h"
 #include "tests/clap/kestin_module_fixture.h"
 
 namespace kestin::test {

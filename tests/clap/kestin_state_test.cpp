@@ -4,25 +4,10 @@
 #include <vector>
 
 #include "tests/clap/kestin_module_fixture.h"
+#include "tests/support/clap_stream_sink.h"
 
 namespace kestin::test {
 namespace {
-
-struct Sink {
-  std::vector<std::uint8_t> bytes;
-  std::int64_t perCall = 0;
-  int calls = 0;
-};
-
-std::int64_t SinkWrite(const clap_ostream_t* s, const void* buffer, std::uint64_t size) {
-  auto* sink = static_cast<Sink*>(s->ctx);
-  ++sink->calls;
-  if (sink->perCall <= 0) return sink->perCall;
-  const auto n = std::min<std::uint64_t>(size, static_cast<std::uint64_t>(sink->perCall));
-  const auto* p = static_cast<const std::uint8_t*>(buffer);
-  sink->bytes.insert(sink->bytes.end(), p, p + n);
-  return static_cast<std::int64_t>(n);
-}
 
 TEST_F(KestinModuleTest, StateSaveAcceptsPartialWrites) {
   std::vector<std::uint8_t> whole;
@@ -37,10 +22,8 @@ TEST_F(KestinModuleTest, StateSaveAcceptsPartialWrites) {
     bool ok;
   } rows[] = {{100, true}, {1, true}, {1 << 20, true}, {0, false}, {-1, false}};
   for (const auto& r : rows) {
-    Sink sink;
-    sink.perCall = r.perCall;
-    clap_ostream_t stream{&sink, &SinkWrite};
-    EXPECT_EQ(state->save(Raw(), &stream), r.ok) << r.perCall;
+    ClapStreamSink sink(r.perCall);
+    EXPECT_EQ(state->save(Raw(), &sink.stream), r.ok) << r.perCall;
     if (r.ok) {
       EXPECT_EQ(sink.bytes, whole) << r.perCall;
       if (r.perCall == 100) {

@@ -2,7 +2,7 @@
 // dropped whole rather than split.
 #include <cstring>
 
-#include "dsp/layout.h"
+#include "plugin/params/param_ids.h"
 #include "tests/clap/kestin_module_fixture.h"
 
 namespace kestin::test {

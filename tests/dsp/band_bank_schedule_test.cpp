@@ -11,16 +11,13 @@
 #include "dsp/band_bank.h"
 #include "dsp/float_control.h"
 #include "tests/support/band_factory.h"
+#include "tests/support/signals.h"
 
 namespace kestin {
 namespace {
 
 std::vector<double> Noise(size_t n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> u(-0.5, 0.5);
-  std::vector<double> x(n);
-  for (double& v : x) v = u(rng);
-  return x;
+  return kestin::test::UniformNoise(static_cast<std::size_t>(n), seed, 0.5);
 }
 
 BandParams Bell(double f, double gainDb, double q) {

@@ -15,16 +15,13 @@
 #include "dsp/engine.h"
 #include "dsp/float_control.h"
 #include "tests/support/band_factory.h"
+#include "tests/support/signals.h"
 
 namespace kestin {
 namespace {
 
 std::vector<double> Noise(size_t n, unsigned seed, double level = 0.5) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> u(-level, level);
-  std::vector<double> x(n);
-  for (double& v : x) v = u(rng);
-  return x;
+  return kestin::test::UniformNoise(n, seed, level);
 }
 
 using test::Band;

@@ -9,17 +9,13 @@
 
 #include "dsp/float_control.h"
 #include "tests/support/alloc_counter.h"
+#include "tests/support/signals.h"
 
 namespace kestin {
 namespace {
 
 std::vector<double> Noise(size_t n, uint32_t seed) {
-  std::vector<double> x(n);
-  for (auto& v : x) {
-    seed = seed * 1664525u + 1013904223u;
-    v = (static_cast<double>(seed >> 8) / 16777216.0 - 0.5) * 1.5;
-  }
-  return x;
+  return kestin::test::LcgNoise(static_cast<std::size_t>(n), seed, 0.75);
 }
 
 struct EngineRig {

@@ -10,15 +10,13 @@
 #include <random>
 #include <vector>
 
+#include "tests/support/signals.h"
+
 namespace kestin {
 namespace {
 
 std::vector<double> Noise(int n, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::uniform_real_distribution<double> u(-1.0, 1.0);
-  std::vector<double> x(static_cast<size_t>(n));
-  for (double& v : x) v = u(rng);
-  return x;
+  return kestin::test::UniformNoise(static_cast<std::size_t>(n), seed, 1.0);
 }
 
 // A resonant low-mid boost and a gentle cut, both stable, written as direct-form biquads.

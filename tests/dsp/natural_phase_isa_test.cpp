@@ -11,6 +11,7 @@
 #include "dsp/filter_kernels.h"
 #include "dsp/natural_phase.h"
 #include "tests/support/band_factory.h"
+#include "tests/support/signals.h"
 
 namespace kestin {
 namespace {
@@ -20,12 +21,7 @@ struct BuildScope {
 };
 
 std::vector<double> Noise(size_t frames, unsigned seed) {
-  std::vector<double> x(frames);
-  for (size_t i = 0; i < frames; ++i) {
-    seed = seed * 1664525u + 1013904223u;
-    x[i] = (static_cast<double>(seed >> 8) / 16777216.0) * 2.0 - 1.0;
-  }
-  return x;
+  return kestin::test::LcgNoise(static_cast<std::size_t>(frames), seed, 1.0);
 }
 
 // Runs the stage over noise in uneven calls; one band's gain changes part way, so that a

@@ -10,17 +10,13 @@
 
 #include "dsp/natural_phase.h"
 #include "tests/support/band_factory.h"
+#include "tests/support/signals.h"
 
 namespace kestin {
 namespace {
 
 std::vector<double> Noise(size_t frames, unsigned seed) {
-  std::vector<double> x(frames);
-  for (size_t i = 0; i < frames; ++i) {
-    seed = seed * 1664525u + 1013904223u;
-    x[i] = (static_cast<double>(seed >> 8) / 16777216.0) * 2.0 - 1.0;
-  }
-  return x;
+  return kestin::test::LcgNoise(static_cast<std::size_t>(frames), seed, 1.0);
 }
 
 using test::Band;

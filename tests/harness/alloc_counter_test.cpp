@@ -9,6 +9,13 @@
 
 namespace {
 
+// Clang may remove a new/delete pair whose memory nothing reads; publishing the pointer keeps
+// the allocation observable.
+template <typename T>
+void Escape(T* p) {
+  asm volatile("" : : "g"(p) : "memory");
+}
+
 TEST(AllocationCounter, CountsTheArmingThreadOnly) {
   std::atomic<bool> stop{false};
   std::atomic<long> otherAllocations{0};
@@ -33,6 +40,8 @@ TEST(AllocationCounter, CountsOwnAllocationsWhileArmed) {
   kestin::test::AllocationScope scope;
   auto a = std::make_unique<int>(1);
   auto b = std::make_unique<double[]>(8);
+  Escape(a.get());
+  Escape(b.get());
   EXPECT_EQ(scope.Take(), 2u);
   auto c = std::make_unique<int>(2);  // after Take: not counted, and nothing breaks
   EXPECT_EQ(*c, 2);

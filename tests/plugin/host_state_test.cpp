@@ -2,10 +2,11 @@
 #include <cstddef>
 #include <vector>
 
-#include "plugin/factory_presets.h"
-#include "plugin/param_defs.h"
-#include "plugin/preset_chunk.h"
-#include "plugin/state_chunk.h"
+#include "plugin/params/param_defs.h"
+#include "plugin/params/param_ids.h"
+#include "plugin/presets/factory_presets.h"
+#include "plugin/state/preset_chunk.h"
+#include "plugin/state/state_chunk.h"
 #include "tests/plugin/chunk_bytes.h"
 #include "tests/plugin/kestin_eq_fixture.h"
 

@@ -3,8 +3,9 @@
 #include <filesystem>
 #include <fstream>
 
-#include "plugin/factory_presets.h"
-#include "plugin/param_defs.h"
+#include "plugin/params/param_defs.h"
+#include "plugin/params/param_ids.h"
+#include "plugin/presets/factory_presets.h"
 #include "tests/plugin/kestin_eq_fixture.h"
 
 namespace kestin::test {

@@ -2,7 +2,8 @@
 // engine, with and without audio, bypassed, abandoned, and by restart.
 #include <cmath>
 
-#include "plugin/param_defs.h"
+#include "plugin/params/param_defs.h"
+#include "plugin/params/param_ids.h"
 #include "tests/plugin/kestin_eq_fixture.h"
 
 namespace kestin::test {

@@ -2,7 +2,8 @@
 #include <cmath>
 #include <vector>
 
-#include "plugin/param_defs.h"
+#include "plugin/params/param_defs.h"
+#include "plugin/params/param_ids.h"
 #include "tests/plugin/kestin_eq_fixture.h"
 
 namespace kestin::test {

@@ -4,7 +4,8 @@
 #include <limits>
 #include <random>
 
-#include "plugin/param_defs.h"
+#include "plugin/params/param_defs.h"
+#include "plugin/params/param_ids.h"
 #include "tests/plugin/kestin_eq_fixture.h"
 #include "tests/support/alloc_counter.h"
 

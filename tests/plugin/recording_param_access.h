@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "dsp/layout.h"
-#include "plugin/param_access.h"
-#include "plugin/param_defs.h"
+#include "plugin/params/param_access.h"
+#include "plugin/params/param_defs.h"
+#include "plugin/params/param_ids.h"
 
 namespace kestin::test {
 

@@ -3,7 +3,8 @@
 #include <limits>
 
 #include "dsp/tail_length.h"
-#include "plugin/param_defs.h"
+#include "plugin/params/param_defs.h"
+#include "plugin/params/param_ids.h"
 #include "tests/plugin/kestin_eq_fixture.h"
 
 namespace kestin::test {

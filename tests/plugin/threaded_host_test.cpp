@@ -7,7 +7,8 @@
 #include <vector>
 
 #include "plugin/listen_message.h"
-#include "plugin/param_defs.h"
+#include "plugin/params/param_defs.h"
+#include "plugin/params/param_ids.h"
 #include "tests/plugin/kestin_eq_fixture.h"
 
 namespace kestin::test {

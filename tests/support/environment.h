@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "plugin/preset_folder.h"
+#include "plugin/presets/preset_folder.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -7,7 +7,7 @@
 #include <cstdio>
 #include <string>
 
-#include "tests/graphics/test_images.h"
+#include "tests/framework/graphics/test_images.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/glyph_image_cache.h"
 #include "ui/text_style.h"

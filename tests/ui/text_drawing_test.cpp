@@ -6,7 +6,7 @@
 #include <thread>
 
 #include "framework/graphics/typeface.h"
-#include "tests/graphics/test_images.h"
+#include "tests/framework/graphics/test_images.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/glyph_image_cache.h"
 #include "ui/text_style.h"

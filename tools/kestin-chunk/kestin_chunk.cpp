@@ -14,13 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "plugin/byte_io.h"
-#include "plugin/factory_presets.h"
-#include "plugin/param_defs.h"
-#include "plugin/preset_chunk.h"
-#include "plugin/preset_folder.h"
-#include "plugin/state_chunk.h"
-#include "plugin/value_text.h"
+#include "plugin/params/param_defs.h"
+#include "plugin/params/param_ids.h"
+#include "plugin/params/value_text.h"
+#include "plugin/presets/factory_presets.h"
+#include "plugin/presets/preset_folder.h"
+#include "plugin/state/byte_io.h"
+#include "plugin/state/preset_chunk.h"
+#include "plugin/state/state_chunk.h"
 
 namespace {
 

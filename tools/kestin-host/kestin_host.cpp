@@ -21,8 +21,8 @@
 #include <utility>
 #include <vector>
 
-#include "tools/kestin-host/lib/hosted_plugin.h"
-#include "tools/kestin-host/lib/wav_file.h"
+#include "tools/hosting/hosted_plugin.h"
+#include "tools/hosting/wav_file.h"
 #include "tools/render/signals.h"
 
 namespace {

@@ -13,13 +13,14 @@
 #include <string_view>
 #include <vector>
 
-#include "plugin/factory_presets.h"
-#include "plugin/param_defs.h"
-#include "plugin/preset_chunk.h"
-#include "plugin/preset_folder.h"
-#include "plugin/settings_files.h"
-#include "plugin/user_preset_store.h"
-#include "plugin/value_text.h"
+#include "plugin/params/param_defs.h"
+#include "plugin/params/param_ids.h"
+#include "plugin/params/value_text.h"
+#include "plugin/presets/factory_presets.h"
+#include "plugin/presets/preset_folder.h"
+#include "plugin/presets/user_preset_store.h"
+#include "plugin/settings/settings_files.h"
+#include "plugin/state/preset_chunk.h"
 
 #ifdef _WIN32
 #include <windows.h>

@@ -9,7 +9,8 @@
 #include <string_view>
 #include <type_traits>
 
-#include "plugin/param_defs.h"
+#include "plugin/params/param_defs.h"
+#include "plugin/params/param_ids.h"
 
 namespace kestin::tools {
 

@@ -1,0 +1,55 @@
+#include "framework/editor/control.h"
+
+#include "framework/core/plugin_base.h"
+#include "framework/editor/editor_graphics.h"
+
+namespace kestin::framework {
+
+Control::Control(const graphics::Rect& bounds, int paramIdx)
+    : rect_(bounds), target_(bounds), paramIdx_(paramIdx) {}
+
+PluginBase* Control::GetDelegate() const {
+  return ui_ != nullptr ? ui_->GetDelegate() : nullptr;
+}
+
+void Control::OnMouseDblClick(float /*x*/, float /*y*/, const MouseMod& /*mod*/) {
+  PluginBase* plugin = GetDelegate();
+  if (paramIdx_ < 0 || plugin == nullptr || paramIdx_ >= plugin->NumParams()) return;
+  const Param& p = plugin->GetParam(paramIdx_);
+  value_ = p.ToNormalized(p.Default());
+  plugin->BeginInformHostOfParamChangeFromUI(paramIdx_);
+  plugin->SendParameterValueFromUI(paramIdx_, value_);
+  plugin->EndInformHostOfParamChangeFromUI(paramIdx_);
+  SetDirty();
+}
+
+void Control::OnMouseOver(float /*x*/, float /*y*/, const MouseMod& /*mod*/) {
+  mouseIsOver_ = true;
+}
+
+void Control::OnMouseOut() {
+  mouseIsOver_ = false;
+}
+
+void Control::SetValueFromDelegate(double normalized) {
+  if (value_ != normalized) {
+    value_ = normalized;
+    SetDirty();
+  }
+}
+
+void Control::Hide(bool hide) {
+  if (hidden_ != hide) {
+    hidden_ = hide;
+    SetDirty();
+  }
+}
+
+void Control::SetDisabled(bool disabled) {
+  if (disabled_ != disabled) {
+    disabled_ = disabled;
+    SetDirty();
+  }
+}
+
+}  // namespace kestin::framework

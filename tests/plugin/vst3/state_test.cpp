@@ -1,0 +1,169 @@
+// Host state through IBStream: the chunk and its bypass word, restored by a fresh instance from
+// streams that deliver it in small pieces, and streams that must be refused with nothing changed.
+#include "plugin/params/param_ids.h"
+#include "tests/plugin/vst3/module_fixture.h"
+
+namespace {
+
+using namespace kestin;
+using namespace kestin::vst3;
+
+std::vector<double> AllValues(host::Vst3Plugin& p) {
+  std::vector<double> v;
+  for (ParamID id = 0; id < static_cast<ParamID>(kNumParams); ++id)
+    v.push_back(p.Controller()->getParamNormalized(id));
+  return v;
+}
+
+void SetSome(host::Vst3Plugin& p) {
+  IEditController* c = p.Controller();
+  c->setParamNormalized(kParamOutputGain, 0.6);
+  c->setParamNormalized(kFirstBandParam + kBandActive, 1.0);
+  c->setParamNormalized(kFirstBandParam + kBandGain, 0.8);
+  c->setParamNormalized(kFirstBandParam + kBandFrequency, 0.42);
+  c->setParamNormalized(kParamGainScale, 0.3);
+}
+
+std::vector<std::uint8_t> Save(host::Vst3Plugin& p) {
+  host::ComPtr<host::MemoryStream> s(new host::MemoryStream);
+  EXPECT_EQ(p.Component()->getState(s.Get()), kResultOk);
+  return s->bytes;
+}
+
+tresult Restore(host::Vst3Plugin& p, const std::vector<std::uint8_t>& bytes, int piece) {
+  host::ComPtr<host::MemoryStream> s(new host::MemoryStream(bytes));
+  s->readPiece = piece;
+  return p.Component()->setState(s.Get());
+}
+
+std::uint32_t LastWord(const std::vector<std::uint8_t>& b) {
+  std::size_t n = b.size();
+  return static_cast<std::uint32_t>(b[n - 4]) | static_cast<std::uint32_t>(b[n - 3]) << 8 |
+         static_cast<std::uint32_t>(b[n - 2]) << 16 | static_cast<std::uint32_t>(b[n - 1]) << 24;
+}
+
+TEST(Vst3ModuleState, ChunkThenBypassWord) {
+  auto module = test::LoadKestinModule();
+  auto p = test::NewInstance(module);
+  ASSERT_TRUE(p);
+  std::vector<std::uint8_t> off = Save(*p);
+  ASSERT_GT(off.size(), 16u);
+  EXPECT_EQ(std::string(off.begin(), off.begin() + 4), "KSEQ");
+  EXPECT_EQ(LastWord(off), 0u);
+  p->Controller()->setParamNormalized(kParamBypass, 1.0);
+  std::vector<std::uint8_t> on = Save(*p);
+  EXPECT_EQ(LastWord(on), 1u);
+  EXPECT_EQ(p->Component()->getState(nullptr), kInvalidArgument);
+}
+
+TEST(Vst3ModuleState, FreshInstanceRestoresFromSmallPieces) {
+  auto module = test::LoadKestinModule();
+  auto a = test::NewInstance(module);
+  ASSERT_TRUE(a);
+  SetSome(*a);
+  const std::vector<std::uint8_t> saved = Save(*a);
+  const std::vector<double> expected = AllValues(*a);
+  for (int piece : {128, 7, 1}) {
+    auto b = test::NewInstance(module);
+    ASSERT_TRUE(b);
+    ASSERT_EQ(Restore(*b, saved, piece), kResultOk) << piece;
+    EXPECT_EQ(AllValues(*b), expected) << piece;
+    // The host hears of the restore from the next tick.
+    EXPECT_TRUE(test::IdleUntil(*b, [&] { return b->Context().paramValueRestarts > 0; }));
+    EXPECT_EQ(b->Context().paramValueRestarts, 1) << piece;
+    // Saving right after loading gives the same state.
+    EXPECT_EQ(Save(*b), saved) << piece;
+  }
+}
+
+TEST(Vst3ModuleState, BadStreamsChangeNothing) {
+  auto module = test::LoadKestinModule();
+  auto a = test::NewInstance(module);
+  ASSERT_TRUE(a);
+  SetSome(*a);
+  const std::vector<std::uint8_t> saved = Save(*a);
+
+  auto b = test::NewInstance(module);
+  ASSERT_TRUE(b);
+  b->Controller()->setParamNormalized(kParamOutputGain, 0.1);
+  const std::vector<double> before = AllValues(*b);
+  const std::vector<std::uint8_t> bBefore = Save(*b);
+
+  std::vector<std::uint8_t> noBypass(saved.begin(), saved.end() - 4);
+  std::vector<std::uint8_t> halfWord(saved.begin(), saved.end() - 2);
+  std::vector<std::uint8_t> truncated(saved.begin(),
+                                      saved.begin() + static_cast<long>(saved.size() / 2));
+  std::vector<std::uint8_t> garbage(300, 0x5A);
+  std::vector<std::uint8_t> badMagic = saved;
+  badMagic[0] = 'X';
+  const std::vector<std::uint8_t> cases[] = {{}, noBypass, halfWord, truncated, garbage, badMagic};
+  for (const auto& bytes : cases) {
+    EXPECT_EQ(Restore(*b, bytes, 128), kResultFalse) << bytes.size();
+    EXPECT_EQ(AllValues(*b), before) << bytes.size();
+  }
+  EXPECT_EQ(Save(*b), bBefore);
+  EXPECT_EQ(b->Context().paramValueRestarts, 0);
+  EXPECT_EQ(b->Component()->setState(nullptr), kInvalidArgument);
+}
+
+TEST(Vst3ModuleState, StreamReadErrorsEndTheRead) {
+  auto module = test::LoadKestinModule();
+  auto a = test::NewInstance(module);
+  ASSERT_TRUE(a);
+  // A stream whose every read fails delivers nothing: refused.
+  struct FailingStream final : public IBStream {
+    tresult KESTIN_VST3_CALL queryInterface(const TUID, void**) override { return kNoInterface; }
+    uint32 KESTIN_VST3_CALL addRef() override { return 1; }
+    uint32 KESTIN_VST3_CALL release() override { return 1; }
+    tresult KESTIN_VST3_CALL read(void*, int32 n, int32* got) override {
+      if (got) *got = n;  // claims bytes but reports failure
+      return kInternalError;
+    }
+    tresult KESTIN_VST3_CALL write(void*, int32, int32*) override { return kInternalError; }
+    tresult KESTIN_VST3_CALL seek(int64, int32, int64*) override { return kInternalError; }
+    tresult KESTIN_VST3_CALL tell(int64*) override { return kInternalError; }
+  } failing;
+  EXPECT_EQ(a->Component()->setState(&failing), kResultFalse);
+}
+
+}  // namespace
+
+namespace kestin::test {
+namespace {
+
+// Non-finite values from the host, through the controller and through the audio queues, never
+// reach a parameter, so the state saved afterwards loads into a fresh instance, with the
+// defaults there.
+TEST(Vst3ModuleState, StateAfterNonFiniteHostValuesReloadsWithDefaults) {
+  auto module = LoadKestinModule();
+  auto plugin = NewInstance(module);
+  ASSERT_TRUE(plugin);
+  std::string error;
+  host::ProcessConfig config;
+  ASSERT_TRUE(plugin->Activate(config, error)) << error;
+  const std::uint32_t ids[] = {0, 3, 7, 8, 9, 229};
+  std::vector<double> defaults;
+  const double* noIn[2] = {nullptr, nullptr};
+  double* noOut[2] = {nullptr, nullptr};
+  for (std::uint32_t id : ids) {
+    defaults.push_back(plugin->Controller()->getParamNormalized(id));
+    for (double bad : {std::nan(""), double{INFINITY}, -double{INFINITY}}) {
+      plugin->Controller()->setParamNormalized(id, bad);
+      plugin->SetParamValue(id, bad, error);
+      plugin->Process(noIn, nullptr, noOut, 0, error);
+    }
+  }
+  std::vector<std::uint8_t> state;
+  ASSERT_TRUE(plugin->SaveState(state, error)) << error;
+  plugin->Deactivate();
+
+  auto fresh = NewInstance(module);
+  ASSERT_TRUE(fresh);
+  ASSERT_TRUE(fresh->LoadState(state, error)) << error;
+  for (std::size_t i = 0; i < std::size(ids); ++i)
+    EXPECT_EQ(fresh->Controller()->getParamNormalized(ids[i]), defaults[i])
+        << "parameter " << ids[i];
+}
+
+}  // namespace
+}  // namespace kestin::test
