@@ -15,8 +15,18 @@ using namespace kestin::vst3;
 
 namespace {
 
-constexpr int kMainIn = 0;
-constexpr int kAuxIn = 1;
+// The speaker arrangement of a bus of this many channels (0: none the wrapper offers).
+SpeakerArrangement ArrangementFor(int channels) {
+  return channels == 1 ? kMono : channels == 2 ? kStereo : 0;
+}
+
+template <typename Sample>
+Sample* const* ChannelsOf(const AudioBusBuffers& bus) {
+  if constexpr (sizeof(Sample) == sizeof(double))
+    return bus.channelBuffers64;
+  else
+    return bus.channelBuffers32;
+}
 
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),
@@ -27,6 +37,8 @@ std::string Lower(std::string s) {
 }  // namespace
 
 Vst3Effect::Vst3Effect(std::unique_ptr<PluginBase> plugin) : plugin_(std::move(plugin)) {
+  inputActive_[0] = true;
+  outputActive_[0] = true;
   plugin_->SetHost(this);
   reportedLatency_ = plugin_->GetLatency();
   BuildParamList();
@@ -151,26 +163,36 @@ tresult Vst3Effect::setIoMode(IoMode) {
   return kResultOk;
 }
 
+const ChannelIOConfig& Vst3Effect::Layout() const {
+  static const ChannelIOConfig kNoBuses;
+  const auto& configs = plugin_->ChannelIOConfigs();
+  return configs.empty() ? kNoBuses : configs[0];
+}
+
+const std::vector<kestin::framework::BusInfo>& Vst3Effect::Buses(BusDirection dir) const {
+  return dir == kInput ? Layout().inputBuses : Layout().outputBuses;
+}
+
 int32 Vst3Effect::getBusCount(MediaType type, BusDirection dir) {
-  if (type != kAudio) return 0;
-  return dir == kInput ? 2 : dir == kOutput ? 1 : 0;
+  if (type != kAudio || (dir != kInput && dir != kOutput)) return 0;
+  return static_cast<int32>(std::min<size_t>(Buses(dir).size(), kMaxBuses));
 }
 
 tresult Vst3Effect::getBusInfo(MediaType type, BusDirection dir, int32 index,
                                kestin::vst3::BusInfo& bus) {
   if (type != kAudio || index < 0 || index >= getBusCount(type, dir)) return kInvalidArgument;
+  const kestin::framework::BusInfo& layout = Buses(dir)[static_cast<size_t>(index)];
   std::memset(&bus, 0, sizeof(bus));
   bus.mediaType = kAudio;
   bus.direction = dir;
-  bus.channelCount = 2;
-  if (dir == kInput && index == kAuxIn) {
-    CopyUtf8ToUtf16("Aux", bus.name, 128);
-    bus.busType = kAux;
-    bus.flags = 0;  // the side-chain starts switched off
-  } else {
-    CopyUtf8ToUtf16(dir == kInput ? "Main" : "Output", bus.name, 128);
+  bus.channelCount = layout.channels;
+  CopyUtf8ToUtf16(layout.name.c_str(), bus.name, 128);
+  if (index == 0) {
     bus.busType = kMain;
     bus.flags = kestin::vst3::BusInfo::kDefaultActive;
+  } else {
+    bus.busType = kAux;
+    bus.flags = 0;  // auxiliary buses (the side-chain) start switched off
   }
   return kResultOk;
 }
@@ -181,13 +203,7 @@ tresult Vst3Effect::getRoutingInfo(RoutingInfo&, RoutingInfo&) {
 
 tresult Vst3Effect::activateBus(MediaType type, BusDirection dir, int32 index, TBool state) {
   if (type != kAudio || index < 0 || index >= getBusCount(type, dir)) return kInvalidArgument;
-  bool on = state != 0;
-  if (dir == kOutput)
-    outActive_ = on;
-  else if (index == kMainIn)
-    mainInActive_ = on;
-  else
-    auxActive_ = on;
+  (dir == kInput ? inputActive_ : outputActive_)[index] = state != 0;
   return kResultOk;
 }
 
@@ -262,15 +278,22 @@ tresult Vst3Effect::getState(IBStream* state) {
 
 tresult Vst3Effect::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                        SpeakerArrangement* outputs, int32 numOuts) {
-  // Only stereo main, stereo side-chain and stereo output.
-  if (numIns != 2 || numOuts != 1 || inputs == nullptr || outputs == nullptr) return kResultFalse;
-  if (inputs[0] != kStereo || inputs[1] != kStereo || outputs[0] != kStereo) return kResultFalse;
+  // Only the plug-in's own layout: every bus, each with its own channel count.
+  if (numIns != getBusCount(kAudio, kInput) || numOuts != getBusCount(kAudio, kOutput))
+    return kResultFalse;
+  if ((numIns > 0 && inputs == nullptr) || (numOuts > 0 && outputs == nullptr)) return kResultFalse;
+  for (int32 i = 0; i < numIns; ++i)
+    if (inputs[i] != ArrangementFor(Layout().inputBuses[static_cast<size_t>(i)].channels))
+      return kResultFalse;
+  for (int32 i = 0; i < numOuts; ++i)
+    if (outputs[i] != ArrangementFor(Layout().outputBuses[static_cast<size_t>(i)].channels))
+      return kResultFalse;
   return kResultOk;
 }
 
 tresult Vst3Effect::getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr) {
   if (index < 0 || index >= getBusCount(kAudio, dir)) return kInvalidArgument;
-  arr = kStereo;
+  arr = ArrangementFor(Buses(dir)[static_cast<size_t>(index)].channels);
   return kResultOk;
 }
 
@@ -339,43 +362,57 @@ tresult Vst3Effect::process(ProcessData& data) {
   if (data.processContext != nullptr)
     plugin_->SetTransportPlaying((data.processContext->state & ProcessContext::kPlaying) != 0);
 
-  const bool auxOn = auxActive_.load(std::memory_order_relaxed) && data.numInputs > kAuxIn &&
-                     data.inputs != nullptr && data.inputs[kAuxIn].numChannels >= 2 &&
-                     data.inputs[kAuxIn].channelBuffers32 != nullptr;
-  plugin_->SetInputConnected(2, auxOn);
-  plugin_->SetInputConnected(3, auxOn);
+  // Which input buses carry the host's signal: the main bus when active and given (the channels
+  // the host leaves out read zeros), an auxiliary bus only when active and given in full. The
+  // main bus's channels count as connected throughout; an auxiliary bus's follow it.
+  const ChannelIOConfig& io = Layout();
+  const int inputBuses = getBusCount(kAudio, kInput);
+  bool inputOn[kMaxBuses] = {};
+  for (int b = 0; b < inputBuses; ++b) {
+    const int channels = io.inputBuses[static_cast<size_t>(b)].channels;
+    inputOn[b] = inputActive_[b].load(std::memory_order_relaxed) && data.numInputs > b &&
+                 data.inputs != nullptr && data.inputs[b].channelBuffers32 != nullptr &&
+                 (b == 0 || data.inputs[b].numChannels >= channels);
+    if (b == 0) continue;
+    const int first = io.FirstInputChannel(b);
+    for (int c = 0; c < channels; ++c) plugin_->SetInputConnected(first + c, inputOn[b]);
+  }
 
   if (data.numSamples <= 0) return kResultOk;  // a flush: changes applied, nothing processed
   if (data.numOutputs < 1 || data.outputs == nullptr || data.outputs[0].channelBuffers32 == nullptr)
     return kResultOk;
-
-  const bool wide = data.symbolicSampleSize == kSample64;
-  const bool mainOn = mainInActive_.load(std::memory_order_relaxed) && data.numInputs > kMainIn &&
-                      data.inputs != nullptr && data.inputs[kMainIn].channelBuffers32 != nullptr;
-  AudioBusBuffers& out = data.outputs[0];
-  out.silenceFlags = 0;
-  if (wide) {
-    const double* in[4] = {};
-    double* outs[2] = {};
-    for (int c = 0; c < 2; ++c) {
-      if (mainOn && data.inputs[kMainIn].numChannels > c)
-        in[c] = data.inputs[kMainIn].channelBuffers64[c];
-      if (auxOn) in[2 + c] = data.inputs[kAuxIn].channelBuffers64[c];
-      if (out.numChannels > c) outs[c] = out.channelBuffers64[c];
-    }
-    plugin_->ProcessBuffers(in, 4, outs, 2, data.numSamples);
-  } else {
-    const float* in[4] = {};
-    float* outs[2] = {};
-    for (int c = 0; c < 2; ++c) {
-      if (mainOn && data.inputs[kMainIn].numChannels > c)
-        in[c] = data.inputs[kMainIn].channelBuffers32[c];
-      if (auxOn) in[2 + c] = data.inputs[kAuxIn].channelBuffers32[c];
-      if (out.numChannels > c) outs[c] = out.channelBuffers32[c];
-    }
-    plugin_->ProcessBuffers(in, 4, outs, 2, data.numSamples);
-  }
+  if (data.symbolicSampleSize == kSample64)
+    ProcessBuses<double>(data, inputOn);
+  else
+    ProcessBuses<float>(data, inputOn);
   return kResultOk;
+}
+
+template <typename Sample>
+void Vst3Effect::ProcessBuses(ProcessData& data, const bool* inputOn) {
+  constexpr int kMaxChannels = BlockAdapter::kMaxChannels;
+  const ChannelIOConfig& io = Layout();
+  const Sample* in[kMaxChannels] = {};
+  Sample* out[kMaxChannels] = {};
+  for (int b = 0; b < getBusCount(kAudio, kInput); ++b) {
+    if (!inputOn[b]) continue;
+    const AudioBusBuffers& bus = data.inputs[b];
+    const int first = io.FirstInputChannel(b);
+    for (int c = 0; c < io.inputBuses[static_cast<size_t>(b)].channels; ++c)
+      if (bus.numChannels > c && first + c < kMaxChannels)
+        in[first + c] = ChannelsOf<Sample>(bus)[c];
+  }
+  for (int b = 0; b < getBusCount(kAudio, kOutput) && b < data.numOutputs; ++b) {
+    AudioBusBuffers& bus = data.outputs[b];
+    if (bus.channelBuffers32 == nullptr) continue;
+    bus.silenceFlags = 0;
+    const int first = io.FirstOutputChannel(b);
+    for (int c = 0; c < io.outputBuses[static_cast<size_t>(b)].channels; ++c)
+      if (bus.numChannels > c && first + c < kMaxChannels)
+        out[first + c] = ChannelsOf<Sample>(bus)[c];
+  }
+  plugin_->ProcessBuffers(in, std::min(io.NumInputChannels(), kMaxChannels), out,
+                          std::min(io.NumOutputChannels(), kMaxChannels), data.numSamples);
 }
 
 uint32 Vst3Effect::getTailSamples() {

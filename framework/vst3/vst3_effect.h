@@ -41,6 +41,9 @@ class Vst3Effect : public sdk::IComponent,
   // Scratch is sized for at most this many frames; longer host blocks are processed in pieces,
   // so an absurd announced maximum costs no memory.
   static constexpr int kMaxPreparedBlock = 1 << 16;
+  // Buses per side offered to the host; the plug-in's layout (its first channel configuration)
+  // beyond this is not.
+  static constexpr int kMaxBuses = 8;
 
   // Takes the plug-in; reference count 1 for the creator.
   explicit Vst3Effect(std::unique_ptr<PluginBase> plugin);
@@ -187,6 +190,13 @@ class Vst3Effect : public sdk::IComponent,
  private:
   void BuildParamList();
   void StartIdleTimer(sdk::FUnknown* context);
+  // The plug-in's bus layout: its first channel configuration (empty when it has none).
+  const ChannelIOConfig& Layout() const;
+  const std::vector<BusInfo>& Buses(sdk::BusDirection dir) const;
+  // One block's host buffers to the plug-in's channels; inputOn tells which input buses carry
+  // the host's signal. Audio thread.
+  template <typename Sample>
+  void ProcessBuses(sdk::ProcessData& data, const bool* inputOn);
 
   std::unique_ptr<PluginBase> plugin_;
   std::atomic<sdk::uint32> refs_{1};
@@ -197,9 +207,9 @@ class Vst3Effect : public sdk::IComponent,
   bool hostIsWaveLab_ = false;
   bool initialised_ = false;
 
-  std::atomic<bool> mainInActive_{true};
-  std::atomic<bool> auxActive_{false};
-  std::atomic<bool> outActive_{true};
+  // Bus activation as the host sets it: the main buses start active, auxiliary ones not.
+  std::atomic<bool> inputActive_[kMaxBuses] = {};
+  std::atomic<bool> outputActive_[kMaxBuses] = {};
   int sampleSize_ = sdk::kSample32;
   int reportedLatency_ = 0;
   // The host's UI thread (the one that initialised us): a setProcessing(false) from any other
