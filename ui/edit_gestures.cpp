@@ -8,16 +8,10 @@
 #include "dsp/layout.h"
 #include "plugin/params/param_defs.h"
 #include "plugin/params/param_ids.h"
+#include "ui/frequency_axis.h"
 
 namespace kestin::ui {
 namespace {
-
-// The nearest semitone of A440 within the frequency range (halves away from zero).
-double NearestSemitone(double hz) {
-  if (!(hz > 0.0)) return hz;
-  const double n = std::clamp(std::round(12.0 * std::log2(hz / 440.0)), -58.0, 73.0);
-  return 440.0 * std::exp2(n / 12.0);
-}
 
 int NearestSlopeIndex(double slope) {
   int best = 0;
@@ -61,7 +55,7 @@ void UpdateDrag(DragGesture& drag, float dy, bool fine) {
   double position = drag.current;
   if (drag.snapToSemitone) {
     position = drag.access->ToNormalized(
-        drag.param, NearestSemitone(drag.access->FromNormalized(drag.param, drag.current)));
+        drag.param, SnapToSemitone(drag.access->FromNormalized(drag.param, drag.current)));
   }
   drag.access->SetFromUI(drag.param, position);
   for (const int32_t index : drag.linked) {
