@@ -1,9 +1,10 @@
 #include "ui/window_integration.h"
 
-#include <atomic>
 #include <cmath>
 #include <string>
 #include <vector>
+
+#include "ui/window_scale.h"
 
 #if defined(_WIN32)
 #include <commctrl.h>
@@ -13,19 +14,6 @@
 #endif
 
 namespace kestin::ui {
-namespace {
-
-std::atomic<float> gTestScale{0.0f};
-
-}  // namespace
-
-void SetTestScaleOverride(float scale) {
-  gTestScale.exchange(scale);
-}
-
-float TestScaleOverride() {
-  return gTestScale.load(std::memory_order_relaxed);
-}
 
 void AddUpdateRect(graphics::RectList& list, float left, float top, float right, float bottom,
                    float f) {
@@ -35,15 +23,7 @@ void AddUpdateRect(graphics::RectList& list, float left, float top, float right,
 
 #if !defined(_WIN32)
 
-void InstallTextEntryHook(const framework::Control*, void*) {}
-void RemoveTextEntryHook(const framework::Control*) {}
-
-void UseWindowScale(framework::EditorGraphics& graphics) {
-  graphics.SetScaleQuery([](float systemScale) {
-    const float o = TestScaleOverride();
-    return o > 0.0f ? o : systemScale;
-  });
-}
+void UseWindowScale(framework::EditorGraphics&) {}
 
 void AttachEditorSubclass(framework::EditorGraphics&) {}
 void DetachWindowIntegration(framework::EditorGraphics&) {}
@@ -73,19 +53,6 @@ DpiLookup& Dpi() {
     return d;
   }();
   return lookup;
-}
-
-// The text-entry hook: one for the process, used by the thread that installed it.
-struct HookState {
-  HHOOK hook = nullptr;
-  HWND entry = nullptr;
-  const framework::Control* owner = nullptr;
-};
-HookState gHook;
-
-void ClearHook() {
-  if (gHook.hook != nullptr) UnhookWindowsHookEx(gHook.hook);
-  gHook = {};
 }
 
 WNDPROC PreviousProc(HWND window) {
@@ -121,7 +88,7 @@ bool FirstDroppedPath(HDROP drop, std::string& utf8) {
 }  // namespace
 
 float GetWindowScale(HWND window) {
-  const float o = TestScaleOverride();
+  const float o = TestScale();
   if (o > 0.0f) return o;
   const DpiLookup& d = Dpi();
   if (d.fn == nullptr) return 1.0f;
@@ -240,40 +207,6 @@ void InstallWindowIntegration() {
   };
   hooks.closing = [](framework::EditorGraphics& g, HWND) { DetachWindowIntegration(g); };
   framework::SetWin32WindowHooks(hooks);
-}
-
-void InstallTextEntryHook(const framework::Control* owner, void* editorWindow) {
-  ClearHook();
-  HWND focus = GetFocus();
-  if (focus == nullptr || editorWindow == nullptr || GetParent(focus) != editorWindow) return;
-  gHook.entry = focus;
-  gHook.owner = owner;
-  gHook.hook = SetWindowsHookExW(WH_GETMESSAGE, &TextEntryHookProc, nullptr, GetCurrentThreadId());
-  if (gHook.hook == nullptr) gHook = {};
-}
-
-void RemoveTextEntryHook(const framework::Control* owner) {
-  if (owner != nullptr && owner == gHook.owner) ClearHook();
-}
-
-HWND TextEntryHookWindow() {
-  return gHook.entry;
-}
-
-LRESULT CALLBACK TextEntryHookProc(int code, WPARAM wParam, LPARAM lParam) {
-  auto* m = reinterpret_cast<MSG*>(lParam);
-  if (code == HC_ACTION && wParam == PM_REMOVE && gHook.entry != nullptr && m != nullptr &&
-      m->hwnd == gHook.entry && m->message >= WM_KEYFIRST && m->message <= 0x109) {
-    const bool dropped = m->message == WM_CHAR &&
-                         (m->wParam == 9 || m->wParam == 10 || m->wParam == 13 || m->wParam == 27);
-    if (!dropped) {
-      // The entry gets the key now, translated; the host's loop sees only WM_NULL.
-      TranslateMessage(m);
-      DispatchMessageW(m);
-    }
-    m->message = WM_NULL;
-  }
-  return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 #endif

@@ -1,10 +1,8 @@
 #pragma once
-// The editor's hold on its Windows window: the display scale (with the process-wide test
-// override), the window procedure that takes dropped preset files, the subclass that paints
-// only the window's update region, and the keyboard hook that keeps keys typed into a text
-// entry away from the host's message loop. Everything runs on the host's UI thread, except
-// SetTestScaleOverride, which any thread may call. On other platforms only the scale override
-// and do-nothing forms of the hook calls exist.
+// The editor's hold on its Windows window: the display scale per window, the window procedure
+// that takes dropped preset files and the subclass that paints only the window's update region
+// (the text-entry keyboard hook is in text_entry_hook.h, the test scale in window_scale.h).
+// Everything runs on the host's UI thread. On other platforms only do-nothing forms exist.
 #include <cstdint>
 
 #include "framework/editor/editor_graphics.h"
@@ -27,26 +25,18 @@ inline constexpr int kMaxDropPathBytes = 3072;
 // Region data of a header and up to 64 rectangles; a region with more is drawn as its box.
 inline constexpr unsigned kRegionDataBytes = 1060;
 
-// The override KestinSetTestScale writes (atomic exchange): above 0 it replaces every editor
-// window's scale from the next scale query on; 0 or less gives the system's scale back.
-void SetTestScaleOverride(float scale);
-float TestScaleOverride();
-
-// The text-entry hook: a control calls Install right after it opened the framework's text
-// entry (editorWindow: the editor's native window) and Remove when the entry ends.
-void InstallTextEntryHook(const framework::Control* owner, void* editorWindow);
-void RemoveTextEntryHook(const framework::Control* owner);
-
 // Logical rectangle of a device rectangle: left and top to the floor, right and bottom to the
 // ceiling of the value divided by f (device pixels per logical unit), appended to list.
 void AddUpdateRect(graphics::RectList& list, float left, float top, float right, float bottom,
                    float f);
 
-// The editor's scale query: GetWindowScale of the graphics object's window (Windows), the
-// override or the system's scale elsewhere. MakeEditorGraphics installs it.
+// The editor's scale query on Windows: GetWindowScale of the graphics object's window (the test
+// override of window_scale.h first). Elsewhere the query MakeEditorGraphics set stays.
 void UseWindowScale(framework::EditorGraphics& graphics);
 
 #if defined(_WIN32)
+// The override when set, else the window's DPI / 96 (1.0 at 96 dpi or without GetDpiForWindow,
+// which is looked up once per process, present or not).
 float GetWindowScale(HWND window);
 // For tests: how many times the GetDpiForWindow lookup ran in this process (at most once).
 int DpiLookupCount();
@@ -54,18 +44,22 @@ int DpiLookupCount();
 LRESULT CALLBACK DropWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam);
 LRESULT CALLBACK EditorSubclassProc(HWND window, UINT msg, WPARAM wParam, LPARAM lParam,
                                     UINT_PTR id, DWORD_PTR refData);
-LRESULT CALLBACK TextEntryHookProc(int code, WPARAM wParam, LPARAM lParam);
 // Draws the window's update region (its rectangles, or its box when there are more than fit
 // kRegionDataBytes), presents the frame and validates the whole window.
 void PaintUpdateRegion(HWND window, framework::EditorGraphics& graphics);
 // The logical rectangles of a region, as PaintUpdateRegion takes them.
 void CollectUpdateRects(HRGN region, float f, graphics::RectList& list);
 
+// The text-entry hook (text_entry_hook.h): a keyboard message for the text entry is handed to
+// it at once (return, escape, tab and line feed characters dropped) and the host's loop
+// receives WM_NULL in its place.
+LRESULT CALLBACK TextEntryHookProc(int code, WPARAM wParam, LPARAM lParam);
+// For tests: the text-entry window remembered (null without a hook).
+HWND TextEntryHookWindow();
+
 // Puts DropWindowProc in place with target as the drop target, unless the window already has
 // the drop procedure property. False when nothing was changed.
 bool InstallDropWindowProc(HWND window, framework::Control* target);
-// The hook state for tests: the text-entry window remembered (null when no hook).
-HWND TextEntryHookWindow();
 #endif
 
 // Puts the steps below into every Win32 editor window of the process: the scale query when the

@@ -15,8 +15,8 @@ int RunEditor(HostedPlugin&, const EditorOptions&, const std::vector<std::vector
 
 #else
 
-#include <windows.h>
 #include <shlobj.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <atomic>
@@ -295,14 +295,22 @@ std::string ClassOf(HWND hwnd) {
 
 const char* KeyMessageName(UINT msg) {
   switch (msg) {
-    case WM_KEYDOWN: return "WM_KEYDOWN";
-    case WM_KEYUP: return "WM_KEYUP";
-    case WM_CHAR: return "WM_CHAR";
-    case WM_DEADCHAR: return "WM_DEADCHAR";
-    case WM_SYSKEYDOWN: return "WM_SYSKEYDOWN";
-    case WM_SYSKEYUP: return "WM_SYSKEYUP";
-    case WM_SYSCHAR: return "WM_SYSCHAR";
-    default: return "key message";
+    case WM_KEYDOWN:
+      return "WM_KEYDOWN";
+    case WM_KEYUP:
+      return "WM_KEYUP";
+    case WM_CHAR:
+      return "WM_CHAR";
+    case WM_DEADCHAR:
+      return "WM_DEADCHAR";
+    case WM_SYSKEYDOWN:
+      return "WM_SYSKEYDOWN";
+    case WM_SYSKEYUP:
+      return "WM_SYSKEYUP";
+    case WM_SYSCHAR:
+      return "WM_SYSCHAR";
+    default:
+      return "key message";
   }
 }
 
@@ -315,8 +323,8 @@ int RunEditor(HostedPlugin& plugin, const EditorOptions& o,
   if (!o.events.empty() && !ReadScript(o.events, script, error))
     return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
   if (o.scale > 0.0f) {
-    auto set = reinterpret_cast<SetTestScaleFn>(reinterpret_cast<void*>(
-        GetProcAddress(FindModule(o.modulePath), "KestinSetTestScale")));
+    auto set = reinterpret_cast<SetTestScaleFn>(
+        reinterpret_cast<void*>(GetProcAddress(FindModule(o.modulePath), "KestinSetTestScale")));
     if (set == nullptr)
       return std::fprintf(stderr, "kestin-host: the module has no KestinSetTestScale\n"), 1;
     set(o.scale);
@@ -419,7 +427,9 @@ int RunEditor(HostedPlugin& plugin, const EditorOptions& o,
     }
     while (nextEvent < script.size() && script[nextEvent].ms <= now) {
       const ScriptEvent& e = script[nextEvent++];
-      auto arg = [&](std::size_t i) { return i < e.args.size() ? std::atoi(e.args[i].c_str()) : 0; };
+      auto arg = [&](std::size_t i) {
+        return i < e.args.size() ? std::atoi(e.args[i].c_str()) : 0;
+      };
       const Modifiers mods = ParseModifiers(e.args, 2);
       if (e.action == "move") {
         MoveMouse(view, arg(0), arg(1));

@@ -13,7 +13,7 @@
 namespace kestin::host {
 
 struct EditorOptions {
-  double seconds = 0.0;  // how long the window stays open
+  double seconds = 0.0;       // how long the window stays open
   int width = 0, height = 0;  // --size: the host's size for the editor (0: the editor's own)
   float scale = 0.0f;         // --scale: the module's KestinSetTestScale (0: none)
   std::string screenshot;     // --screenshot FILE.png at the end
