@@ -93,9 +93,11 @@ void SpectrumAnalyzer::PushSamples(AnalyzerChannel& c, const float* samples, int
   const auto length = static_cast<uint64_t>(c.history.size());
   const auto take = std::min<uint64_t>(static_cast<uint64_t>(count), length);
   const uint64_t skip = static_cast<uint64_t>(count) - take;
+  std::size_t at = static_cast<std::size_t>((c.writePos + skip) % length);
   for (uint64_t k = skip; k < static_cast<uint64_t>(count); ++k) {
     const float x = samples[k];
-    c.history[(c.writePos + k) % length] = std::isfinite(x) ? x : 0.0f;
+    c.history[at] = std::isfinite(x) ? x : 0.0f;
+    if (++at == length) at = 0;
   }
   c.writePos += static_cast<uint64_t>(count);
 }
@@ -107,8 +109,10 @@ void SpectrumAnalyzer::AnalyzeChannelFrame(AnalyzerChannel& c) {
   const uint64_t start = (length + c.writePos % length - static_cast<uint64_t>(n)) % length;
   double sum = 0.0;
   double* in = c.fftIn.get();
+  std::size_t at = static_cast<std::size_t>(start);
   for (int j = 0; j < n; ++j) {
-    const double x = c.history[(start + static_cast<uint64_t>(j)) % length];
+    const double x = c.history[at];
+    if (++at == length) at = 0;
     in[j] = x * c.window[j];
     sum += x * x;
   }
