@@ -7,7 +7,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -184,7 +183,7 @@ TEST(AnalyzerDraw, EmptyTracesDrawNothing) {
 // ---- Golden images ----------------------------------------------------------------------------
 
 std::string GoldenPath(const char* name) {
-  return (std::filesystem::path(__FILE__).parent_path() / "golden" / name).string();
+  return std::string(KESTIN_UI_GOLDEN_DIR) + "/" + name;
 }
 
 // Compares with the committed PNG (every channel within 2 of it); writes the actual image and
