@@ -5,8 +5,10 @@ prints each case's new / old ratio per pair of rounds as median (min-max). Cases
 not ours (LSP, Zam, the floor) are controls and should read about 1.00.
 
   bench/ab_rounds.py OLD_BINARY NEW_BINARY [--rounds 15] [--seconds 1] [--core 14]
+                     [--new-env NAME=VALUE]...   (set for the new binary only)
 """
 import argparse
+import os
 import re
 import statistics
 import subprocess
@@ -40,11 +42,17 @@ def main():
     p.add_argument("--rounds", type=int, default=15)
     p.add_argument("--seconds", type=float, default=1.0)
     p.add_argument("--core", type=int, default=14)
+    p.add_argument("--new-env", action="append", default=[])
     a = p.parse_args()
+    new_env = dict(os.environ)
+    for item in a.new_env:
+        name, _, value = item.partition("=")
+        new_env[name] = value
     per_case, old_ns, new_ns, new_ratios = {}, {}, {}, {}
     for r in range(a.rounds):
         order = [a.old, a.new] if r % 2 == 0 else [a.new, a.old]
-        results = {b: run(b, a.seconds, a.core) for b in order}
+        results = {b: run(b, a.seconds, a.core, new_env if b == a.new else None)
+                   for b in order}
         old, new = results[a.old][0], results[a.new][0]
         for name in new:
             if name in old:
@@ -53,7 +61,8 @@ def main():
                 new_ns.setdefault(name, []).append(new[name])
         for name, v in results[a.new][1].items():
             new_ratios.setdefault(name, []).append(v)
-    print("%d alternating rounds, %.2f s per case, core %d\n" % (a.rounds, a.seconds, a.core))
+    print("%d alternating rounds, %.2f s per case, core %d%s\n" %
+          (a.rounds, a.seconds, a.core, "".join(", new with " + e for e in a.new_env)))
     print("| case | old ns/frame | new ns/frame | new / old |\n|---|---|---|---|")
     for name, v in per_case.items():
         print("| %s | %.1f | %.1f | %s |" % (name, statistics.median(old_ns[name]),
