@@ -433,6 +433,7 @@ TEST_F(WrapperTest, EditsLeftWhenProcessingStopsAreFlushed) {
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
   EXPECT_DOUBLE_EQ(out[1].value, 0.3);
+  tiny->EndInformHostOfParamChangeFromUI(0);
 }
 
 // A mono plug-in with a mono side-chain: out = main + 10 x side-chain.
