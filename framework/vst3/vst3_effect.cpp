@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "framework/core/protocol_check.h"
 #include "framework/vst3/vst3_idle_timer.h"
 #include "framework/vst3/vst3_text.h"
 
@@ -479,6 +481,7 @@ tresult Vst3Effect::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
 
 tresult Vst3Effect::getParamStringByValue(ParamID id, ParamValue valueNormalized,
                                           String128 string) {
+  CheckUiThread("getParamStringByValue");
   if (string == nullptr) return kInvalidArgument;
   if (id < static_cast<ParamID>(plugin_->NumParams())) {
     const Param& p = plugin_->GetParam(static_cast<int>(id));
@@ -494,6 +497,7 @@ tresult Vst3Effect::getParamStringByValue(ParamID id, ParamValue valueNormalized
 }
 
 tresult Vst3Effect::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) {
+  CheckUiThread("getParamValueByString");
   if (string == nullptr) return kResultFalse;
   const std::string text = Utf16ToUtf8(string, 128);
   if (id < static_cast<ParamID>(plugin_->NumParams())) {
@@ -543,6 +547,7 @@ ParamValue Vst3Effect::getParamNormalized(ParamID id) {
 }
 
 tresult Vst3Effect::setParamNormalized(ParamID id, ParamValue value) {
+  CheckUiThread("setParamNormalized");
   if (!std::isfinite(value)) return kInvalidArgument;  // never stored
   if (id < static_cast<ParamID>(plugin_->NumParams())) {
     plugin_->SetParamNormalizedFromHost(static_cast<int>(id), value, 0);
@@ -570,6 +575,7 @@ void Vst3Effect::OnIdleTimer() {
 }
 
 tresult Vst3Effect::setComponentHandler(IComponentHandler* handler) {
+  CheckUiThread("setComponentHandler");
   if (handler == handler_) return kResultOk;
   if (handler) handler->addRef();
   if (handler_) handler_->release();
@@ -684,14 +690,17 @@ tresult Vst3Effect::setChannelContextInfos(IAttributeList* list) {
 // ---- HostNotifier
 
 void Vst3Effect::BeginParamEdit(int index) {
+  CheckUiThread("beginEdit");
   if (handler_) handler_->beginEdit(static_cast<ParamID>(index));
 }
 
 void Vst3Effect::PerformParamEdit(int index, double normalized) {
+  CheckUiThread("performEdit");
   if (handler_) handler_->performEdit(static_cast<ParamID>(index), normalized);
 }
 
 void Vst3Effect::EndParamEdit(int index) {
+  CheckUiThread("endEdit");
   if (handler_) handler_->endEdit(static_cast<ParamID>(index));
 }
 
@@ -703,11 +712,13 @@ void Vst3Effect::LatencyChanged(int samples) {
 }
 
 void Vst3Effect::AllParamValuesChanged() {
+  CheckUiThread("restartComponent");
   restartSent_ = true;
   if (handler_) handler_->restartComponent(kParamValuesChanged);
 }
 
 void Vst3Effect::MarkDirty() {
+  CheckUiThread("setDirty");
   if (handler_ == nullptr) return;
   IComponentHandler2* handler2 = nullptr;
   if (handler_->queryInterface(IComponentHandler2::iid.bytes,
@@ -716,6 +727,13 @@ void Vst3Effect::MarkDirty() {
     handler2->setDirty(1);
     handler2->release();
   }
+}
+
+void Vst3Effect::CheckUiThread(const char* call) const {
+  if (!ProtocolChecksActive() || std::this_thread::get_id() == uiThread_) return;
+  char what[96];
+  std::snprintf(what, sizeof(what), "VST3 %s off the host's UI thread", call);
+  ReportProtocolViolation(what);
 }
 
 }  // namespace kestin::framework::vst3

@@ -189,6 +189,9 @@ class Vst3Effect : public sdk::IComponent,
 
  private:
   void BuildParamList();
+  // Protocol check (protocol_check.h): a call the format keeps on the host's UI thread, from the
+  // host or from the plug-in to the handler, made on another.
+  void CheckUiThread(const char* call) const;
   void StartIdleTimer(sdk::FUnknown* context);
   // The plug-in's bus layout: its first channel configuration (empty when it has none).
   const ChannelIOConfig& Layout() const;
