@@ -46,7 +46,9 @@ Vst3Effect::Vst3Effect(std::unique_ptr<PluginBase> plugin) : plugin_(std::move(p
   BuildParamList();
 #if defined(_WIN32)
   // The timer belongs to the thread that creates the object: the host's UI thread.
-  plugin_->SetIdleTimer(MakeThreadIdleTimer([this] { OnIdleTimer(); }));
+  plugin_->SetIdleTimer(
+      MakeThreadIdleTimer([this](const std::function<void()>& tick) { RunIdleTick(tick); }));
+  tickSource_ = TickSource::kThreadTimer;
 #endif
 }
 
@@ -103,6 +105,7 @@ uint32 Vst3Effect::release() {
 // ---- IPluginBase
 
 tresult Vst3Effect::initialize(FUnknown* context) {
+  std::unique_lock<std::recursive_mutex> lock(mainMutex_);
   if (initialised_) return kResultFalse;  // a second initialize is refused
   initialised_ = true;
   uiThread_ = std::this_thread::get_id();
@@ -121,34 +124,73 @@ tresult Vst3Effect::initialize(FUnknown* context) {
     hostIsWaveLab_ = lower.find("wavelab") != std::string::npos &&
                      lower.find("wavelab elements") == std::string::npos;
   }
-  StartIdleTimer(context);
+  lock.unlock();
+  ChooseIdleTimer();
   return kResultOk;
 }
 
-void Vst3Effect::StartIdleTimer(FUnknown* context) {
+bool Vst3Effect::UseRunLoopOf(FUnknown* object, TickSource source) {
 #if defined(_WIN32)
-  (void)context;
+  (void)object;
+  (void)source;
+  return false;
 #else
-  // Linux: the host's run loop, when its context offers one. Without it no timer ticks, and a
-  // Phase Mode change is adopted at the next processing reset instead.
   linux_ui::IRunLoop* loop = nullptr;
-  if (context != nullptr &&
-      context->queryInterface(linux_ui::IRunLoop::iid.bytes, reinterpret_cast<void**>(&loop)) ==
-          kResultOk &&
-      loop) {
-    plugin_->SetIdleTimer(MakeRunLoopIdleTimer(loop, [this] { OnIdleTimer(); }));
-    loop->release();
+  if (object == nullptr ||
+      object->queryInterface(linux_ui::IRunLoop::iid.bytes, reinterpret_cast<void**>(&loop)) !=
+          kResultOk ||
+      loop == nullptr)
+    return false;
+  plugin_->SetIdleTimer(
+      MakeRunLoopIdleTimer(loop, [this](const std::function<void()>& tick) { RunIdleTick(tick); }));
+  loop->release();
+  tickSource_ = source;
+  return true;
+#endif
+}
+
+void Vst3Effect::ChooseIdleTimer() {
+#if !defined(_WIN32)
+  if (!initialised_) return;
+  // Hosts offer their Linux run loop on the context, on the component handler, or only on a
+  // view's frame; headless, some offer none. The tick must come in every host, or a Phase Mode
+  // change fades out and never completes.
+  if (UseRunLoopOf(hostContext_, TickSource::kContext)) return;
+  if (UseRunLoopOf(handler_, TickSource::kHandler)) return;
+  if (tickSource_ == TickSource::kOwnThread) return;
+  plugin_->SetIdleTimer(
+      MakeOwnThreadIdleTimer([this](const std::function<void()>& tick) { RunIdleTick(tick); }));
+  tickSource_ = TickSource::kOwnThread;
+#endif
+}
+
+void Vst3Effect::UseViewFrame(FUnknown* frame) {
+#if defined(_WIN32)
+  (void)frame;
+#else
+  if (!initialised_) return;
+  if (frame == nullptr) {
+    // The frame's loop may stop with its view.
+    if (tickSource_ == TickSource::kViewFrame) {
+      tickSource_ = TickSource::kNone;
+      ChooseIdleTimer();
+    }
+    return;
   }
+  if (tickSource_ == TickSource::kOwnThread) UseRunLoopOf(frame, TickSource::kViewFrame);
 #endif
 }
 
 tresult Vst3Effect::terminate() {
   if (!initialised_) return kResultOk;
-  initialised_ = false;
 #if !defined(_WIN32)
-  // The run loop belongs to the host context, which is released here.
+  // The run loops belong to the host objects released here; our own thread is joined (without
+  // the main-thread lock, which its tick takes).
   plugin_->SetIdleTimer(std::make_unique<ManualIdleTimer>());
+  tickSource_ = TickSource::kNone;
 #endif
+  std::lock_guard<std::recursive_mutex> lock(mainMutex_);
+  initialised_ = false;
   if (handler_) handler_->release();
   handler_ = nullptr;
   if (hostContext_) hostContext_->release();
@@ -247,6 +289,7 @@ void Vst3Effect::FinishRestore() {
 
 tresult Vst3Effect::setState(IBStream* state) {
   if (state == nullptr) return kInvalidArgument;
+  std::lock_guard<std::recursive_mutex> lock(mainMutex_);
   ByteChunk chunk;
   if (!ReadStateStream(state, chunk) || chunk.Size() < 4) return kResultFalse;
   // The bypass word follows the chunk. Reading the state from all but the last four bytes
@@ -259,6 +302,7 @@ tresult Vst3Effect::setState(IBStream* state) {
 
 tresult Vst3Effect::getState(IBStream* state) {
   if (state == nullptr) return kInvalidArgument;
+  std::lock_guard<std::recursive_mutex> lock(mainMutex_);
   ByteChunk chunk;
   if (!plugin_->SaveState(chunk) || chunk.Empty()) return kResultFalse;
   uint32_t word = static_cast<uint32_t>(BypassWord());
@@ -313,6 +357,7 @@ tresult Vst3Effect::setupProcessing(ProcessSetup& setup) {
     return kResultFalse;
   if (!std::isfinite(setup.sampleRate) || setup.sampleRate <= 0.0 || setup.maxSamplesPerBlock <= 0)
     return kInvalidArgument;
+  std::lock_guard<std::recursive_mutex> lock(mainMutex_);
   sampleSize_ = setup.symbolicSampleSize;
   try {
     plugin_->SetupProcessing(setup.sampleRate,
@@ -331,10 +376,12 @@ tresult Vst3Effect::setProcessing(TBool state) {
   if (state) return kResultOk;
   // Hosts may stop processing on the audio thread: there only the part of the reset that
   // allocates nothing and calls no host function; the idle tick reports latency and tail.
-  if (std::this_thread::get_id() == uiThread_)
+  if (std::this_thread::get_id() == uiThread_) {
+    std::lock_guard<std::recursive_mutex> lock(mainMutex_);
     plugin_->ResetProcessing();
-  else
+  } else {
     plugin_->ResetProcessingRealtime();
+  }
   return kResultOk;
 }
 
@@ -554,6 +601,9 @@ tresult Vst3Effect::setParamNormalized(ParamID id, ParamValue value) {
     return kResultOk;
   }
   if (id == kPresetParamId && plugin_->NumPresets() > 0) {
+    // The values change at once; the host hears of them at the next idle tick, as it may not
+    // be told of a change from inside this call.
+    std::lock_guard<std::recursive_mutex> lock(mainMutex_);
     RecallProgram(static_cast<int>(normalizedParamToPlain(id, value)));
     return kResultOk;
   }
@@ -574,12 +624,52 @@ void Vst3Effect::OnIdleTimer() {
   if (pending >= 0) RecallProgram(pending);
 }
 
+void Vst3Effect::RunIdleTick(const std::function<void()>& tick) {
+  {
+    std::lock_guard<std::recursive_mutex> lock(mainMutex_);
+    OnIdleTimer();
+    if (tick) tick();
+  }
+  FlushHostNotifications();
+}
+
+void Vst3Effect::FlushHostNotifications() {
+  const int32 flags = pendingRestart_.exchange(0);
+  const bool dirty = pendingDirty_.exchange(false);
+  if (flags == 0 && !dirty) return;
+  IComponentHandler* handler = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mainMutex_);
+    handler = handler_;
+    if (handler == nullptr) return;  // nobody to tell: a handler set later reads everything anew
+    handler->addRef();
+  }
+  if (flags != 0) handler->restartComponent(flags);
+  if (dirty) {
+    IComponentHandler2* handler2 = nullptr;
+    if (handler->queryInterface(IComponentHandler2::iid.bytes,
+                                reinterpret_cast<void**>(&handler2)) == kResultOk &&
+        handler2) {
+      handler2->setDirty(1);
+      handler2->release();
+    }
+  }
+  handler->release();
+}
+
 tresult Vst3Effect::setComponentHandler(IComponentHandler* handler) {
   CheckUiThread("setComponentHandler");
-  if (handler == handler_) return kResultOk;
-  if (handler) handler->addRef();
-  if (handler_) handler_->release();
-  handler_ = handler;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mainMutex_);
+    if (handler == handler_) return kResultOk;
+    if (handler) handler->addRef();
+    if (handler_) handler_->release();
+    handler_ = handler;
+  }
+  // Some Linux hosts offer their run loop only here; a tick of the old handler's loop moves.
+  if (initialised_ &&
+      (tickSource_ == TickSource::kHandler || tickSource_ == TickSource::kOwnThread))
+    ChooseIdleTimer();
   return kResultOk;
 }
 
@@ -704,29 +794,21 @@ void Vst3Effect::EndParamEdit(int index) {
   if (handler_) handler_->endEdit(static_cast<ParamID>(index));
 }
 
+// The three below only gather: FlushHostNotifications tells the host at the next idle tick.
+
 void Vst3Effect::LatencyChanged(int samples) {
   // Hosts restart processing on this, so only a real change is announced.
-  if (samples == reportedLatency_) return;
-  reportedLatency_ = samples;
-  if (handler_) handler_->restartComponent(kLatencyChanged);
+  if (reportedLatency_.exchange(samples) == samples) return;
+  pendingRestart_.fetch_or(kLatencyChanged);
 }
 
 void Vst3Effect::AllParamValuesChanged() {
-  CheckUiThread("restartComponent");
   restartSent_ = true;
-  if (handler_) handler_->restartComponent(kParamValuesChanged);
+  pendingRestart_.fetch_or(kParamValuesChanged);
 }
 
 void Vst3Effect::MarkDirty() {
-  CheckUiThread("setDirty");
-  if (handler_ == nullptr) return;
-  IComponentHandler2* handler2 = nullptr;
-  if (handler_->queryInterface(IComponentHandler2::iid.bytes,
-                               reinterpret_cast<void**>(&handler2)) == kResultOk &&
-      handler2) {
-    handler2->setDirty(1);
-    handler2->release();
-  }
+  pendingDirty_.store(true);
 }
 
 void Vst3Effect::CheckUiThread(const char* call) const {

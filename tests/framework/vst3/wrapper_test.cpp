@@ -62,25 +62,52 @@ TEST(Vst3Wrapper, EditorEditsReachTheComponentHandler) {
   EXPECT_DOUBLE_EQ(w.effect->getParamNormalized(test::TestPlugin::kGain), 0.75);
 }
 
-TEST(Vst3Wrapper, LatencyRestartOnlyOnARealChange) {
+TEST(Vst3Wrapper, LatencyRestartOnlyOnARealChangeAndOnlyFromTheTick) {
   Wrapped w;
   w.plugin->SetLatency(32);
   w.plugin->SetLatency(32);
+  EXPECT_EQ(w.effect->getLatencySamples(), 32u);  // the value at once
+  EXPECT_EQ(w.host.latencyRestarts, 0);           // the host hears of it from the tick
+  w.effect->FlushHostNotifications();
   EXPECT_EQ(w.host.latencyRestarts, 1);
-  EXPECT_EQ(w.effect->getLatencySamples(), 32u);
   w.plugin->SetLatency(0);
+  w.effect->FlushHostNotifications();
   EXPECT_EQ(w.host.latencyRestarts, 2);
+  // A change and its undoing before the tick still tell the host once: it may have read either.
+  w.plugin->SetLatency(64);
+  w.plugin->SetLatency(0);
+  w.effect->FlushHostNotifications();
+  w.effect->FlushHostNotifications();
+  EXPECT_EQ(w.host.latencyRestarts, 3);
   w.plugin->SetTailSize(1000);
+  w.effect->FlushHostNotifications();
   EXPECT_EQ(w.effect->getTailSamples(), 1000u);
-  EXPECT_EQ(w.host.restartCount, 2);
+  EXPECT_EQ(w.host.restartCount, 3);
+}
+
+TEST(Vst3Wrapper, RestoreAndDirtyMarkGatheredIntoOneTick) {
+  Wrapped w;
+  w.effect->MarkDirty();
+  w.effect->AllParamValuesChanged();
+  w.plugin->SetLatency(32);
+  EXPECT_EQ(w.host.restartCount, 0);
+  EXPECT_EQ(w.host.dirtyMarks, 0);
+  w.effect->RunIdleTick(nullptr);
+  EXPECT_EQ(w.host.restartCount, 1);
+  EXPECT_EQ(w.host.lastRestartFlags, kLatencyChanged | kParamValuesChanged);
+  EXPECT_EQ(w.host.dirtyMarks, 1);
 }
 
 TEST(Vst3Wrapper, DirtyMarkThroughTheSecondHandler) {
   Wrapped w;
   w.effect->MarkDirty();
+  w.effect->FlushHostNotifications();
   EXPECT_EQ(w.host.dirtyMarks, 1);
   w.effect->setComponentHandler(nullptr);
-  w.effect->MarkDirty();  // no handler: nothing happens
+  w.effect->MarkDirty();  // no handler: nothing happens, not even later
+  w.effect->FlushHostNotifications();
+  w.effect->setComponentHandler(static_cast<IComponentHandler*>(&w.host));
+  w.effect->FlushHostNotifications();
   EXPECT_EQ(w.host.dirtyMarks, 1);
 }
 
@@ -96,7 +123,9 @@ TEST(Vst3Wrapper, GenericStateStreamAndRestoreNotice) {
   ASSERT_EQ(w.effect->setState(saved.Get()), kResultOk);
   EXPECT_DOUBLE_EQ(w.effect->getParamNormalized(test::TestPlugin::kGain), 0.25);
   EXPECT_EQ(w.plugin->restoreNotices, 1);
-  // The tiny plug-in does not announce restores itself: the wrapper does, once.
+  // The tiny plug-in does not announce restores itself: the wrapper does, once, at the tick.
+  EXPECT_EQ(w.host.paramValueRestarts, 0);
+  w.effect->FlushHostNotifications();
   EXPECT_EQ(w.host.paramValueRestarts, 1);
 }
 
