@@ -463,6 +463,9 @@ int RunEditor(HostedPlugin& plugin, const EditorOptions& o,
         int rw = arg(0), rh = arg(1);
         editor->HostResize(rw, rh);
         SetClientSize(frame, rw, rh);
+      } else if (e.action == "check") {
+        int cw = arg(0), ch = arg(1);
+        editor->CheckSize(cw, ch);
       } else if (e.action == "refuse-resizes") {
         refuseResizes = e.args.empty() || e.args[0] != "off";
       } else if (e.action == "drop") {
