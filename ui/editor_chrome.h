@@ -14,6 +14,7 @@
 #include "plugin/params/param_gestures.h"
 #include "plugin/settings/view_state.h"
 #include "ui/editor_layout.h"
+#include "ui/spectrum_analyzer.h"
 
 namespace kestin::ui {
 
@@ -37,6 +38,7 @@ class Background final : public framework::Control {
   SnapshotFunc snapshot;
   ViewState* viewState;
   AnalyzerRing* analyzerRing;
+  SpectrumAnalyzer analyzer;  // over analyzerRing; the graph draws it, the display tick runs it
 };
 
 framework::Control* CreateLogo(const graphics::Rect& bounds);
