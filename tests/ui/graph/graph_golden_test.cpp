@@ -15,6 +15,10 @@
 #include "framework/graphics/png_image.h"
 #include "tests/framework/graphics/test_images.h"
 #include "tests/ui/graph/graph_fixture.h"
+// The Windows headers that the fixture brings rename FindResource; ours is a plain function.
+#ifdef FindResource
+#undef FindResource
+#endif
 #include "tests/ui/ui_test_support.h"
 
 #ifndef KESTIN_GRAPH_GOLDEN_DIR
