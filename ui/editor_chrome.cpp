@@ -113,6 +113,9 @@ Background::Background(const Rect& bounds, framework::PluginBase* delegate, Snap
       viewState(state),
       analyzerRing(ring),
       analyzer(ring) {
+  model.gestures = &gestures;
+  model.snapshot = snapshot;
+  model.view = viewState;
   SetIgnoreMouse(true);
   GlyphCacheEditorOpened();
 }
