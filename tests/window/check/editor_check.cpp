@@ -1,6 +1,6 @@
-// kestin-editor-check SHOT.png WIDTH HEIGHT SCALE [DIFF.png]: renders a fresh Kestin EQ editor
-// offscreen at WIDTH x HEIGHT logical units and display scale SCALE, every parameter at its
-// default and the meter silent (the state kestin-host --editor shows when it only opens the
+// kestin-editor-check SHOT.png WIDTH HEIGHT SCALE [DIFF.png [RENDER.png]]: renders a fresh Kestin
+// EQ editor offscreen at WIDTH x HEIGHT logical units and display scale SCALE, every parameter at
+// its default and the meter silent (the state kestin-host --editor shows when it only opens the
 // editor), and compares it with a screenshot of the real window pixel for pixel. Exit 0 when
 // equal; 1 with a report (and a diff image when asked) otherwise.
 #include <cstdio>
@@ -21,7 +21,8 @@
 int main(int argc, char** argv) {
   using namespace kestin;
   if (argc < 5) {
-    std::fprintf(stderr, "usage: kestin-editor-check SHOT.png WIDTH HEIGHT SCALE [DIFF.png]\n");
+    std::fprintf(
+        stderr, "usage: kestin-editor-check SHOT.png WIDTH HEIGHT SCALE [DIFF.png [RENDER.png]]\n");
     return 2;
   }
   const int width = std::atoi(argv[2]), height = std::atoi(argv[3]);
@@ -58,5 +59,6 @@ int main(int argc, char** argv) {
   std::printf("%d pixels differ (largest %d at %d,%d)\n", d.pixelsAbove, d.largest, d.worstX,
               d.worstY);
   if (argc > 5) graphics::test::WritePng(argv[5], graphics::test::DiffImage(shot, opaque));
+  if (argc > 6) graphics::test::WritePng(argv[6], opaque);
   return 1;
 }
