@@ -255,8 +255,12 @@ KESTIN_VEX_WIDE_INLINE Pair LowPair(Quad x) {
 KESTIN_VEX_WIDE_INLINE Pair HighPair(Quad x) {
   return {_mm256_extractf128_pd(x.v, 1)};
 }
-KESTIN_VEX_WIDE_INLINE Quad MulAdd(Quad a, Quad b, Quad c) {
-  return a * b + c;
+// a * b + c rounded once, for functions built with KESTIN_FMA_WIDE_TARGET only (the
+// instruction itself, as for FusedPair).
+KESTIN_VEX_WIDE_INLINE Quad FusedMulAdd(Quad a, Quad b, Quad c) {
+  __m256d r = c.v;
+  __asm__("vfmadd231pd %2, %1, %0" : "+x"(r) : "x"(a.v), "x"(b.v));
+  return {r};
 }
 #endif
 
