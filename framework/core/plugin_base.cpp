@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kestin::framework {
 
@@ -10,6 +11,7 @@ PluginBase::PluginBase(const PluginConfig& config)
       ioConfigs_(ParseChannelIO(config.channelIO)),
       numParams_(std::max(0, config.numParams)),
       params_(std::make_unique<Param[]>(static_cast<size_t>(numParams_))),
+      savedValues_(std::make_unique<double[]>(static_cast<size_t>(numParams_))),
       presets_(static_cast<size_t>(std::max(0, config.numPresets))),
       timer_(std::make_unique<ManualIdleTimer>()) {
   latency_.store(config.latency, std::memory_order_relaxed);
@@ -22,7 +24,24 @@ PluginBase::PluginBase(const PluginConfig& config)
   for (int c = 0; c < std::min(mainChannels, BlockAdapter::kMaxChannels); ++c)
     inputConnected_[c] = true;
   adapter_.Prepare(kDefaultMaxBlockFrames, NumInputChannels(), NumOutputChannels());
+  BeginStateSave();
   timer_->Start([this] { OnIdleTimer(); });
+}
+
+void PluginBase::BeginStateSave() {
+  std::fill(savedValues_.get(), savedValues_.get() + numParams_,
+            std::numeric_limits<double>::quiet_NaN());
+}
+
+double PluginBase::ParamValueForSave(int index) {
+  const double value = params_[index].Value();
+  savedValues_[index] = value;
+  return value;
+}
+
+double PluginBase::SavedParamValue(int index) const {
+  const double saved = savedValues_[index];
+  return std::isnan(saved) ? params_[index].Value() : saved;
 }
 
 PluginBase::~PluginBase() {
