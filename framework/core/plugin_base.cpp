@@ -135,6 +135,16 @@ bool PluginBase::MakePresetFromChunk(const char* name, const ByteChunk& chunk) {
   return true;
 }
 
+bool PluginBase::MakePresetFromChunk(const char* name, ByteChunk&& chunk) {
+  if (filledPresets_ >= NumPresets()) return false;
+  PresetSlot& slot = presets_[static_cast<size_t>(filledPresets_)];
+  slot.name = name ? name : "";
+  slot.chunk = std::move(chunk);
+  slot.filled = true;
+  ++filledPresets_;
+  return true;
+}
+
 bool PluginBase::RestorePreset(int index) {
   if (index < 0 || index >= NumPresets()) return false;
   const PresetSlot& slot = presets_[static_cast<size_t>(index)];

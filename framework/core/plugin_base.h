@@ -146,6 +146,8 @@ class PluginBase : public BlockProcessor {
   const std::string& PresetName(int index) const;  // empty when out of range
   // Fills the next empty slot with a copy of chunk under name; false when all are filled.
   bool MakePresetFromChunk(const char* name, const ByteChunk& chunk);
+  // The same, taking the chunk over instead of copying it.
+  bool MakePresetFromChunk(const char* name, ByteChunk&& chunk);
   // LoadState of the slot's chunk from 0, then NotifyStateRestored; false when the slot is
   // empty or the state was refused.
   bool RestorePreset(int index);

@@ -503,7 +503,10 @@ uint32 Vst3Effect::getProcessContextRequirements() {
 // ---- IEditController
 
 void Vst3Effect::BuildParamList() {
+  // Reserved once at its final size: about 0.9 KB an entry, so growing by doubling would
+  // allocate and drop as much again.
   paramList_.clear();
+  paramList_.reserve(static_cast<size_t>(plugin_->NumParams()) + (plugin_->NumPresets() > 0));
   for (int i = 0; i < plugin_->NumParams(); ++i) {
     const Param& p = plugin_->GetParam(i);
     ParameterInfo info{};
