@@ -9,6 +9,7 @@
 
 #include "dsp/layout.h"
 #include "dsp/params.h"
+#include "plugin/params/param_defs.h"
 #include "plugin/params/param_gestures.h"
 #include "plugin/params/param_ids.h"
 #include "plugin/settings/view_state.h"
@@ -40,11 +41,6 @@ struct GraphGeometry {
   double dbRange = 12.0;  // 6..30 dB
   bool snapToNotes = false;
 };
-
-// Band b's parameter at offset k (kBandActive ... kBandSidechain).
-inline constexpr int32_t BandParamIndex(int32_t band, int32_t offset) {
-  return kFirstBandParam + kParamsPerBand * band + offset;
-}
 
 // Bell, shelves and Tilt carry a gain; the cuts, Notch and Band Pass do not.
 inline bool IsGainBearing(int32_t type) {

@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "framework/clap/clap_streams.h"
+#include "framework/core/protocol_check.h"
 
 namespace kestin::framework {
 
@@ -129,6 +130,7 @@ ClapPlugin::ClapPlugin(std::unique_ptr<PluginBase> plugin,
                         std::uint32_t maxFrames) { return Self(p)->Activate(rate, maxFrames); };
   record_.deactivate = [](const clap_plugin_t* p) { Self(p)->Deactivate(); };
   record_.start_processing = [](const clap_plugin_t* p) {
+    Self(p)->CheckHostCallOnAudioThread("start_processing");
     Self(p)->processing_.store(true);
     return true;
   };
@@ -157,6 +159,10 @@ bool ClapPlugin::Init() {
   hostLatency_ = static_cast<const clap_host_latency_t*>(HostExtension(CLAP_EXT_LATENCY));
   hostTail_ = static_cast<const clap_host_tail_t*>(HostExtension(CLAP_EXT_TAIL));
   hostParams_ = static_cast<const clap_host_params_t*>(HostExtension(CLAP_EXT_PARAMS));
+  hostThreadCheck_ =
+      static_cast<const clap_host_thread_check_t*>(HostExtension(CLAP_EXT_THREAD_CHECK));
+  hostLog_ = static_cast<const clap_host_log_t*>(HostExtension(CLAP_EXT_LOG));
+  mainThread_ = std::this_thread::get_id();
   plugin_->SetHost(this);
   auto timer = std::make_unique<ClapIdleTimer>(
       host_, static_cast<const clap_host_timer_support_t*>(HostExtension(CLAP_EXT_TIMER_SUPPORT)));
@@ -166,6 +172,7 @@ bool ClapPlugin::Init() {
 }
 
 bool ClapPlugin::Activate(double sampleRate, std::uint32_t maxFrames) {
+  CheckHostCallOnMainThread("activate");
   if (!std::isfinite(sampleRate) || sampleRate <= 0.0 || maxFrames == 0) return false;
   activating_.store(true);
   plugin_->SetupProcessing(sampleRate,
@@ -179,12 +186,14 @@ bool ClapPlugin::Activate(double sampleRate, std::uint32_t maxFrames) {
 }
 
 void ClapPlugin::Deactivate() {
+  CheckHostCallOnMainThread("deactivate");
   active_.store(false);
   processing_.store(false);
   RequestFlushIfEditsWait();
 }
 
 void ClapPlugin::StopProcessing() {
+  CheckHostCallOnAudioThread("stop_processing");
   // Audio thread: edits pushed after the last block would wait for a block that may never come;
   // the flush request is main-thread work, so it is asked for from there.
   processing_.store(false);
@@ -197,6 +206,7 @@ void ClapPlugin::RequestFlushIfEditsWait() {
 }
 
 void ClapPlugin::Reset() {
+  CheckHostCallOnAudioThread("reset");
   // Audio thread: only the realtime part here; latency and tail reports are main-thread work.
   plugin_->ResetProcessingRealtime();
   completeResetPending_.store(true);
@@ -204,6 +214,7 @@ void ClapPlugin::Reset() {
 }
 
 void ClapPlugin::OnMainThread() {
+  CheckHostCallOnMainThread("on_main_thread");
   if (completeResetPending_.exchange(false) && active_.load()) plugin_->CompleteReset();
   RequestFlushIfEditsWait();
 }
@@ -278,6 +289,7 @@ void ClapPlugin::Flush(const clap_input_events_t* in, const clap_output_events_t
 }
 
 clap_process_status ClapPlugin::Process(const clap_process_t* process) {
+  CheckHostCallOnAudioThread("process");
   if (!process) return CLAP_PROCESS_ERROR;
   ApplyInputEvents(process->in_events);
   plugin_->SetTransportPlaying(process->transport &&
@@ -369,6 +381,7 @@ const void* ClapPlugin::GetExtension(const char* id) const {
 }
 
 bool ClapPlugin::LoadStateFrom(const clap_istream_t* stream) {
+  CheckHostCallOnMainThread("state.load");
   ByteChunk chunk;
   if (!ReadWholeStream(stream, chunk) || chunk.Empty()) return false;
   if (plugin_->LoadState(chunk, 0) < 0) return false;
@@ -448,6 +461,7 @@ bool ClapPlugin::AnswerTextToValue(clap_id id, const char* text, double* value) 
 }
 
 bool ClapPlugin::AnswerStateSave(const clap_ostream_t* stream) {
+  CheckHostCallOnMainThread("state.save");
   ByteChunk chunk;
   if (!plugin_->SaveState(chunk)) return false;
   return WriteAllToStream(stream, chunk.Data(), chunk.Size());
@@ -475,11 +489,13 @@ void ClapPlugin::PushEdit(const ClapEdit& edit) {
 }
 
 void ClapPlugin::BeginParamEdit(int index) {
+  CheckOwnCallOnMainThread("gesture begin");
   if (index < 0 || index >= plugin_->NumParams()) return;
   PushEdit(ClapEdit{ClapEdit::kBegin, static_cast<std::uint32_t>(index), 0.0});
 }
 
 void ClapPlugin::PerformParamEdit(int index, double normalized) {
+  CheckOwnCallOnMainThread("parameter edit");
   if (index < 0 || index >= plugin_->NumParams()) return;
   const Param& param = plugin_->GetParam(index);
   const double value = param.Stepped() ? param.FromNormalized(normalized) : normalized;
@@ -487,6 +503,7 @@ void ClapPlugin::PerformParamEdit(int index, double normalized) {
 }
 
 void ClapPlugin::EndParamEdit(int index) {
+  CheckOwnCallOnMainThread("gesture end");
   if (index < 0 || index >= plugin_->NumParams()) return;
   PushEdit(ClapEdit{ClapEdit::kEnd, static_cast<std::uint32_t>(index), 0.0});
 }
@@ -510,11 +527,13 @@ void ClapPlugin::TailChanged(int) {
 }
 
 void ClapPlugin::AllParamValuesChanged() {
+  CheckOwnCallOnMainThread("params.rescan");
   const auto* params = static_cast<const clap_host_params_t*>(HostExtension(CLAP_EXT_PARAMS));
   if (params && params->rescan) params->rescan(host_, CLAP_PARAM_RESCAN_VALUES);
 }
 
 void ClapPlugin::MarkDirty() {
+  CheckOwnCallOnMainThread("state.mark_dirty");
   // Looked up on every call, as a host may add the extension late.
   const auto* state = static_cast<const clap_host_state_t*>(HostExtension(CLAP_EXT_STATE));
   if (state && state->mark_dirty) state->mark_dirty(host_);
@@ -526,6 +545,41 @@ bool ClapPlugin::LatencyChangeNeedsRestart() const {
 
 void ClapPlugin::RequestRestart() {
   if (host_ && host_->request_restart) host_->request_restart(host_);
+}
+
+// ---- Protocol checks ----
+
+bool ClapPlugin::IsMainThread() const {
+  if (hostThreadCheck_ && hostThreadCheck_->is_main_thread)
+    return hostThreadCheck_->is_main_thread(host_);
+  return std::this_thread::get_id() == mainThread_;
+}
+
+void ClapPlugin::CheckHostCallOnMainThread(const char* call) const {
+  if (!ProtocolChecksActive()) return;
+  if (IsMainThread()) return;
+  char what[96];
+  std::snprintf(what, sizeof(what), "CLAP host called %s off the main thread", call);
+  if (hostLog_ && hostLog_->log) hostLog_->log(host_, CLAP_LOG_HOST_MISBEHAVING, what);
+  ReportProtocolViolation(what);
+}
+
+void ClapPlugin::CheckHostCallOnAudioThread(const char* call) const {
+  if (!ProtocolChecksActive() || !hostThreadCheck_ || !hostThreadCheck_->is_audio_thread) return;
+  if (hostThreadCheck_->is_audio_thread(host_)) return;
+  char what[96];
+  std::snprintf(what, sizeof(what), "CLAP host called %s off the audio thread", call);
+  if (hostLog_ && hostLog_->log) hostLog_->log(host_, CLAP_LOG_HOST_MISBEHAVING, what);
+  ReportProtocolViolation(what);
+}
+
+void ClapPlugin::CheckOwnCallOnMainThread(const char* call) const {
+  if (!ProtocolChecksActive()) return;
+  if (IsMainThread()) return;
+  char what[96];
+  std::snprintf(what, sizeof(what), "plug-in sent %s to the CLAP host off the main thread", call);
+  if (hostLog_ && hostLog_->log) hostLog_->log(host_, CLAP_LOG_PLUGIN_MISBEHAVING, what);
+  ReportProtocolViolation(what);
 }
 
 }  // namespace kestin::framework

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <thread>
 
 #include "framework/clap/clap_edit_queue.h"
 #include "framework/clap/clap_idle_timer.h"
@@ -99,6 +100,14 @@ class ClapPlugin : protected HostNotifier {
   void PushEdit(const ClapEdit& edit);
   // Inside activate: tells the host when the latency differs from what it last heard.
   void ReportLatencyIfChanged();
+  // Protocol checks (protocol_check.h): a host call on a thread the interface does not allow
+  // it (through the host's thread-check extension; without one the main thread is the one that
+  // called init and the audio thread goes unchecked), told to the host's log as well; and the
+  // plug-in's own calls to the host off the main thread.
+  void CheckHostCallOnMainThread(const char* call) const;
+  void CheckHostCallOnAudioThread(const char* call) const;
+  void CheckOwnCallOnMainThread(const char* call) const;
+  bool IsMainThread() const;
 
   std::unique_ptr<PluginBase> plugin_;
   const clap_host_t* host_;
@@ -108,6 +117,9 @@ class ClapPlugin : protected HostNotifier {
   const clap_host_latency_t* hostLatency_ = nullptr;
   const clap_host_tail_t* hostTail_ = nullptr;
   const clap_host_params_t* hostParams_ = nullptr;
+  const clap_host_thread_check_t* hostThreadCheck_ = nullptr;
+  const clap_host_log_t* hostLog_ = nullptr;
+  std::thread::id mainThread_ = std::this_thread::get_id();
 
   std::atomic<bool> active_{false};      // written on the main thread
   std::atomic<bool> activating_{false};  // inside activate

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "framework/core/protocol_check.h"
+
 namespace kestin::framework {
 
 PluginBase::PluginBase(const PluginConfig& config)
@@ -13,6 +15,7 @@ PluginBase::PluginBase(const PluginConfig& config)
       params_(std::make_unique<Param[]>(static_cast<size_t>(numParams_))),
       savedValues_(std::make_unique<double[]>(static_cast<size_t>(numParams_))),
       presets_(static_cast<size_t>(std::max(0, config.numPresets))),
+      openEdits_(static_cast<size_t>(numParams_), 0),
       timer_(std::make_unique<ManualIdleTimer>()) {
   latency_.store(config.latency, std::memory_order_relaxed);
   editorState_.width = config.editorWidth;
@@ -46,6 +49,9 @@ double PluginBase::SavedParamValue(int index) const {
 
 PluginBase::~PluginBase() {
   if (timer_) timer_->Stop();
+  if (ProtocolChecksActive() &&
+      std::find(openEdits_.begin(), openEdits_.end(), 1) != openEdits_.end())
+    ReportProtocolViolation("editor edit still open when the plug-in goes away");
 }
 
 int PluginBase::NumInputChannels() const {
@@ -156,11 +162,16 @@ bool PluginBase::RestorePreset(int index) {
 
 void PluginBase::BeginInformHostOfParamChangeFromUI(int index) {
   if (index < 0 || index >= numParams_) return;
+  if (openEdits_[static_cast<size_t>(index)] && ProtocolChecksActive())
+    ReportProtocolViolation("editor edit begun twice");
+  openEdits_[static_cast<size_t>(index)] = 1;
   if (host_) host_->BeginParamEdit(index);
 }
 
 void PluginBase::SendParameterValueFromUI(int index, double normalized) {
   if (index < 0 || index >= numParams_) return;
+  if (!openEdits_[static_cast<size_t>(index)] && ProtocolChecksActive())
+    ReportProtocolViolation("editor edit performed without a begin");
   Param& param = params_[index];
   param.SetNormalized(normalized);
   if (host_) host_->PerformParamEdit(index, param.Normalized());
@@ -169,6 +180,9 @@ void PluginBase::SendParameterValueFromUI(int index, double normalized) {
 
 void PluginBase::EndInformHostOfParamChangeFromUI(int index) {
   if (index < 0 || index >= numParams_) return;
+  if (!openEdits_[static_cast<size_t>(index)] && ProtocolChecksActive())
+    ReportProtocolViolation("editor edit ended without a begin");
+  openEdits_[static_cast<size_t>(index)] = 0;
   if (host_) host_->EndParamEdit(index);
 }
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "framework/core/protocol_check.h"
 #include "framework/vst3/vst3_idle_timer.h"
 #include "framework/vst3/vst3_text.h"
 
@@ -559,6 +561,7 @@ tresult Vst3Effect::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
 
 tresult Vst3Effect::getParamStringByValue(ParamID id, ParamValue valueNormalized,
                                           String128 string) {
+  CheckUiThread("getParamStringByValue");
   if (string == nullptr) return kInvalidArgument;
   if (id < static_cast<ParamID>(plugin_->NumParams())) {
     const Param& p = plugin_->GetParam(static_cast<int>(id));
@@ -574,6 +577,7 @@ tresult Vst3Effect::getParamStringByValue(ParamID id, ParamValue valueNormalized
 }
 
 tresult Vst3Effect::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) {
+  CheckUiThread("getParamValueByString");
   if (string == nullptr) return kResultFalse;
   const std::string text = Utf16ToUtf8(string, 128);
   if (id < static_cast<ParamID>(plugin_->NumParams())) {
@@ -623,6 +627,7 @@ ParamValue Vst3Effect::getParamNormalized(ParamID id) {
 }
 
 tresult Vst3Effect::setParamNormalized(ParamID id, ParamValue value) {
+  CheckUiThread("setParamNormalized");
   if (!std::isfinite(value)) return kInvalidArgument;  // never stored
   if (id < static_cast<ParamID>(plugin_->NumParams())) {
     plugin_->SetParamNormalizedFromHost(static_cast<int>(id), value, 0);
@@ -686,6 +691,7 @@ void Vst3Effect::FlushHostNotifications() {
 }
 
 tresult Vst3Effect::setComponentHandler(IComponentHandler* handler) {
+  CheckUiThread("setComponentHandler");
   {
     std::lock_guard<std::recursive_mutex> lock(mainMutex_);
     if (handler == handler_) return kResultOk;
@@ -807,14 +813,17 @@ tresult Vst3Effect::setChannelContextInfos(IAttributeList* list) {
 // ---- HostNotifier
 
 void Vst3Effect::BeginParamEdit(int index) {
+  CheckUiThread("beginEdit");
   if (handler_) handler_->beginEdit(static_cast<ParamID>(index));
 }
 
 void Vst3Effect::PerformParamEdit(int index, double normalized) {
+  CheckUiThread("performEdit");
   if (handler_) handler_->performEdit(static_cast<ParamID>(index), normalized);
 }
 
 void Vst3Effect::EndParamEdit(int index) {
+  CheckUiThread("endEdit");
   if (handler_) handler_->endEdit(static_cast<ParamID>(index));
 }
 
@@ -833,6 +842,13 @@ void Vst3Effect::AllParamValuesChanged() {
 
 void Vst3Effect::MarkDirty() {
   pendingDirty_.store(true);
+}
+
+void Vst3Effect::CheckUiThread(const char* call) const {
+  if (!ProtocolChecksActive() || std::this_thread::get_id() == uiThread_) return;
+  char what[96];
+  std::snprintf(what, sizeof(what), "VST3 %s off the host's UI thread", call);
+  ReportProtocolViolation(what);
 }
 
 }  // namespace kestin::framework::vst3

@@ -213,6 +213,9 @@ class Vst3Effect : public sdk::IComponent,
 
  private:
   void BuildParamList();
+  // Protocol check (protocol_check.h): a call the format keeps on the host's UI thread, from the
+  // host or from the plug-in to the handler, made on another.
+  void CheckUiThread(const char* call) const;
   // Linux: the first run loop among the context, the handler and the view's frame, else our own
   // thread. Call without the main-thread lock (a replaced timer thread is joined).
   void ChooseIdleTimer();

@@ -76,6 +76,9 @@ ClapHostContext::ClapHostContext() : mainThread(std::this_thread::get_id()) {
     }
     self->logLines.push_back(std::to_string(severity) + ": " + (msg ? msg : ""));
     self->logBusy.store(false);
+    // A plug-in's protocol check that caught the host (or itself) on a wrong thread.
+    if (severity == CLAP_LOG_HOST_MISBEHAVING || severity == CLAP_LOG_PLUGIN_MISBEHAVING)
+      self->violationCount.fetch_add(1);
   };
 
   params.rescan = [](const clap_host_t* h, clap_param_rescan_flags flags) {
