@@ -112,6 +112,9 @@ Background::Background(const Rect& bounds, framework::PluginBase* delegate, Snap
       snapshot(std::move(snap)),
       viewState(state),
       analyzerRing(ring) {
+  model.gestures = &gestures;
+  model.snapshot = snapshot;
+  model.view = viewState;
   SetIgnoreMouse(true);
   GlyphCacheEditorOpened();
 }

@@ -13,6 +13,7 @@
 #include "plugin/params/delegate_access.h"
 #include "plugin/params/param_gestures.h"
 #include "plugin/settings/view_state.h"
+#include "ui/band_edit_model.h"
 #include "ui/editor_layout.h"
 
 namespace kestin::ui {
@@ -32,6 +33,7 @@ class Background final : public framework::Control {
 
   DelegateAccess access;
   ParamGestures gestures;
+  BandEditModel model;  // the band model every band control works from
   EditorLayout layout;  // written by BuildEditor, read by the band panel
   uint64_t frames = 0;  // times drawn
   SnapshotFunc snapshot;

@@ -120,7 +120,7 @@ void CopyTextCut(std::string_view text, char* buffer, std::uint32_t capacity) {
 
 ClapPlugin::ClapPlugin(std::unique_ptr<PluginBase> plugin,
                        const clap_plugin_descriptor_t* descriptor, const clap_host_t* host)
-    : plugin_(std::move(plugin)), host_(host) {
+    : plugin_(std::move(plugin)), host_(host), gui_(std::make_unique<ClapGui>(*this)) {
   reportedLatency_ = plugin_->GetLatency();  // what the host reads before any activation
   record_.desc = descriptor;
   record_.plugin_data = this;
@@ -146,6 +146,7 @@ ClapPlugin::ClapPlugin(std::unique_ptr<PluginBase> plugin,
 }
 
 ClapPlugin::~ClapPlugin() {
+  gui_.reset();  // the editor closes while the plug-in object still exists
   plugin_->StopIdleTimer();
   plugin_->SetHost(nullptr);
   plugin_.reset();
@@ -377,6 +378,8 @@ const void* ClapPlugin::GetExtension(const char* id) const {
   for (const Entry& e : kExtensions) {
     if (std::strcmp(id, e.id) == 0) return e.table;
   }
+  // The editor window exists only where the framework has a window for it.
+  if (std::strcmp(id, CLAP_EXT_GUI) == 0) return ClapGuiExtension();
   return nullptr;
 }
 
@@ -480,6 +483,10 @@ bool ClapPlugin::AnswerAdjustSize(std::uint32_t*, std::uint32_t*) {
 }
 
 // ---- HostNotifier ----
+
+bool ClapPlugin::RequestEditorResize(int width, int height) {
+  return gui_->RequestResize(width, height);
+}
 
 void ClapPlugin::PushEdit(const ClapEdit& edit) {
   edits_.Push(edit);

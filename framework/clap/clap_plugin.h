@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "framework/clap/clap_edit_queue.h"
+#include "framework/clap/clap_gui.h"
 #include "framework/clap/clap_idle_timer.h"
 #include "framework/core/host_notifier.h"
 #include "framework/core/plugin_base.h"
@@ -53,6 +54,12 @@ class ClapPlugin : protected HostNotifier {
   // boolean and enumerated ones in their own values.
   double ExchangeValue(int index) const;
 
+  // The editor window (gui extension). Main thread.
+  ClapGui& Gui() { return *gui_; }
+  // The open editor's screen scale, 1 without one (the size adjustment works at it).
+  float EditorScreenScale() const { return gui_->ScreenScale(); }
+  const void* HostExtensionFor(const char* id) const { return HostExtension(id); }
+
  public:
   // ---- A plug-in's own answers (main thread); the defaults are the wrapper's ----
   virtual bool AnswerParamInfo(std::uint32_t index, clap_param_info_t* info);
@@ -79,6 +86,8 @@ class ClapPlugin : protected HostNotifier {
   // plug-in is deactivated); during activate and while deactivated it may change at once.
   bool LatencyChangeNeedsRestart() const override;
   void RequestRestart() override;
+  // The editor's own resize: the host's gui extension (see ClapGui::RequestResize).
+  bool RequestEditorResize(int width, int height) override;
 
  private:
   bool Init();
@@ -128,6 +137,7 @@ class ClapPlugin : protected HostNotifier {
   std::atomic<bool> tailChangePending_{false};
   std::atomic<bool> completeResetPending_{false};
   ClapEditQueue edits_;
+  std::unique_ptr<ClapGui> gui_;
 };
 
 }  // namespace kestin::framework

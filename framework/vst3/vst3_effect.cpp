@@ -10,6 +10,7 @@
 #include "framework/core/protocol_check.h"
 #include "framework/vst3/vst3_idle_timer.h"
 #include "framework/vst3/vst3_text.h"
+#include "framework/vst3/vst3_view.h"
 
 namespace kestin::framework::vst3 {
 
@@ -706,9 +707,30 @@ tresult Vst3Effect::setComponentHandler(IComponentHandler* handler) {
   return kResultOk;
 }
 
-IPlugView* Vst3Effect::createView(FIDString) {
-  return nullptr;
-}  // no editor view yet
+namespace {
+Vst3Effect::ViewFactory gViewFactory = nullptr;  // set once at module load
+}  // namespace
+
+void Vst3Effect::SetViewFactory(ViewFactory factory) {
+  gViewFactory = factory;
+}
+
+void Vst3Effect::ForgetView(const Vst3View* view) {
+  if (editorView_ == view) editorView_ = nullptr;
+}
+
+IPlugView* Vst3Effect::createView(FIDString name) {
+  if (name == nullptr || std::strcmp(name, "editor") != 0 || !plugin_->Config().hasEditor ||
+      gViewFactory == nullptr)
+    return nullptr;
+  Vst3View* view = gViewFactory(*this);
+  editorView_ = view;
+  return view;
+}
+
+bool Vst3Effect::RequestEditorResize(int width, int height) {
+  return editorView_ != nullptr && editorView_->RequestResize(width, height);
+}
 
 // ---- IEditController2
 

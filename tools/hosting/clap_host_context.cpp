@@ -121,6 +121,7 @@ const void* ClapHostContext::GetExtension(const clap_host_t* h, const char* id) 
   if (self->offerState && std::strcmp(id, CLAP_EXT_STATE) == 0) return &self->state;
   if (self->offerLatency && std::strcmp(id, CLAP_EXT_LATENCY) == 0) return &self->latency;
   if (self->offerTail && std::strcmp(id, CLAP_EXT_TAIL) == 0) return &self->tail;
+  if (self->gui != nullptr && std::strcmp(id, CLAP_EXT_GUI) == 0) return self->gui;
   return nullptr;
 }
 
