@@ -10,6 +10,7 @@
 #include "dsp/design/band_design.h"
 #include "dsp/design/filter_design.h"
 #include "dsp/filter_kernels.h"
+#include "dsp/kernel_isa.h"
 
 namespace {
 

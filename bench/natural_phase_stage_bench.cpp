@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "bench/bench_signal.h"
-#include "dsp/filter_kernels.h"
 #include "dsp/float_control.h"
+#include "dsp/kernel_isa.h"
 #include "dsp/natural_phase.h"
 
 namespace {

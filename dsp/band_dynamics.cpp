@@ -6,13 +6,10 @@
 #include "dsp/block_sizes.h"
 #include "dsp/design/response.h"
 #include "dsp/filter_kernels.h"
+#include "dsp/kernel_lanes.h"
 #include "dsp/mid_side.h"
 #include "dsp/placement.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define KESTIN_DETECTOR_SSE2 1
-#endif
+#include "dsp/simd.h"
 
 namespace kestin {
 
@@ -32,69 +29,24 @@ inline double TargetGainDb(double levelDb, double thresholdDb, double ratioSlope
 
 constexpr int kDetectorChunk = 64;
 
-// Both channels' detector filters in one two-lane step where SSE2 is there: the same
-// operations as SvfSample, lane by lane.
-#ifdef KESTIN_DETECTOR_SSE2
+// Both channels' detector filters in one two-lane step: the same operations as SvfSample, lane
+// by lane.
 struct DetectorPair {
-  explicit DetectorPair(const SvfDerived& d)
-      : c0(_mm_set1_pd(d.c0)),
-        c1(_mm_set1_pd(d.c1)),
-        c2(_mm_set1_pd(d.c2)),
-        s11(_mm_set1_pd(d.s11)),
-        s12(_mm_set1_pd(d.s12)),
-        b1(_mm_set1_pd(d.b1)),
-        s21(_mm_set1_pd(d.s21)),
-        s22(_mm_set1_pd(d.s22)),
-        b2(_mm_set1_pd(d.b2)) {}
+  explicit DetectorPair(const SvfDerived& d) : derived(kernels::Widen<kernels::BothLanes>(d)) {}
   void Load(const double* state0, const double* state1) {
-    i1 = _mm_set_pd(state1[0], state0[0]);
-    i2 = _mm_set_pd(state1[1], state0[1]);
+    i1 = simd::MakePair(state0[0], state1[0]);
+    i2 = simd::MakePair(state0[1], state1[1]);
   }
   void Store(double* state0, double* state1) const {
-    _mm_storel_pd(&state0[0], i1);
-    _mm_storeh_pd(&state1[0], i1);
-    _mm_storel_pd(&state0[1], i2);
-    _mm_storeh_pd(&state1[1], i2);
+    simd::StoreSplit(&state0[0], &state1[0], i1);
+    simd::StoreSplit(&state0[1], &state1[1], i2);
   }
   void Step(double x0, double x1, double& y0, double& y1) {
-    const __m128d x = _mm_set_pd(x1, x0);
-    const __m128d y =
-        _mm_add_pd(_mm_add_pd(_mm_mul_pd(c0, x), _mm_mul_pd(c1, i1)), _mm_mul_pd(c2, i2));
-    const __m128d n1 =
-        _mm_add_pd(_mm_sub_pd(_mm_mul_pd(s11, i1), _mm_mul_pd(s12, i2)), _mm_mul_pd(b1, x));
-    const __m128d n2 =
-        _mm_add_pd(_mm_add_pd(_mm_mul_pd(s21, i1), _mm_mul_pd(s22, i2)), _mm_mul_pd(b2, x));
-    i1 = n1;
-    i2 = n2;
-    _mm_storel_pd(&y0, y);
-    _mm_storeh_pd(&y1, y);
+    simd::StoreSplit(&y0, &y1, kernels::SvfTick(derived, i1, i2, simd::MakePair(x0, x1)));
   }
-  __m128d c0, c1, c2, s11, s12, b1, s21, s22, b2;
-  __m128d i1 = _mm_setzero_pd(), i2 = _mm_setzero_pd();
+  kernels::SvfLane<simd::Pair> derived;
+  simd::Pair i1 = simd::Zero2(), i2 = simd::Zero2();
 };
-#else
-struct DetectorPair {
-  explicit DetectorPair(const SvfDerived& d) : derived(d) {}
-  void Load(const double* state0, const double* state1) {
-    for (int i = 0; i < 2; ++i) {
-      s0[i] = state0[i];
-      s1[i] = state1[i];
-    }
-  }
-  void Store(double* state0, double* state1) const {
-    for (int i = 0; i < 2; ++i) {
-      state0[i] = s0[i];
-      state1[i] = s1[i];
-    }
-  }
-  void Step(double x0, double x1, double& y0, double& y1) {
-    y0 = SvfSample(derived, s0, x0);
-    y1 = SvfSample(derived, s1, x1);
-  }
-  SvfDerived derived;
-  double s0[2] = {}, s1[2] = {};
-};
-#endif
 
 // The detector over n samples (n <= kDetectorChunk): source blend, band-region filter and peak
 // hold per channel; w receives the louder channel's held level of each sample. The input

@@ -94,13 +94,6 @@ void ProcessFilterSlot(FilterSlot& slot, double* first, double* second, int n);
 void ProcessChainedBiquads(const ChainedBiquad* entries, int count, double* left, double* right,
                            int n);
 
-// The block kernels above (and the Natural Phase convolution) exist in an SSE2 build and, where
-// the processor has AVX, in a bit-identical build in the VEX encoding, which is used by
-// default. For tests and benchmarks only, never while a block runs: selects the VEX build (when
-// available) or SSE2; returns whether the VEX build is now in use.
-bool SelectVexKernels(bool on);
-
-// Whether the VEX builds run now. Any thread.
-bool VexKernelsSelected();
+// The instruction set these run with: dsp/kernel_isa.h.
 
 }  // namespace kestin

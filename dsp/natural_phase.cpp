@@ -7,7 +7,7 @@
 
 #include "dsp/design/filter_design.h"
 #include "dsp/fft.h"
-#include "dsp/filter_kernels.h"
+#include "dsp/kernel_isa.h"
 #include "dsp/natural_phase_convolution.h"
 #include "dsp/natural_phase_kernel.h"
 #include "dsp/natural_phase_latency.h"

@@ -1,49 +1,41 @@
 #include "dsp/natural_phase_convolution.h"
 
 #include "dsp/mid_side.h"
-
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define KESTIN_FIR_SSE2 1
-#endif
-
-#if defined(KESTIN_FIR_SSE2) && (defined(__GNUC__) || defined(__clang__)) && \
-    (defined(__x86_64__) || defined(__i386__)) && !defined(__AVX__)
-#include <immintrin.h>
-#define KESTIN_FIR_VEX 1
-#endif
+#include "dsp/simd.h"
 
 namespace kestin {
 namespace {
 
+using simd::LoadAligned;
+using simd::Pair;
+
 // Every build sums tap i of a dot product into lane i mod 8 (taps past the last multiple of
 // eight into lanes 0 and 1), then adds the lanes as ((0,1) + (4,5)) + ((2,3) + (6,7)) and
 // finally the two halves of that pair. No reassociation that could change with the compiler.
-#ifdef KESTIN_FIR_SSE2
-inline double HorizontalSum(__m128d a, __m128d b, __m128d c, __m128d d) {
-  const __m128d s = _mm_add_pd(_mm_add_pd(a, c), _mm_add_pd(b, d));
-  return _mm_cvtsd_f64(_mm_add_sd(s, _mm_unpackhi_pd(s, s)));
+#ifdef KESTIN_SIMD_SSE2
+inline double HorizontalSum(Pair a, Pair b, Pair c, Pair d) {
+  return simd::SumLanes((a + c) + (b + d));
 }
 
 // Two dot products over 16-byte aligned data, in pairs of doubles.
 inline void DotPair(const double* ka, const double* ha, const double* kb, const double* hb,
                     int count, double& ya, double& yb) {
-  __m128d a0 = _mm_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
-  __m128d b0 = a0, b1 = a0, b2 = a0, b3 = a0;
+  Pair a0 = simd::Zero2(), a1 = a0, a2 = a0, a3 = a0;
+  Pair b0 = a0, b1 = a0, b2 = a0, b3 = a0;
   int i = 0;
   for (; i + 8 <= count; i += 8) {
-    a0 = _mm_add_pd(a0, _mm_mul_pd(_mm_load_pd(ka + i), _mm_load_pd(ha + i)));
-    a1 = _mm_add_pd(a1, _mm_mul_pd(_mm_load_pd(ka + i + 2), _mm_load_pd(ha + i + 2)));
-    a2 = _mm_add_pd(a2, _mm_mul_pd(_mm_load_pd(ka + i + 4), _mm_load_pd(ha + i + 4)));
-    a3 = _mm_add_pd(a3, _mm_mul_pd(_mm_load_pd(ka + i + 6), _mm_load_pd(ha + i + 6)));
-    b0 = _mm_add_pd(b0, _mm_mul_pd(_mm_load_pd(kb + i), _mm_load_pd(hb + i)));
-    b1 = _mm_add_pd(b1, _mm_mul_pd(_mm_load_pd(kb + i + 2), _mm_load_pd(hb + i + 2)));
-    b2 = _mm_add_pd(b2, _mm_mul_pd(_mm_load_pd(kb + i + 4), _mm_load_pd(hb + i + 4)));
-    b3 = _mm_add_pd(b3, _mm_mul_pd(_mm_load_pd(kb + i + 6), _mm_load_pd(hb + i + 6)));
+    a0 = a0 + LoadAligned(ka + i) * LoadAligned(ha + i);
+    a1 = a1 + LoadAligned(ka + i + 2) * LoadAligned(ha + i + 2);
+    a2 = a2 + LoadAligned(ka + i + 4) * LoadAligned(ha + i + 4);
+    a3 = a3 + LoadAligned(ka + i + 6) * LoadAligned(ha + i + 6);
+    b0 = b0 + LoadAligned(kb + i) * LoadAligned(hb + i);
+    b1 = b1 + LoadAligned(kb + i + 2) * LoadAligned(hb + i + 2);
+    b2 = b2 + LoadAligned(kb + i + 4) * LoadAligned(hb + i + 4);
+    b3 = b3 + LoadAligned(kb + i + 6) * LoadAligned(hb + i + 6);
   }
   for (; i < count; i += 2) {
-    a0 = _mm_add_pd(a0, _mm_mul_pd(_mm_load_pd(ka + i), _mm_load_pd(ha + i)));
-    b0 = _mm_add_pd(b0, _mm_mul_pd(_mm_load_pd(kb + i), _mm_load_pd(hb + i)));
+    a0 = a0 + LoadAligned(ka + i) * LoadAligned(ha + i);
+    b0 = b0 + LoadAligned(kb + i) * LoadAligned(hb + i);
   }
   ya = HorizontalSum(a0, a1, a2, a3);
   yb = HorizontalSum(b0, b1, b2, b3);
@@ -52,25 +44,25 @@ inline void DotPair(const double* ka, const double* ha, const double* kb, const 
 // The same with one kernel for both histories: each kernel pair is loaded once.
 inline void DotShared(const double* k, const double* ha, const double* hb, int count, double& ya,
                       double& yb) {
-  __m128d a0 = _mm_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
-  __m128d b0 = a0, b1 = a0, b2 = a0, b3 = a0;
+  Pair a0 = simd::Zero2(), a1 = a0, a2 = a0, a3 = a0;
+  Pair b0 = a0, b1 = a0, b2 = a0, b3 = a0;
   int i = 0;
   for (; i + 8 <= count; i += 8) {
-    const __m128d k0 = _mm_load_pd(k + i), k1 = _mm_load_pd(k + i + 2);
-    const __m128d k2 = _mm_load_pd(k + i + 4), k3 = _mm_load_pd(k + i + 6);
-    a0 = _mm_add_pd(a0, _mm_mul_pd(k0, _mm_load_pd(ha + i)));
-    a1 = _mm_add_pd(a1, _mm_mul_pd(k1, _mm_load_pd(ha + i + 2)));
-    a2 = _mm_add_pd(a2, _mm_mul_pd(k2, _mm_load_pd(ha + i + 4)));
-    a3 = _mm_add_pd(a3, _mm_mul_pd(k3, _mm_load_pd(ha + i + 6)));
-    b0 = _mm_add_pd(b0, _mm_mul_pd(k0, _mm_load_pd(hb + i)));
-    b1 = _mm_add_pd(b1, _mm_mul_pd(k1, _mm_load_pd(hb + i + 2)));
-    b2 = _mm_add_pd(b2, _mm_mul_pd(k2, _mm_load_pd(hb + i + 4)));
-    b3 = _mm_add_pd(b3, _mm_mul_pd(k3, _mm_load_pd(hb + i + 6)));
+    const Pair k0 = LoadAligned(k + i), k1 = LoadAligned(k + i + 2);
+    const Pair k2 = LoadAligned(k + i + 4), k3 = LoadAligned(k + i + 6);
+    a0 = a0 + k0 * LoadAligned(ha + i);
+    a1 = a1 + k1 * LoadAligned(ha + i + 2);
+    a2 = a2 + k2 * LoadAligned(ha + i + 4);
+    a3 = a3 + k3 * LoadAligned(ha + i + 6);
+    b0 = b0 + k0 * LoadAligned(hb + i);
+    b1 = b1 + k1 * LoadAligned(hb + i + 2);
+    b2 = b2 + k2 * LoadAligned(hb + i + 4);
+    b3 = b3 + k3 * LoadAligned(hb + i + 6);
   }
   for (; i < count; i += 2) {
-    const __m128d k0 = _mm_load_pd(k + i);
-    a0 = _mm_add_pd(a0, _mm_mul_pd(k0, _mm_load_pd(ha + i)));
-    b0 = _mm_add_pd(b0, _mm_mul_pd(k0, _mm_load_pd(hb + i)));
+    const Pair k0 = LoadAligned(k + i);
+    a0 = a0 + k0 * LoadAligned(ha + i);
+    b0 = b0 + k0 * LoadAligned(hb + i);
   }
   ya = HorizontalSum(a0, a1, a2, a3);
   yb = HorizontalSum(b0, b1, b2, b3);
@@ -136,70 +128,62 @@ void ConvolveBaseline(const KernelSlot& k, int32_t mode, int count, const double
   }
 }
 
-#ifdef KESTIN_FIR_VEX
+#ifdef KESTIN_SIMD_VEX
 // 256-bit vectors: one vector holds lanes 0-3 of a dot product, a second lanes 4-7, so each
 // lane sums the same taps in the same order as in the SSE2 build. All kernels of a slot run in
 // one pass over the taps, so each history vector is loaded once per frame. Only registers hold
 // the wide vectors (no stack slots, whose 32-byte alignment Win64 GCC does not ensure).
-#define KESTIN_FIR_VEX_TARGET __attribute__((target("avx")))
-#define KESTIN_FIR_VEX_INLINE [[gnu::always_inline]] inline __attribute__((target("avx")))
+using simd::LoadHeld;
+using simd::LoadQuad;
+using simd::Quad;
 
 struct Lanes {
-  __m256d low;   // lanes 0-3
-  __m256d high;  // lanes 4-7
+  Quad low;   // lanes 0-3
+  Quad high;  // lanes 4-7
 };
 
-KESTIN_FIR_VEX_INLINE Lanes Zero() {
-  return {_mm256_setzero_pd(), _mm256_setzero_pd()};
+KESTIN_VEX_WIDE_INLINE Lanes Zero() {
+  return {simd::Zero4(), simd::Zero4()};
 }
 
-// A loaded vector kept in its register: without this the compiler folds each use into a load of
-// its own, which doubles the loads that bound these loops.
-KESTIN_FIR_VEX_INLINE __m256d Held(const double* p) {
-  __m256d v = _mm256_loadu_pd(p);
-  __asm__("" : "+x"(v));
-  return v;
+KESTIN_VEX_WIDE_INLINE void Add(Quad& acc, Quad k, Quad h) {
+  acc = acc + k * h;
 }
 
-KESTIN_FIR_VEX_INLINE void Add(__m256d& acc, __m256d k, __m256d h) {
-  acc = _mm256_add_pd(acc, _mm256_mul_pd(k, h));
-}
-
-KESTIN_FIR_VEX_INLINE void Accumulate(Lanes& a, const double* k, __m256d h0, __m256d h1) {
-  a.low = _mm256_add_pd(a.low, _mm256_mul_pd(_mm256_loadu_pd(k), h0));
-  a.high = _mm256_add_pd(a.high, _mm256_mul_pd(_mm256_loadu_pd(k + 4), h1));
+KESTIN_VEX_WIDE_INLINE void Accumulate(Lanes& a, const double* k, Quad h0, Quad h1) {
+  a.low = a.low + LoadQuad(k) * h0;
+  a.high = a.high + LoadQuad(k + 4) * h1;
 }
 
 // The taps from `from` on (fewer than eight) into lanes 0 and 1, then the lanes' sum.
-KESTIN_FIR_VEX_INLINE double Finish(const Lanes& a, const double* k, const double* h, int from,
-                                    int count) {
-  __m128d a0 = _mm256_castpd256_pd128(a.low);
-  const __m128d a1 = _mm256_extractf128_pd(a.low, 1);
-  const __m128d a2 = _mm256_castpd256_pd128(a.high);
-  const __m128d a3 = _mm256_extractf128_pd(a.high, 1);
-  for (int i = from; i < count; i += 2)
-    a0 = _mm_add_pd(a0, _mm_mul_pd(_mm_load_pd(k + i), _mm_load_pd(h + i)));
-  const __m128d s = _mm_add_pd(_mm_add_pd(a0, a2), _mm_add_pd(a1, a3));
-  return _mm_cvtsd_f64(_mm_add_sd(s, _mm_unpackhi_pd(s, s)));
+KESTIN_VEX_WIDE_INLINE double Finish(const Lanes& a, const double* k, const double* h, int from,
+                                     int count) {
+  Pair a0 = simd::LowPair(a.low);
+  const Pair a1 = simd::HighPair(a.low);
+  const Pair a2 = simd::LowPair(a.high);
+  const Pair a3 = simd::HighPair(a.high);
+  for (int i = from; i < count; i += 2) a0 = a0 + LoadAligned(k + i) * LoadAligned(h + i);
+  return simd::SumLanes((a0 + a2) + (a1 + a3));
 }
 
 // The loops below each load every kernel and history vector once per pass.
 
 // Two kernels over two windows: out = {kx . ha, ky . ha, kx . hb, ky . hb}.
-KESTIN_FIR_VEX_INLINE void TwoByTwo(const double* kx, const double* ky, const double* ha,
-                                    const double* hb, int count, double out[4]) {
+KESTIN_VEX_WIDE_INLINE void TwoByTwo(const double* kx, const double* ky, const double* ha,
+                                     const double* hb, int count, double out[4]) {
   Lanes xa = Zero(), ya = Zero(), xb = Zero(), yb = Zero();
   const int body = count & ~7;
   for (int i = 0; i < body; i += 8) {
     {
-      const __m256d a = Held(ha + i), b = Held(hb + i), x = Held(kx + i), y = Held(ky + i);
+      const Quad a = LoadHeld(ha + i), b = LoadHeld(hb + i), x = LoadHeld(kx + i),
+                 y = LoadHeld(ky + i);
       Add(xa.low, x, a);
       Add(ya.low, y, a);
       Add(xb.low, x, b);
       Add(yb.low, y, b);
     }
-    const __m256d a = Held(ha + i + 4), b = Held(hb + i + 4);
-    const __m256d x = Held(kx + i + 4), y = Held(ky + i + 4);
+    const Quad a = LoadHeld(ha + i + 4), b = LoadHeld(hb + i + 4);
+    const Quad x = LoadHeld(kx + i + 4), y = LoadHeld(ky + i + 4);
     Add(xa.high, x, a);
     Add(ya.high, y, a);
     Add(xb.high, x, b);
@@ -212,8 +196,8 @@ KESTIN_FIR_VEX_INLINE void TwoByTwo(const double* kx, const double* ky, const do
 }
 
 // One kernel over four windows: out[w] = k . h[w].
-KESTIN_FIR_VEX_INLINE void OneByFour(const double* k, const double* const h[4], int count,
-                                     double out[4]) {
+KESTIN_VEX_WIDE_INLINE void OneByFour(const double* k, const double* const h[4], int count,
+                                      double out[4]) {
   const double* h0 = h[0];
   const double* h1 = h[1];
   const double* h2 = h[2];
@@ -221,16 +205,16 @@ KESTIN_FIR_VEX_INLINE void OneByFour(const double* k, const double* const h[4], 
   Lanes a0 = Zero(), a1 = Zero(), a2 = Zero(), a3 = Zero();
   const int body = count & ~7;
   for (int i = 0; i < body; i += 8) {
-    const __m256d c0 = Held(k + i);
-    Add(a0.low, c0, _mm256_loadu_pd(h0 + i));
-    Add(a1.low, c0, _mm256_loadu_pd(h1 + i));
-    Add(a2.low, c0, _mm256_loadu_pd(h2 + i));
-    Add(a3.low, c0, _mm256_loadu_pd(h3 + i));
-    const __m256d c1 = Held(k + i + 4);
-    Add(a0.high, c1, _mm256_loadu_pd(h0 + i + 4));
-    Add(a1.high, c1, _mm256_loadu_pd(h1 + i + 4));
-    Add(a2.high, c1, _mm256_loadu_pd(h2 + i + 4));
-    Add(a3.high, c1, _mm256_loadu_pd(h3 + i + 4));
+    const Quad c0 = LoadHeld(k + i);
+    Add(a0.low, c0, LoadQuad(h0 + i));
+    Add(a1.low, c0, LoadQuad(h1 + i));
+    Add(a2.low, c0, LoadQuad(h2 + i));
+    Add(a3.low, c0, LoadQuad(h3 + i));
+    const Quad c1 = LoadHeld(k + i + 4);
+    Add(a0.high, c1, LoadQuad(h0 + i + 4));
+    Add(a1.high, c1, LoadQuad(h1 + i + 4));
+    Add(a2.high, c1, LoadQuad(h2 + i + 4));
+    Add(a3.high, c1, LoadQuad(h3 + i + 4));
   }
   out[0] = Finish(a0, k, h0, body, count);
   out[1] = Finish(a1, k, h1, body, count);
@@ -239,37 +223,37 @@ KESTIN_FIR_VEX_INLINE void OneByFour(const double* k, const double* const h[4], 
 }
 
 // One kernel over two windows: ya = k . ha, yb = k . hb.
-KESTIN_FIR_VEX_INLINE void OneByTwo(const double* k, const double* ha, const double* hb, int count,
-                                    double& ya, double& yb) {
+KESTIN_VEX_WIDE_INLINE void OneByTwo(const double* k, const double* ha, const double* hb, int count,
+                                     double& ya, double& yb) {
   Lanes a = Zero(), b = Zero();
   const int body = count & ~7;
   for (int i = 0; i < body; i += 8) {
-    const __m256d c0 = Held(k + i), c1 = Held(k + i + 4);
-    Add(a.low, c0, _mm256_loadu_pd(ha + i));
-    Add(a.high, c1, _mm256_loadu_pd(ha + i + 4));
-    Add(b.low, c0, _mm256_loadu_pd(hb + i));
-    Add(b.high, c1, _mm256_loadu_pd(hb + i + 4));
+    const Quad c0 = LoadHeld(k + i), c1 = LoadHeld(k + i + 4);
+    Add(a.low, c0, LoadQuad(ha + i));
+    Add(a.high, c1, LoadQuad(ha + i + 4));
+    Add(b.low, c0, LoadQuad(hb + i));
+    Add(b.high, c1, LoadQuad(hb + i + 4));
   }
   ya = Finish(a, k, ha, body, count);
   yb = Finish(b, k, hb, body, count);
 }
 
 // Two kernels each over its own window: ya = ka . ha, yb = kb . hb.
-KESTIN_FIR_VEX_INLINE void TwoByOne(const double* ka, const double* ha, const double* kb,
-                                    const double* hb, int count, double& ya, double& yb) {
+KESTIN_VEX_WIDE_INLINE void TwoByOne(const double* ka, const double* ha, const double* kb,
+                                     const double* hb, int count, double& ya, double& yb) {
   Lanes a = Zero(), b = Zero();
   const int body = count & ~7;
   for (int i = 0; i < body; i += 8) {
-    Accumulate(a, ka + i, _mm256_loadu_pd(ha + i), _mm256_loadu_pd(ha + i + 4));
-    Accumulate(b, kb + i, _mm256_loadu_pd(hb + i), _mm256_loadu_pd(hb + i + 4));
+    Accumulate(a, ka + i, LoadQuad(ha + i), LoadQuad(ha + i + 4));
+    Accumulate(b, kb + i, LoadQuad(hb + i), LoadQuad(hb + i + 4));
   }
   ya = Finish(a, ka, ha, body, count);
   yb = Finish(b, kb, hb, body, count);
 }
 
 // The full matrix for one frame: {k0 . hl, k1 . hr, k2 . hl, k3 . hr}.
-KESTIN_FIR_VEX_INLINE void MatrixFrame(const KernelSlot& slot, const double* hl, const double* hr,
-                                       int count, double out[4]) {
+KESTIN_VEX_WIDE_INLINE void MatrixFrame(const KernelSlot& slot, const double* hl, const double* hr,
+                                        int count, double out[4]) {
   const double* k0 = slot.kernels[0];
   const double* k1 = slot.kernels[1];
   const double* k2 = slot.kernels[2];
@@ -278,17 +262,17 @@ KESTIN_FIR_VEX_INLINE void MatrixFrame(const KernelSlot& slot, const double* hl,
   const int body = count & ~7;
   for (int i = 0; i < body; i += 8) {
     {
-      const __m256d l = Held(hl + i), r = Held(hr + i);
-      Add(ll.low, _mm256_loadu_pd(k0 + i), l);
-      Add(lr.low, _mm256_loadu_pd(k1 + i), r);
-      Add(rl.low, _mm256_loadu_pd(k2 + i), l);
-      Add(rr.low, _mm256_loadu_pd(k3 + i), r);
+      const Quad l = LoadHeld(hl + i), r = LoadHeld(hr + i);
+      Add(ll.low, LoadQuad(k0 + i), l);
+      Add(lr.low, LoadQuad(k1 + i), r);
+      Add(rl.low, LoadQuad(k2 + i), l);
+      Add(rr.low, LoadQuad(k3 + i), r);
     }
-    const __m256d l = Held(hl + i + 4), r = Held(hr + i + 4);
-    Add(ll.high, _mm256_loadu_pd(k0 + i + 4), l);
-    Add(lr.high, _mm256_loadu_pd(k1 + i + 4), r);
-    Add(rl.high, _mm256_loadu_pd(k2 + i + 4), l);
-    Add(rr.high, _mm256_loadu_pd(k3 + i + 4), r);
+    const Quad l = LoadHeld(hl + i + 4), r = LoadHeld(hr + i + 4);
+    Add(ll.high, LoadQuad(k0 + i + 4), l);
+    Add(lr.high, LoadQuad(k1 + i + 4), r);
+    Add(rl.high, LoadQuad(k2 + i + 4), l);
+    Add(rr.high, LoadQuad(k3 + i + 4), r);
   }
   out[0] = Finish(ll, k0, hl, body, count);
   out[1] = Finish(lr, k1, hr, body, count);
@@ -296,8 +280,8 @@ KESTIN_FIR_VEX_INLINE void MatrixFrame(const KernelSlot& slot, const double* hl,
   out[3] = Finish(rr, k3, hr, body, count);
 }
 
-KESTIN_FIR_VEX_INLINE void MidSideFrame(const KernelSlot& slot, int count, const double* hl,
-                                        const double* hr, double& yl, double& yr) {
+KESTIN_VEX_WIDE_INLINE void MidSideFrame(const KernelSlot& slot, int count, const double* hl,
+                                         const double* hr, double& yl, double& yr) {
   double d[4];  // mid of L, side of L, mid of R, side of R
   TwoByTwo(slot.kernels[0], slot.kernels[1], hl, hr, count, d);
   yl = d[0] + d[2];
@@ -305,8 +289,9 @@ KESTIN_FIR_VEX_INLINE void MidSideFrame(const KernelSlot& slot, int count, const
   EncodeMidSide(yl, yr);
 }
 
-KESTIN_FIR_VEX_TARGET void ConvolveVex(const KernelSlot& slot, int32_t mode, int count,
-                                       const double* hl, const double* hr, double& yl, double& yr) {
+KESTIN_VEX_WIDE_TARGET void ConvolveVex(const KernelSlot& slot, int32_t mode, int count,
+                                        const double* hl, const double* hr, double& yl,
+                                        double& yr) {
   switch (mode) {
     case kKernelLeftRight:
       TwoByOne(slot.kernels[0], hl, slot.kernels[1], hr, count, yl, yr);
@@ -328,8 +313,8 @@ KESTIN_FIR_VEX_TARGET void ConvolveVex(const KernelSlot& slot, int32_t mode, int
 }
 
 // Two frames, a (older) and b, with the same slot: each kernel vector is loaded once for both.
-KESTIN_FIR_VEX_TARGET void ConvolvePairVex(const KernelSlot& slot, int32_t mode, int count,
-                                           const double* const h[4], double y[4]) {
+KESTIN_VEX_WIDE_TARGET void ConvolvePairVex(const KernelSlot& slot, int32_t mode, int count,
+                                            const double* const h[4], double y[4]) {
   switch (mode) {
     case kKernelLeftRight:
       OneByTwo(slot.kernels[0], h[0], h[2], count, y[0], y[2]);
@@ -361,7 +346,7 @@ KESTIN_FIR_VEX_TARGET void ConvolvePairVex(const KernelSlot& slot, int32_t mode,
 
 void ConvolveNaturalPhase(const KernelSlot& slot, int32_t mode, int count, const double* hl,
                           const double* hr, bool vex, double& yl, double& yr) {
-#ifdef KESTIN_FIR_VEX
+#ifdef KESTIN_SIMD_VEX
   if (vex) {
     ConvolveVex(slot, mode, count, hl, hr, yl, yr);
     return;
@@ -374,7 +359,7 @@ void ConvolveNaturalPhase(const KernelSlot& slot, int32_t mode, int count, const
 
 void ConvolveNaturalPhasePair(const KernelSlot& slot, int32_t mode, int count,
                               const double* const h[4], bool vex, double y[4]) {
-#ifdef KESTIN_FIR_VEX
+#ifdef KESTIN_SIMD_VEX
   if (vex) {
     ConvolvePairVex(slot, mode, count, h, y);
     return;

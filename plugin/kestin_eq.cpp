@@ -4,6 +4,7 @@
 #include <string_view>
 #include <vector>
 
+#include "plugin/kestin_eq_editor.h"
 #include "plugin/kestin_eq_factory.h"
 #include "plugin/params/param_defs.h"
 #include "plugin/params/param_ids.h"
@@ -67,9 +68,10 @@ KestinEQ::KestinEQ()
 
   presetSlots.SetInitialState();
   EnsureFolder(presetRoot);
-  // The editor factories come with the editor; until then a host gets no editor window.
+  // The editor's factories, when the module holds the editor; otherwise no editor window.
   SetMakeGraphicsFunc(nullptr);
   SetLayoutFunc(nullptr);
+  if (EditorInstaller install = GetEditorInstaller()) install(*this);
 }
 
 KestinEQ::~KestinEQ() {

@@ -268,51 +268,61 @@ clap_process_status ClapPlugin::Process(const clap_process_t* process) {
   plugin_->SetTransportPlaying(process->transport &&
                                (process->transport->flags & CLAP_TRANSPORT_IS_PLAYING) != 0);
 
+  // Host ports to the plug-in's channels, bus by bus, as its layout lays them out.
+  constexpr int kMaxChannels = BlockAdapter::kMaxChannels;
+  const ChannelIOConfig& io = Layout();
   const std::uint32_t inputCount = process->audio_inputs ? process->audio_inputs_count : 0;
   const std::uint32_t outputCount = process->audio_outputs ? process->audio_outputs_count : 0;
   const bool use64 = outputCount > 0 && process->audio_outputs[0].data64 != nullptr;
-  const double* in64[4] = {};
-  const float* in32[4] = {};
-  bool connected[4] = {};
-  for (std::uint32_t port = 0; port < 2 && port < inputCount; ++port) {
+  const double* in64[kMaxChannels] = {};
+  const float* in32[kMaxChannels] = {};
+  bool connected[kMaxChannels] = {};
+  for (std::uint32_t port = 0; port < io.inputBuses.size() && port < inputCount; ++port) {
     const clap_audio_buffer_t& b = process->audio_inputs[port];
     const bool has = use64 ? b.data64 != nullptr : b.data32 != nullptr;
     if (!has || b.channel_count == 0) continue;
-    const int first = static_cast<int>(port) * 2;
-    for (std::uint32_t ch = 0; ch < 2 && ch < b.channel_count; ++ch) {
+    const int first = io.FirstInputChannel(static_cast<int>(port));
+    const int width = std::min(io.inputBuses[port].channels, kMaxChannels - first);
+    for (int ch = 0; ch < width && static_cast<std::uint32_t>(ch) < b.channel_count; ++ch) {
       connected[first + ch] = true;
       if (use64)
         in64[first + ch] = b.data64[ch];
       else
         in32[first + ch] = b.data32[ch];
     }
-    // A mono main input feeds both sides; a mono side-chain is left to the plug-in (channel 3
-    // unconnected).
+    // A mono main input feeds every channel of the main bus; a narrower side-chain is left to
+    // the plug-in (its further channels unconnected).
     if (port == 0 && b.channel_count == 1) {
-      connected[1] = true;
-      in64[1] = in64[0];
-      in32[1] = in32[0];
+      for (int ch = 1; ch < width; ++ch) {
+        connected[first + ch] = true;
+        in64[first + ch] = in64[first];
+        in32[first + ch] = in32[first];
+      }
     }
   }
-  for (int c = 0; c < 4; ++c) plugin_->SetInputConnected(c, connected[c]);
+  const int numInputs = std::min(io.NumInputChannels(), kMaxChannels);
+  for (int c = 0; c < numInputs; ++c) plugin_->SetInputConnected(c, connected[c]);
 
-  double* out64[2] = {};
-  float* out32[2] = {};
-  if (outputCount > 0) {
-    clap_audio_buffer_t& b = process->audio_outputs[0];
+  double* out64[kMaxChannels] = {};
+  float* out32[kMaxChannels] = {};
+  for (std::uint32_t port = 0; port < io.outputBuses.size() && port < outputCount; ++port) {
+    clap_audio_buffer_t& b = process->audio_outputs[port];
     b.constant_mask = 0;  // the output is never marked constant
-    for (std::uint32_t ch = 0; ch < 2 && ch < b.channel_count; ++ch) {
-      if (use64)
-        out64[ch] = b.data64[ch];
-      else if (b.data32)
-        out32[ch] = b.data32[ch];
+    const int first = io.FirstOutputChannel(static_cast<int>(port));
+    const int width = std::min(io.outputBuses[port].channels, kMaxChannels - first);
+    for (int ch = 0; ch < width && static_cast<std::uint32_t>(ch) < b.channel_count; ++ch) {
+      if (use64 && b.data64)
+        out64[first + ch] = b.data64[ch];
+      else if (!use64 && b.data32)
+        out32[first + ch] = b.data32[ch];
     }
   }
+  const int numOutputs = std::min(io.NumOutputChannels(), kMaxChannels);
   const int frames = static_cast<int>(std::min<std::uint32_t>(process->frames_count, 1u << 30));
   if (use64)
-    plugin_->ProcessBuffers(in64, 4, out64, 2, frames);
+    plugin_->ProcessBuffers(in64, numInputs, out64, numOutputs, frames);
   else
-    plugin_->ProcessBuffers(in32, 4, out32, 2, frames);
+    plugin_->ProcessBuffers(in32, numInputs, out32, numOutputs, frames);
 
   if (tailChangePending_.exchange(false) && hostTail_ && hostTail_->changed)
     hostTail_->changed(host_);
@@ -350,21 +360,24 @@ bool ClapPlugin::SelectPortsConfig(clap_id id) {
   return !active_.load() && id < AnswerPortsConfigCount();
 }
 
-std::uint32_t ClapPlugin::PortCount(bool isInput) const {
+const ChannelIOConfig& ClapPlugin::Layout() const {
+  static const ChannelIOConfig kNoPorts;
   const auto& configs = plugin_->ChannelIOConfigs();
-  if (configs.empty()) return 0;
-  return static_cast<std::uint32_t>(isInput ? configs[0].inputBuses.size()
-                                            : configs[0].outputBuses.size());
+  return configs.empty() ? kNoPorts : configs[0];
+}
+
+std::uint32_t ClapPlugin::PortCount(bool isInput) const {
+  return static_cast<std::uint32_t>(isInput ? Layout().inputBuses.size()
+                                            : Layout().outputBuses.size());
 }
 
 bool ClapPlugin::PortInfo(std::uint32_t index, bool isInput, clap_audio_port_info_t* info) const {
   if (index >= PortCount(isInput)) return false;
-  const ChannelIOConfig& config = plugin_->ChannelIOConfigs()[0];
-  const int channels = (isInput ? config.inputBuses : config.outputBuses)[index].channels;
+  const BusInfo& bus = (isInput ? Layout().inputBuses : Layout().outputBuses)[index];
+  const int channels = bus.channels;
   std::memset(info, 0, sizeof(*info));
   info->id = index;
-  const char* name = !isInput ? "Output" : (index == 0 ? "Main" : "Aux");
-  std::snprintf(info->name, sizeof(info->name), "%s", name);
+  std::snprintf(info->name, sizeof(info->name), "%s", bus.name.c_str());
   // All audio is processed in double precision; mixed sample sizes would need a conversion.
   info->flags = CLAP_AUDIO_PORT_SUPPORTS_64BITS | CLAP_AUDIO_PORT_PREFERS_64BITS |
                 CLAP_AUDIO_PORT_REQUIRES_COMMON_SAMPLE_SIZE |

@@ -43,6 +43,8 @@ class ClapPlugin : protected HostNotifier {
   bool LoadStateFrom(const clap_istream_t* stream);
   bool SelectPortsConfig(clap_id id);
   void OnTimer(clap_id id);
+  // The plug-in's port layout: its first channel configuration (empty when it has none).
+  const ChannelIOConfig& Layout() const;
   std::uint32_t PortCount(bool isInput) const;
   bool PortInfo(std::uint32_t index, bool isInput, clap_audio_port_info_t* info) const;
 

@@ -18,13 +18,35 @@ bool ParseBuses(std::string_view text, std::vector<BusInfo>& buses) {
       if (c < '0' || c > '9') return false;
       count = count * 10 + (c - '0');
     }
-    buses.push_back(BusInfo{count});
+    buses.push_back(BusInfo{count, {}});
     if (dot == std::string_view::npos) return true;
     pos = dot + 1;
   }
 }
 
+// Inputs: "Main", "Aux", "Aux 2", ...; outputs: "Output", "Output 2", ...
+void NameBuses(std::vector<BusInfo>& inputs, std::vector<BusInfo>& outputs) {
+  for (size_t i = 0; i < inputs.size(); ++i)
+    inputs[i].name = i == 0 ? "Main" : i == 1 ? "Aux" : "Aux " + std::to_string(i);
+  for (size_t i = 0; i < outputs.size(); ++i)
+    outputs[i].name = i == 0 ? "Output" : "Output " + std::to_string(i + 1);
+}
+
+int FirstChannel(const std::vector<BusInfo>& buses, int bus) {
+  int n = 0;
+  for (int i = 0; i < bus && i < static_cast<int>(buses.size()); ++i) n += buses[i].channels;
+  return n;
+}
+
 }  // namespace
+
+int ChannelIOConfig::FirstInputChannel(int bus) const {
+  return FirstChannel(inputBuses, bus);
+}
+
+int ChannelIOConfig::FirstOutputChannel(int bus) const {
+  return FirstChannel(outputBuses, bus);
+}
 
 int ChannelIOConfig::NumInputChannels() const {
   int n = 0;
@@ -66,6 +88,7 @@ std::vector<ChannelIOConfig> ParseChannelIO(std::string_view description) {
     if (!ParseBuses(item.substr(0, dash), config.inputBuses) ||
         !ParseBuses(item.substr(dash + 1), config.outputBuses))
       return {};
+    NameBuses(config.inputBuses, config.outputBuses);
     configs.push_back(std::move(config));
     pos = end;
   }

@@ -24,20 +24,26 @@ enum class PluginType : int32_t { kEffect = 0, kInstrument = 1, kMidiEffect = 2 
 
 struct BusInfo {
   int channels = 0;
+  std::string name;  // what hosts show: "Main", "Aux", "Aux 2", ... on inputs; "Output", ...
 };
 
 // One channel configuration: bus 0 of each side is the main bus; further input buses are
-// auxiliary (here the side-chain).
+// auxiliary (here the side-chain). The plug-in sees the channels of all buses of a side one
+// after the other, in bus order.
 struct ChannelIOConfig {
   std::vector<BusInfo> inputBuses;
   std::vector<BusInfo> outputBuses;
   int NumInputChannels() const;   // summed over the input buses
   int NumOutputChannels() const;  // summed over the output buses
-  bool operator==(const ChannelIOConfig&) const;
+  // The plug-in's index of the first channel of a bus (the channels of the buses before it).
+  int FirstInputChannel(int bus) const;
+  int FirstOutputChannel(int bus) const;
+  bool operator==(const ChannelIOConfig&) const;  // channel counts; names follow from them
 };
 
-// Parses a description such as "2.2-2" or "1-1 2-2". Returns no configuration when any part is
-// malformed (empty counts, missing '-', characters other than digits, '.', '-' and blanks).
+// Parses a description such as "2.2-2" or "1-1 2-2" and names the buses. Returns no
+// configuration when any part is malformed (empty counts, missing '-', characters other than
+// digits, '.', '-' and blanks).
 std::vector<ChannelIOConfig> ParseChannelIO(std::string_view description);
 
 struct PluginConfig {

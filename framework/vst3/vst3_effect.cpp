@@ -15,8 +15,18 @@ using namespace kestin::vst3;
 
 namespace {
 
-constexpr int kMainIn = 0;
-constexpr int kAuxIn = 1;
+// The speaker arrangement of a bus of this many channels (0: none the wrapper offers).
+SpeakerArrangement ArrangementFor(int channels) {
+  return channels == 1 ? kMono : channels == 2 ? kStereo : 0;
+}
+
+template <typename Sample>
+Sample* const* ChannelsOf(const AudioBusBuffers& bus) {
+  if constexpr (sizeof(Sample) == sizeof(double))
+    return bus.channelBuffers64;
+  else
+    return bus.channelBuffers32;
+}
 
 std::string Lower(std::string s) {
   std::transform(s.begin(), s.end(), s.begin(),
@@ -27,12 +37,16 @@ std::string Lower(std::string s) {
 }  // namespace
 
 Vst3Effect::Vst3Effect(std::unique_ptr<PluginBase> plugin) : plugin_(std::move(plugin)) {
+  inputActive_[0] = true;
+  outputActive_[0] = true;
   plugin_->SetHost(this);
   reportedLatency_ = plugin_->GetLatency();
   BuildParamList();
 #if defined(_WIN32)
   // The timer belongs to the thread that creates the object: the host's UI thread.
-  plugin_->SetIdleTimer(MakeThreadIdleTimer([this] { OnIdleTimer(); }));
+  plugin_->SetIdleTimer(
+      MakeThreadIdleTimer([this](const std::function<void()>& tick) { RunIdleTick(tick); }));
+  tickSource_ = TickSource::kThreadTimer;
 #endif
 }
 
@@ -89,6 +103,7 @@ uint32 Vst3Effect::release() {
 // ---- IPluginBase
 
 tresult Vst3Effect::initialize(FUnknown* context) {
+  std::unique_lock<std::recursive_mutex> lock(mainMutex_);
   if (initialised_) return kResultFalse;  // a second initialize is refused
   initialised_ = true;
   uiThread_ = std::this_thread::get_id();
@@ -107,34 +122,73 @@ tresult Vst3Effect::initialize(FUnknown* context) {
     hostIsWaveLab_ = lower.find("wavelab") != std::string::npos &&
                      lower.find("wavelab elements") == std::string::npos;
   }
-  StartIdleTimer(context);
+  lock.unlock();
+  ChooseIdleTimer();
   return kResultOk;
 }
 
-void Vst3Effect::StartIdleTimer(FUnknown* context) {
+bool Vst3Effect::UseRunLoopOf(FUnknown* object, TickSource source) {
 #if defined(_WIN32)
-  (void)context;
+  (void)object;
+  (void)source;
+  return false;
 #else
-  // Linux: the host's run loop, when its context offers one. Without it no timer ticks, and a
-  // Phase Mode change is adopted at the next processing reset instead.
   linux_ui::IRunLoop* loop = nullptr;
-  if (context != nullptr &&
-      context->queryInterface(linux_ui::IRunLoop::iid.bytes, reinterpret_cast<void**>(&loop)) ==
-          kResultOk &&
-      loop) {
-    plugin_->SetIdleTimer(MakeRunLoopIdleTimer(loop, [this] { OnIdleTimer(); }));
-    loop->release();
+  if (object == nullptr ||
+      object->queryInterface(linux_ui::IRunLoop::iid.bytes, reinterpret_cast<void**>(&loop)) !=
+          kResultOk ||
+      loop == nullptr)
+    return false;
+  plugin_->SetIdleTimer(
+      MakeRunLoopIdleTimer(loop, [this](const std::function<void()>& tick) { RunIdleTick(tick); }));
+  loop->release();
+  tickSource_ = source;
+  return true;
+#endif
+}
+
+void Vst3Effect::ChooseIdleTimer() {
+#if !defined(_WIN32)
+  if (!initialised_) return;
+  // Hosts offer their Linux run loop on the context, on the component handler, or only on a
+  // view's frame; headless, some offer none. The tick must come in every host, or a Phase Mode
+  // change fades out and never completes.
+  if (UseRunLoopOf(hostContext_, TickSource::kContext)) return;
+  if (UseRunLoopOf(handler_, TickSource::kHandler)) return;
+  if (tickSource_ == TickSource::kOwnThread) return;
+  plugin_->SetIdleTimer(
+      MakeOwnThreadIdleTimer([this](const std::function<void()>& tick) { RunIdleTick(tick); }));
+  tickSource_ = TickSource::kOwnThread;
+#endif
+}
+
+void Vst3Effect::UseViewFrame(FUnknown* frame) {
+#if defined(_WIN32)
+  (void)frame;
+#else
+  if (!initialised_) return;
+  if (frame == nullptr) {
+    // The frame's loop may stop with its view.
+    if (tickSource_ == TickSource::kViewFrame) {
+      tickSource_ = TickSource::kNone;
+      ChooseIdleTimer();
+    }
+    return;
   }
+  if (tickSource_ == TickSource::kOwnThread) UseRunLoopOf(frame, TickSource::kViewFrame);
 #endif
 }
 
 tresult Vst3Effect::terminate() {
   if (!initialised_) return kResultOk;
-  initialised_ = false;
 #if !defined(_WIN32)
-  // The run loop belongs to the host context, which is released here.
+  // The run loops belong to the host objects released here; our own thread is joined (without
+  // the main-thread lock, which its tick takes).
   plugin_->SetIdleTimer(std::make_unique<ManualIdleTimer>());
+  tickSource_ = TickSource::kNone;
 #endif
+  std::lock_guard<std::recursive_mutex> lock(mainMutex_);
+  initialised_ = false;
   if (handler_) handler_->release();
   handler_ = nullptr;
   if (hostContext_) hostContext_->release();
@@ -151,26 +205,36 @@ tresult Vst3Effect::setIoMode(IoMode) {
   return kResultOk;
 }
 
+const ChannelIOConfig& Vst3Effect::Layout() const {
+  static const ChannelIOConfig kNoBuses;
+  const auto& configs = plugin_->ChannelIOConfigs();
+  return configs.empty() ? kNoBuses : configs[0];
+}
+
+const std::vector<kestin::framework::BusInfo>& Vst3Effect::Buses(BusDirection dir) const {
+  return dir == kInput ? Layout().inputBuses : Layout().outputBuses;
+}
+
 int32 Vst3Effect::getBusCount(MediaType type, BusDirection dir) {
-  if (type != kAudio) return 0;
-  return dir == kInput ? 2 : dir == kOutput ? 1 : 0;
+  if (type != kAudio || (dir != kInput && dir != kOutput)) return 0;
+  return static_cast<int32>(std::min<size_t>(Buses(dir).size(), kMaxBuses));
 }
 
 tresult Vst3Effect::getBusInfo(MediaType type, BusDirection dir, int32 index,
                                kestin::vst3::BusInfo& bus) {
   if (type != kAudio || index < 0 || index >= getBusCount(type, dir)) return kInvalidArgument;
+  const kestin::framework::BusInfo& layout = Buses(dir)[static_cast<size_t>(index)];
   std::memset(&bus, 0, sizeof(bus));
   bus.mediaType = kAudio;
   bus.direction = dir;
-  bus.channelCount = 2;
-  if (dir == kInput && index == kAuxIn) {
-    CopyUtf8ToUtf16("Aux", bus.name, 128);
-    bus.busType = kAux;
-    bus.flags = 0;  // the side-chain starts switched off
-  } else {
-    CopyUtf8ToUtf16(dir == kInput ? "Main" : "Output", bus.name, 128);
+  bus.channelCount = layout.channels;
+  CopyUtf8ToUtf16(layout.name.c_str(), bus.name, 128);
+  if (index == 0) {
     bus.busType = kMain;
     bus.flags = kestin::vst3::BusInfo::kDefaultActive;
+  } else {
+    bus.busType = kAux;
+    bus.flags = 0;  // auxiliary buses (the side-chain) start switched off
   }
   return kResultOk;
 }
@@ -181,13 +245,7 @@ tresult Vst3Effect::getRoutingInfo(RoutingInfo&, RoutingInfo&) {
 
 tresult Vst3Effect::activateBus(MediaType type, BusDirection dir, int32 index, TBool state) {
   if (type != kAudio || index < 0 || index >= getBusCount(type, dir)) return kInvalidArgument;
-  bool on = state != 0;
-  if (dir == kOutput)
-    outActive_ = on;
-  else if (index == kMainIn)
-    mainInActive_ = on;
-  else
-    auxActive_ = on;
+  (dir == kInput ? inputActive_ : outputActive_)[index] = state != 0;
   return kResultOk;
 }
 
@@ -229,6 +287,7 @@ void Vst3Effect::FinishRestore() {
 
 tresult Vst3Effect::setState(IBStream* state) {
   if (state == nullptr) return kInvalidArgument;
+  std::lock_guard<std::recursive_mutex> lock(mainMutex_);
   ByteChunk chunk;
   if (!ReadStateStream(state, chunk) || chunk.Size() < 4) return kResultFalse;
   // The bypass word follows the chunk. Reading the state from all but the last four bytes
@@ -241,6 +300,7 @@ tresult Vst3Effect::setState(IBStream* state) {
 
 tresult Vst3Effect::getState(IBStream* state) {
   if (state == nullptr) return kInvalidArgument;
+  std::lock_guard<std::recursive_mutex> lock(mainMutex_);
   ByteChunk chunk;
   if (!plugin_->SaveState(chunk) || chunk.Empty()) return kResultFalse;
   uint32_t word = static_cast<uint32_t>(BypassWord());
@@ -262,15 +322,22 @@ tresult Vst3Effect::getState(IBStream* state) {
 
 tresult Vst3Effect::setBusArrangements(SpeakerArrangement* inputs, int32 numIns,
                                        SpeakerArrangement* outputs, int32 numOuts) {
-  // Only stereo main, stereo side-chain and stereo output.
-  if (numIns != 2 || numOuts != 1 || inputs == nullptr || outputs == nullptr) return kResultFalse;
-  if (inputs[0] != kStereo || inputs[1] != kStereo || outputs[0] != kStereo) return kResultFalse;
+  // Only the plug-in's own layout: every bus, each with its own channel count.
+  if (numIns != getBusCount(kAudio, kInput) || numOuts != getBusCount(kAudio, kOutput))
+    return kResultFalse;
+  if ((numIns > 0 && inputs == nullptr) || (numOuts > 0 && outputs == nullptr)) return kResultFalse;
+  for (int32 i = 0; i < numIns; ++i)
+    if (inputs[i] != ArrangementFor(Layout().inputBuses[static_cast<size_t>(i)].channels))
+      return kResultFalse;
+  for (int32 i = 0; i < numOuts; ++i)
+    if (outputs[i] != ArrangementFor(Layout().outputBuses[static_cast<size_t>(i)].channels))
+      return kResultFalse;
   return kResultOk;
 }
 
 tresult Vst3Effect::getBusArrangement(BusDirection dir, int32 index, SpeakerArrangement& arr) {
   if (index < 0 || index >= getBusCount(kAudio, dir)) return kInvalidArgument;
-  arr = kStereo;
+  arr = ArrangementFor(Buses(dir)[static_cast<size_t>(index)].channels);
   return kResultOk;
 }
 
@@ -288,6 +355,7 @@ tresult Vst3Effect::setupProcessing(ProcessSetup& setup) {
     return kResultFalse;
   if (!std::isfinite(setup.sampleRate) || setup.sampleRate <= 0.0 || setup.maxSamplesPerBlock <= 0)
     return kInvalidArgument;
+  std::lock_guard<std::recursive_mutex> lock(mainMutex_);
   sampleSize_ = setup.symbolicSampleSize;
   try {
     plugin_->SetupProcessing(setup.sampleRate,
@@ -306,10 +374,12 @@ tresult Vst3Effect::setProcessing(TBool state) {
   if (state) return kResultOk;
   // Hosts may stop processing on the audio thread: there only the part of the reset that
   // allocates nothing and calls no host function; the idle tick reports latency and tail.
-  if (std::this_thread::get_id() == uiThread_)
+  if (std::this_thread::get_id() == uiThread_) {
+    std::lock_guard<std::recursive_mutex> lock(mainMutex_);
     plugin_->ResetProcessing();
-  else
+  } else {
     plugin_->ResetProcessingRealtime();
+  }
   return kResultOk;
 }
 
@@ -339,43 +409,57 @@ tresult Vst3Effect::process(ProcessData& data) {
   if (data.processContext != nullptr)
     plugin_->SetTransportPlaying((data.processContext->state & ProcessContext::kPlaying) != 0);
 
-  const bool auxOn = auxActive_.load(std::memory_order_relaxed) && data.numInputs > kAuxIn &&
-                     data.inputs != nullptr && data.inputs[kAuxIn].numChannels >= 2 &&
-                     data.inputs[kAuxIn].channelBuffers32 != nullptr;
-  plugin_->SetInputConnected(2, auxOn);
-  plugin_->SetInputConnected(3, auxOn);
+  // Which input buses carry the host's signal: the main bus when active and given (the channels
+  // the host leaves out read zeros), an auxiliary bus only when active and given in full. The
+  // main bus's channels count as connected throughout; an auxiliary bus's follow it.
+  const ChannelIOConfig& io = Layout();
+  const int inputBuses = getBusCount(kAudio, kInput);
+  bool inputOn[kMaxBuses] = {};
+  for (int b = 0; b < inputBuses; ++b) {
+    const int channels = io.inputBuses[static_cast<size_t>(b)].channels;
+    inputOn[b] = inputActive_[b].load(std::memory_order_relaxed) && data.numInputs > b &&
+                 data.inputs != nullptr && data.inputs[b].channelBuffers32 != nullptr &&
+                 (b == 0 || data.inputs[b].numChannels >= channels);
+    if (b == 0) continue;
+    const int first = io.FirstInputChannel(b);
+    for (int c = 0; c < channels; ++c) plugin_->SetInputConnected(first + c, inputOn[b]);
+  }
 
   if (data.numSamples <= 0) return kResultOk;  // a flush: changes applied, nothing processed
   if (data.numOutputs < 1 || data.outputs == nullptr || data.outputs[0].channelBuffers32 == nullptr)
     return kResultOk;
-
-  const bool wide = data.symbolicSampleSize == kSample64;
-  const bool mainOn = mainInActive_.load(std::memory_order_relaxed) && data.numInputs > kMainIn &&
-                      data.inputs != nullptr && data.inputs[kMainIn].channelBuffers32 != nullptr;
-  AudioBusBuffers& out = data.outputs[0];
-  out.silenceFlags = 0;
-  if (wide) {
-    const double* in[4] = {};
-    double* outs[2] = {};
-    for (int c = 0; c < 2; ++c) {
-      if (mainOn && data.inputs[kMainIn].numChannels > c)
-        in[c] = data.inputs[kMainIn].channelBuffers64[c];
-      if (auxOn) in[2 + c] = data.inputs[kAuxIn].channelBuffers64[c];
-      if (out.numChannels > c) outs[c] = out.channelBuffers64[c];
-    }
-    plugin_->ProcessBuffers(in, 4, outs, 2, data.numSamples);
-  } else {
-    const float* in[4] = {};
-    float* outs[2] = {};
-    for (int c = 0; c < 2; ++c) {
-      if (mainOn && data.inputs[kMainIn].numChannels > c)
-        in[c] = data.inputs[kMainIn].channelBuffers32[c];
-      if (auxOn) in[2 + c] = data.inputs[kAuxIn].channelBuffers32[c];
-      if (out.numChannels > c) outs[c] = out.channelBuffers32[c];
-    }
-    plugin_->ProcessBuffers(in, 4, outs, 2, data.numSamples);
-  }
+  if (data.symbolicSampleSize == kSample64)
+    ProcessBuses<double>(data, inputOn);
+  else
+    ProcessBuses<float>(data, inputOn);
   return kResultOk;
+}
+
+template <typename Sample>
+void Vst3Effect::ProcessBuses(ProcessData& data, const bool* inputOn) {
+  constexpr int kMaxChannels = BlockAdapter::kMaxChannels;
+  const ChannelIOConfig& io = Layout();
+  const Sample* in[kMaxChannels] = {};
+  Sample* out[kMaxChannels] = {};
+  for (int b = 0; b < getBusCount(kAudio, kInput); ++b) {
+    if (!inputOn[b]) continue;
+    const AudioBusBuffers& bus = data.inputs[b];
+    const int first = io.FirstInputChannel(b);
+    for (int c = 0; c < io.inputBuses[static_cast<size_t>(b)].channels; ++c)
+      if (bus.numChannels > c && first + c < kMaxChannels)
+        in[first + c] = ChannelsOf<Sample>(bus)[c];
+  }
+  for (int b = 0; b < getBusCount(kAudio, kOutput) && b < data.numOutputs; ++b) {
+    AudioBusBuffers& bus = data.outputs[b];
+    if (bus.channelBuffers32 == nullptr) continue;
+    bus.silenceFlags = 0;
+    const int first = io.FirstOutputChannel(b);
+    for (int c = 0; c < io.outputBuses[static_cast<size_t>(b)].channels; ++c)
+      if (bus.numChannels > c && first + c < kMaxChannels)
+        out[first + c] = ChannelsOf<Sample>(bus)[c];
+  }
+  plugin_->ProcessBuffers(in, std::min(io.NumInputChannels(), kMaxChannels), out,
+                          std::min(io.NumOutputChannels(), kMaxChannels), data.numSamples);
 }
 
 uint32 Vst3Effect::getTailSamples() {
@@ -512,6 +596,9 @@ tresult Vst3Effect::setParamNormalized(ParamID id, ParamValue value) {
     return kResultOk;
   }
   if (id == kPresetParamId && plugin_->NumPresets() > 0) {
+    // The values change at once; the host hears of them at the next idle tick, as it may not
+    // be told of a change from inside this call.
+    std::lock_guard<std::recursive_mutex> lock(mainMutex_);
     RecallProgram(static_cast<int>(normalizedParamToPlain(id, value)));
     return kResultOk;
   }
@@ -532,11 +619,51 @@ void Vst3Effect::OnIdleTimer() {
   if (pending >= 0) RecallProgram(pending);
 }
 
+void Vst3Effect::RunIdleTick(const std::function<void()>& tick) {
+  {
+    std::lock_guard<std::recursive_mutex> lock(mainMutex_);
+    OnIdleTimer();
+    if (tick) tick();
+  }
+  FlushHostNotifications();
+}
+
+void Vst3Effect::FlushHostNotifications() {
+  const int32 flags = pendingRestart_.exchange(0);
+  const bool dirty = pendingDirty_.exchange(false);
+  if (flags == 0 && !dirty) return;
+  IComponentHandler* handler = nullptr;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mainMutex_);
+    handler = handler_;
+    if (handler == nullptr) return;  // nobody to tell: a handler set later reads everything anew
+    handler->addRef();
+  }
+  if (flags != 0) handler->restartComponent(flags);
+  if (dirty) {
+    IComponentHandler2* handler2 = nullptr;
+    if (handler->queryInterface(IComponentHandler2::iid.bytes,
+                                reinterpret_cast<void**>(&handler2)) == kResultOk &&
+        handler2) {
+      handler2->setDirty(1);
+      handler2->release();
+    }
+  }
+  handler->release();
+}
+
 tresult Vst3Effect::setComponentHandler(IComponentHandler* handler) {
-  if (handler == handler_) return kResultOk;
-  if (handler) handler->addRef();
-  if (handler_) handler_->release();
-  handler_ = handler;
+  {
+    std::lock_guard<std::recursive_mutex> lock(mainMutex_);
+    if (handler == handler_) return kResultOk;
+    if (handler) handler->addRef();
+    if (handler_) handler_->release();
+    handler_ = handler;
+  }
+  // Some Linux hosts offer their run loop only here; a tick of the old handler's loop moves.
+  if (initialised_ &&
+      (tickSource_ == TickSource::kHandler || tickSource_ == TickSource::kOwnThread))
+    ChooseIdleTimer();
   return kResultOk;
 }
 
@@ -658,27 +785,21 @@ void Vst3Effect::EndParamEdit(int index) {
   if (handler_) handler_->endEdit(static_cast<ParamID>(index));
 }
 
+// The three below only gather: FlushHostNotifications tells the host at the next idle tick.
+
 void Vst3Effect::LatencyChanged(int samples) {
   // Hosts restart processing on this, so only a real change is announced.
-  if (samples == reportedLatency_) return;
-  reportedLatency_ = samples;
-  if (handler_) handler_->restartComponent(kLatencyChanged);
+  if (reportedLatency_.exchange(samples) == samples) return;
+  pendingRestart_.fetch_or(kLatencyChanged);
 }
 
 void Vst3Effect::AllParamValuesChanged() {
   restartSent_ = true;
-  if (handler_) handler_->restartComponent(kParamValuesChanged);
+  pendingRestart_.fetch_or(kParamValuesChanged);
 }
 
 void Vst3Effect::MarkDirty() {
-  if (handler_ == nullptr) return;
-  IComponentHandler2* handler2 = nullptr;
-  if (handler_->queryInterface(IComponentHandler2::iid.bytes,
-                               reinterpret_cast<void**>(&handler2)) == kResultOk &&
-      handler2) {
-    handler2->setDirty(1);
-    handler2->release();
-  }
+  pendingDirty_.store(true);
 }
 
 }  // namespace kestin::framework::vst3

@@ -3,12 +3,20 @@
 // once (a single-component effect) around a format-neutral plug-in object, which it owns.
 // Protocol only: buses, arrangements, set-up, the per-block road from host buffers and parameter
 // queues to the plug-in, parameter information and the program list, state streams, the host's
-// component handler, and the idle timer on the host's UI thread.
+// component handler, and the idle timer.
 // Threads, as the format defines them: process on the host's audio thread (allocates nothing,
 // takes no lock); getParamNormalized from any thread; everything else on the host's UI thread.
+// On Linux the idle tick may run on a thread of the module's own (a host that offers no run
+// loop): every UI-thread call that touches the plug-in's state and every tick then hold one
+// main-thread lock, never taken on the audio thread.
+// The host hears of restarts and dirty state only from the idle tick, after that lock is
+// released: never from inside one of its own calls (a host may hold a lock of its own across a
+// call into the plug-in and take it again in restartComponent).
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -41,6 +49,9 @@ class Vst3Effect : public sdk::IComponent,
   // Scratch is sized for at most this many frames; longer host blocks are processed in pieces,
   // so an absurd announced maximum costs no memory.
   static constexpr int kMaxPreparedBlock = 1 << 16;
+  // Buses per side offered to the host; the plug-in's layout (its first channel configuration)
+  // beyond this is not.
+  static constexpr int kMaxBuses = 8;
 
   // Takes the plug-in; reference count 1 for the creator.
   explicit Vst3Effect(std::unique_ptr<PluginBase> plugin);
@@ -162,9 +173,22 @@ class Vst3Effect : public sdk::IComponent,
   void AllParamValuesChanged() override;
   void MarkDirty() override;
 
-  // The idle timer's tick as the host's UI loop gives it: a program change that arrived through
-  // the audio queues, then the plug-in's idle hook.
+  // What the idle timer runs before the plug-in's idle hook: a program change that arrived
+  // through the audio queues.
   void OnIdleTimer();
+  // One whole tick as the timers run it: under the main-thread lock OnIdleTimer and tick, then,
+  // outside it, FlushHostNotifications.
+  void RunIdleTick(const std::function<void()>& tick);
+  // Tells the host what is pending: one restartComponent with every flag gathered, then the
+  // dirty mark. Never call it from inside a host call.
+  void FlushHostNotifications();
+  // The view's frame once a view exists, null when it goes (Linux): its run loop replaces our
+  // own tick thread while the view lives.
+  void UseViewFrame(sdk::FUnknown* frame);
+
+  // Where the idle tick comes from (Linux; Windows always uses the thread timer).
+  enum class TickSource { kNone, kContext, kHandler, kViewFrame, kOwnThread, kThreadTimer };
+  TickSource GetTickSource() const { return tickSource_; }
 
  protected:
   // The controller's parameter list: the plug-in's parameters by index, then "Preset".
@@ -183,10 +207,22 @@ class Vst3Effect : public sdk::IComponent,
   bool HostIsWaveLab() const { return hostIsWaveLab_; }
   // The program-change parameter's recall (UI thread).
   void RecallProgram(int index);
+  // The lock every UI-thread call holds while it touches the plug-in (see the top).
+  std::recursive_mutex& MainLock() { return mainMutex_; }
 
  private:
   void BuildParamList();
-  void StartIdleTimer(sdk::FUnknown* context);
+  // Linux: the first run loop among the context, the handler and the view's frame, else our own
+  // thread. Call without the main-thread lock (a replaced timer thread is joined).
+  void ChooseIdleTimer();
+  bool UseRunLoopOf(sdk::FUnknown* object, TickSource source);
+  // The plug-in's bus layout: its first channel configuration (empty when it has none).
+  const ChannelIOConfig& Layout() const;
+  const std::vector<BusInfo>& Buses(sdk::BusDirection dir) const;
+  // One block's host buffers to the plug-in's channels; inputOn tells which input buses carry
+  // the host's signal. Audio thread.
+  template <typename Sample>
+  void ProcessBuses(sdk::ProcessData& data, const bool* inputOn);
 
   std::unique_ptr<PluginBase> plugin_;
   std::atomic<sdk::uint32> refs_{1};
@@ -197,15 +233,19 @@ class Vst3Effect : public sdk::IComponent,
   bool hostIsWaveLab_ = false;
   bool initialised_ = false;
 
-  std::atomic<bool> mainInActive_{true};
-  std::atomic<bool> auxActive_{false};
-  std::atomic<bool> outActive_{true};
+  // Bus activation as the host sets it: the main buses start active, auxiliary ones not.
+  std::atomic<bool> inputActive_[kMaxBuses] = {};
+  std::atomic<bool> outputActive_[kMaxBuses] = {};
   int sampleSize_ = sdk::kSample32;
-  int reportedLatency_ = 0;
+  std::atomic<int> reportedLatency_{0};
   // The host's UI thread (the one that initialised us): a setProcessing(false) from any other
   // thread is the audio thread's and gets only the realtime part of the reset.
   std::thread::id uiThread_ = std::this_thread::get_id();
   bool restartSent_ = false;
+  std::recursive_mutex mainMutex_;
+  TickSource tickSource_ = TickSource::kNone;  // UI thread
+  std::atomic<sdk::int32> pendingRestart_{0};  // restart flags not yet told to the host
+  std::atomic<bool> pendingDirty_{false};
   std::atomic<int> pendingProgram_{-1};  // written by process, taken by the idle tick
   std::atomic<int> currentProgram_{0};   // UI thread writes; getParamNormalized may read anywhere
 };

@@ -1,8 +1,11 @@
 #include "framework/vst3/vst3_idle_timer.h"
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 #include <utility>
 
 #if defined(_WIN32)
@@ -17,8 +20,8 @@ namespace {
 
 class RunLoopIdleTimer final : public IdleTimer {
  public:
-  RunLoopIdleTimer(sdk::linux_ui::IRunLoop* loop, std::function<void()> before)
-      : runLoop(loop), beforeTick(std::move(before)), handler(new Handler(this)) {
+  RunLoopIdleTimer(sdk::linux_ui::IRunLoop* loop, TickRunner run)
+      : runLoop(loop), runner(std::move(run)), handler(new Handler(this)) {
     runLoop->addRef();
   }
   ~RunLoopIdleTimer() override {
@@ -68,13 +71,11 @@ class RunLoopIdleTimer final : public IdleTimer {
   };
 
   void Fire() {
-    if (!tick) return;
-    if (beforeTick) beforeTick();
-    if (tick) tick();
+    if (tick) runner(tick);
   }
 
   sdk::linux_ui::IRunLoop* runLoop;
-  std::function<void()> beforeTick;
+  TickRunner runner;
   std::function<void()> tick;
   Handler* handler;  // one reference of our own
   bool registered = false;
@@ -83,7 +84,7 @@ class RunLoopIdleTimer final : public IdleTimer {
 #if defined(_WIN32)
 class ThreadIdleTimer final : public IdleTimer {
  public:
-  explicit ThreadIdleTimer(std::function<void()> before) : beforeTick(std::move(before)) {}
+  explicit ThreadIdleTimer(TickRunner run) : runner(std::move(run)) {}
   ~ThreadIdleTimer() override { Stop(); }
   void Start(std::function<void()> newTick) override {
     tick = std::move(newTick);
@@ -121,29 +122,81 @@ class ThreadIdleTimer final : public IdleTimer {
       auto it = Table().find(timerId);
       if (it != Table().end()) timer = it->second;
     }
-    if (timer != nullptr && timer->tick) {
-      if (timer->beforeTick) timer->beforeTick();
-      if (timer->tick) timer->tick();
-    }
+    if (timer != nullptr && timer->tick) timer->runner(timer->tick);
   }
 
-  std::function<void()> beforeTick;
+  TickRunner runner;
   std::function<void()> tick;
   UINT_PTR id = 0;
 };
 #endif
 
+// Ticks on a thread of its own. The tick function is copied under the timer's mutex and run
+// outside it. Stop joins the thread, so its caller must not hold the lock the runner takes.
+class OwnThreadIdleTimer final : public IdleTimer {
+ public:
+  explicit OwnThreadIdleTimer(TickRunner run) : runner(std::move(run)) {}
+  ~OwnThreadIdleTimer() override { Stop(); }
+  void Start(std::function<void()> newTick) override {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      tick = std::move(newTick);
+      stopping = false;
+    }
+    if (!thread.joinable()) thread = std::thread([this] { Run(); });
+  }
+  void Stop() override {
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      stopping = true;
+      tick = nullptr;
+    }
+    wake.notify_all();
+    if (thread.joinable() && thread.get_id() != std::this_thread::get_id()) thread.join();
+  }
+
+ private:
+  void Run() {
+    const auto period = std::chrono::milliseconds(kIdleTimerPeriodMs);
+    auto due = std::chrono::steady_clock::now() + period;
+    for (;;) {
+      std::function<void()> current;
+      {
+        std::unique_lock<std::mutex> lock(mutex);
+        if (wake.wait_until(lock, due, [this] { return stopping; })) return;
+        current = tick;
+      }
+      due += period;
+      // A late tick (a long state load under the lock) does not make up for the missed ones.
+      const auto now = std::chrono::steady_clock::now();
+      if (due < now) due = now + period;
+      if (current) runner(current);
+    }
+  }
+
+  TickRunner runner;
+  std::mutex mutex;
+  std::condition_variable wake;
+  std::function<void()> tick;  // under mutex
+  bool stopping = false;       // under mutex
+  std::thread thread;
+};
+
 }  // namespace
 
 #if defined(_WIN32)
-std::unique_ptr<IdleTimer> MakeThreadIdleTimer(std::function<void()> beforeTick) {
-  return std::make_unique<ThreadIdleTimer>(std::move(beforeTick));
+std::unique_ptr<IdleTimer> MakeThreadIdleTimer(TickRunner runner) {
+  return std::make_unique<ThreadIdleTimer>(std::move(runner));
 }
 #endif
 
 std::unique_ptr<IdleTimer> MakeRunLoopIdleTimer(sdk::linux_ui::IRunLoop* runLoop,
-                                                std::function<void()> beforeTick) {
-  return std::make_unique<RunLoopIdleTimer>(runLoop, std::move(beforeTick));
+                                                TickRunner runner) {
+  return std::make_unique<RunLoopIdleTimer>(runLoop, std::move(runner));
+}
+
+std::unique_ptr<IdleTimer> MakeOwnThreadIdleTimer(TickRunner runner) {
+  return std::make_unique<OwnThreadIdleTimer>(std::move(runner));
 }
 
 }  // namespace kestin::framework::vst3

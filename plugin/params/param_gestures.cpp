@@ -33,6 +33,7 @@ bool ParamGestures::ApplyChangedValues(std::span<const double> values) {
 }
 
 void ParamGestures::BeginEdits(std::vector<int32_t> indices) {
+  EndEdits();
   openEdits = std::move(indices);
   for (const int32_t index : openEdits) access->BeginEdit(index);
 }

@@ -26,12 +26,18 @@ struct ParamGestures {
   // applies the selected entries, unconstrained, with ApplyValues. Returns whether any was.
   bool ApplyChangedValues(std::span<const double> values);
 
-  // Takes over indices as the open gestures (earlier ones are dropped without closing them),
-  // then BeginEdit for each in order.
+  // Ends any gestures still open (a host that saw a begin must see its end), then takes over
+  // indices as the open gestures and sends BeginEdit for each in order.
   void BeginEdits(std::vector<int32_t> indices);
 
   // EndEdit for each open gesture in order, then none is open.
   void EndEdits();
+
+  // Gestures still open when the object goes (the editor closed mid-drag) are ended, so the
+  // host does not keep recording. The access must outlive this object.
+  ~ParamGestures() {
+    if (access != nullptr) EndEdits();
+  }
 };
 
 }  // namespace kestin::ui

@@ -14,7 +14,9 @@ using TSamples = int64;
 using SpeakerArrangement = uint64;
 inline constexpr SpeakerArrangement kSpeakerL = 1 << 0;
 inline constexpr SpeakerArrangement kSpeakerR = 1 << 1;
+inline constexpr SpeakerArrangement kSpeakerM = 1 << 19;
 inline constexpr SpeakerArrangement kStereo = kSpeakerL | kSpeakerR;
+inline constexpr SpeakerArrangement kMono = kSpeakerM;
 
 inline constexpr int32 kSample32 = 0;
 inline constexpr int32 kSample64 = 1;

@@ -1,5 +1,7 @@
 // The block kernels' two builds (SSE2, and the VEX encoding picked at run time where the
 // processor has AVX) give bit-identical samples and states in every kernel path.
+#include "dsp/kernel_isa.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>

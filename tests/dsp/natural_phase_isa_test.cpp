@@ -8,7 +8,7 @@
 #include <memory>
 #include <vector>
 
-#include "dsp/filter_kernels.h"
+#include "dsp/kernel_isa.h"
 #include "dsp/natural_phase.h"
 #include "tests/support/band_factory.h"
 #include "tests/support/signals.h"

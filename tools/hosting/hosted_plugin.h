@@ -20,6 +20,18 @@ struct ProcessConfig {
   bool sidechain = false;  // activate / connect the second stereo input
 };
 
+// Where a Linux VST3 host offers its run loop: on the context given to initialize, on the
+// component handler, or nowhere (headless hosts).
+enum class RunLoopPlace { kContext, kHandler, kNone };
+
+// How the host behaves beyond the format's rules (VST3; a CLAP plug-in ignores these).
+struct HostOptions {
+  RunLoopPlace runLoop = RunLoopPlace::kContext;
+  // One non-recursive lock across every call into the plug-in; a plug-in call back into the
+  // host from inside one is refused and counted (as a host that would deadlock there).
+  bool lockCalls = false;
+};
+
 struct HostParamInfo {
   std::uint32_t id = 0;
   std::string name;
@@ -64,15 +76,20 @@ class HostedPlugin {
   // What a host's UI loop does every 20 ms: timers, run loop, restart requests, parameter flushes.
   virtual void Idle() = 0;
 
+  // With HostOptions::lockCalls: how often the plug-in called the host from inside a call.
+  virtual int HostReentries() const { return 0; }
+
   virtual std::uint32_t LatencySamples() = 0;
   virtual std::uint32_t TailSamples() = 0;  // 0xFFFFFFFF: infinite
 };
 
 // Loads a module file or bundle (.vst3 folder or file, .clap file) and creates its first audio
 // effect. Null with a message in error when that fails.
-std::unique_ptr<HostedPlugin> OpenVst3(const std::string& path, std::string& error);
+std::unique_ptr<HostedPlugin> OpenVst3(const std::string& path, std::string& error,
+                                       const HostOptions& options = {});
 std::unique_ptr<HostedPlugin> OpenClap(const std::string& path, std::string& error);
 // Picks the format by the path's extension.
-std::unique_ptr<HostedPlugin> OpenModule(const std::string& path, std::string& error);
+std::unique_ptr<HostedPlugin> OpenModule(const std::string& path, std::string& error,
+                                         const HostOptions& options = {});
 
 }  // namespace kestin::host

@@ -39,7 +39,8 @@ bool HostedPlugin::FindParam(const std::string& nameOrId, std::uint32_t& id) {
   return false;
 }
 
-std::unique_ptr<HostedPlugin> OpenModule(const std::string& path, std::string& error) {
+std::unique_ptr<HostedPlugin> OpenModule(const std::string& path, std::string& error,
+                                         const HostOptions& options) {
   std::string lower = Lower(path);
   while (!lower.empty() && (lower.back() == '/' || lower.back() == '\\')) lower.pop_back();
   auto endsWith = [&](const std::string& tail) {
@@ -47,7 +48,8 @@ std::unique_ptr<HostedPlugin> OpenModule(const std::string& path, std::string& e
            lower.compare(lower.size() - tail.size(), tail.size(), tail) == 0;
   };
   if (endsWith(".clap")) return OpenClap(path, error);
-  if (endsWith(".vst3") || endsWith(".so") || endsWith(".dll")) return OpenVst3(path, error);
+  if (endsWith(".vst3") || endsWith(".so") || endsWith(".dll"))
+    return OpenVst3(path, error, options);
   error = "unknown module type (expected a .vst3 bundle or file, or a .clap file): " + path;
   return nullptr;
 }

@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <ostream>
+#include <thread>
 
 #include "tools/hosting/vst3_plugin.h"
 
@@ -104,20 +106,22 @@ int Vst3Module::FirstAudioEffect() const {
   return -1;
 }
 
-std::unique_ptr<HostedPlugin> OpenVst3(const std::string& path, std::string& error) {
+std::unique_ptr<HostedPlugin> OpenVst3(const std::string& path, std::string& error,
+                                       const HostOptions& options) {
   std::shared_ptr<Vst3Module> module = Vst3Module::Load(path, error);
   if (!module) return nullptr;
-  return Vst3Plugin::Create(module, -1, error);
+  return Vst3Plugin::Create(module, -1, error, options);
 }
 
 // ---- Vst3Plugin
 
 std::unique_ptr<Vst3Plugin> Vst3Plugin::Create(std::shared_ptr<Vst3Module> module, int classIndex,
-                                               std::string& error, bool offerRunLoop) {
+                                               std::string& error, const HostOptions& options) {
   std::unique_ptr<Vst3Plugin> p(new Vst3Plugin);
   p->module = module;
   p->context = std::make_unique<HostContext>();
-  p->context->offerRunLoop = offerRunLoop;
+  p->context->runLoop = options.runLoop;
+  p->context->lockCalls = options.lockCalls;
   IPluginFactory* factory = module->Factory();
   if (classIndex < 0) classIndex = module->FirstAudioEffect();
   PClassInfo info{};
@@ -125,14 +129,16 @@ std::unique_ptr<Vst3Plugin> Vst3Plugin::Create(std::shared_ptr<Vst3Module> modul
     error = "the module has no audio effect class";
     return nullptr;
   }
-  if (factory->createInstance(info.cid, IComponent::iid.bytes, p->component.Out()) != kResultOk ||
+  if (p->Call([&] {
+        return factory->createInstance(info.cid, IComponent::iid.bytes, p->component.Out());
+      }) != kResultOk ||
       !p->component) {
     p->component.Reset();
     error = "createInstance of the component failed";
     return nullptr;
   }
   FUnknown* hostUnknown = static_cast<IHostApplication*>(p->context.get());
-  if (p->component->initialize(hostUnknown) != kResultOk) {
+  if (p->Call([&] { return p->component->initialize(hostUnknown); }) != kResultOk) {
     error = "the component's initialize failed";
     return nullptr;
   }
@@ -141,11 +147,13 @@ std::unique_ptr<Vst3Plugin> Vst3Plugin::Create(std::shared_ptr<Vst3Module> modul
     p->singleComponent = true;
   } else {
     TUID controllerId{};
-    if (p->component->getControllerClassId(controllerId) == kResultOk &&
-        factory->createInstance(controllerId, IEditController::iid.bytes, p->controller.Out()) ==
-            kResultOk &&
+    if (p->Call([&] { return p->component->getControllerClassId(controllerId); }) == kResultOk &&
+        p->Call([&] {
+          return factory->createInstance(controllerId, IEditController::iid.bytes,
+                                         p->controller.Out());
+        }) == kResultOk &&
         p->controller) {
-      if (p->controller->initialize(hostUnknown) == kResultOk) {
+      if (p->Call([&] { return p->controller->initialize(hostUnknown); }) == kResultOk) {
         p->controllerInitialised = true;
       } else {
         p->controller.Reset();
@@ -157,13 +165,13 @@ std::unique_ptr<Vst3Plugin> Vst3Plugin::Create(std::shared_ptr<Vst3Module> modul
       p->componentPoint = QueryInterface<IConnectionPoint>(p->component.Get());
       p->controllerPoint = QueryInterface<IConnectionPoint>(p->controller.Get());
       if (p->componentPoint && p->controllerPoint) {
-        p->componentPoint->connect(p->controllerPoint.Get());
-        p->controllerPoint->connect(p->componentPoint.Get());
+        p->Call([&] { return p->componentPoint->connect(p->controllerPoint.Get()); });
+        p->Call([&] { return p->controllerPoint->connect(p->componentPoint.Get()); });
       }
       auto* state = new MemoryStream;
-      if (p->component->getState(state) == kResultOk) {
+      if (p->Call([&] { return p->component->getState(state); }) == kResultOk) {
         state->position = 0;
-        p->controller->setComponentState(state);
+        p->Call([&] { return p->controller->setComponentState(state); });
       }
       state->release();
     }
@@ -176,23 +184,23 @@ std::unique_ptr<Vst3Plugin> Vst3Plugin::Create(std::shared_ptr<Vst3Module> modul
   Vst3Plugin* raw = p.get();
   p->context->onPerformEdit = [raw](ParamID id, double value) { raw->QueueChange(id, value); };
   if (p->controller)
-    p->controller->setComponentHandler(static_cast<IComponentHandler*>(p->context.get()));
+    p->Call([&] { return p->controller->setComponentHandler(p->context->Handler()); });
   return p;
 }
 
 Vst3Plugin::~Vst3Plugin() {
   Deactivate();
-  if (controller) controller->setComponentHandler(nullptr);
+  if (controller) Call([&] { return controller->setComponentHandler(nullptr); });
   if (componentPoint && controllerPoint) {
-    componentPoint->disconnect(controllerPoint.Get());
-    controllerPoint->disconnect(componentPoint.Get());
+    Call([&] { return componentPoint->disconnect(controllerPoint.Get()); });
+    Call([&] { return controllerPoint->disconnect(componentPoint.Get()); });
   }
   componentPoint.Reset();
   controllerPoint.Reset();
-  if (controller && controllerInitialised) controller->terminate();
+  if (controller && controllerInitialised) Call([&] { return controller->terminate(); });
   controller.Reset();
   processor.Reset();
-  if (component) component->terminate();
+  if (component) Call([&] { return component->terminate(); });
   component.Reset();
   context.reset();
   module.reset();
@@ -204,12 +212,13 @@ void Vst3Plugin::QueueChange(ParamID id, double value) {
 }
 
 int Vst3Plugin::ParamCount() {
-  return controller ? controller->getParameterCount() : 0;
+  return controller ? Call([&] { return controller->getParameterCount(); }) : 0;
 }
 
 bool Vst3Plugin::GetParamInfo(int index, HostParamInfo& info) {
   ParameterInfo p{};
-  if (!controller || controller->getParameterInfo(index, p) != kResultOk) return false;
+  if (!controller || Call([&] { return controller->getParameterInfo(index, p); }) != kResultOk)
+    return false;
   info.id = p.id;
   info.name = Utf16ToUtf8(p.title);
   info.unit = Utf16ToUtf8(p.units);
@@ -228,8 +237,9 @@ bool Vst3Plugin::SetParamText(std::uint32_t id, const std::string& text, std::st
   std::vector<TChar> buffer(wide.begin(), wide.end());
   buffer.push_back(0);
   double normalized = 0.0;
-  if (!controller ||
-      controller->getParamValueByString(id, buffer.data(), normalized) != kResultOk) {
+  if (!controller || Call([&] {
+                       return controller->getParamValueByString(id, buffer.data(), normalized);
+                     }) != kResultOk) {
     error = "parameter " + std::to_string(id) + " does not accept the text \"" + text + "\"";
     return false;
   }
@@ -243,20 +253,21 @@ bool Vst3Plugin::SetParamValue(std::uint32_t id, double formatValue, std::string
   }
   // As a host's automation does: the controller gets the value now, the processor with the next
   // block.
-  controller->setParamNormalized(id, formatValue);
+  Call([&] { return controller->setParamNormalized(id, formatValue); });
   QueueChange(id, formatValue);
   return true;
 }
 
 bool Vst3Plugin::GetParamValue(std::uint32_t id, double& formatValue) {
   if (!controller) return false;
-  formatValue = controller->getParamNormalized(id);
+  formatValue = Call([&] { return controller->getParamNormalized(id); });
   return true;
 }
 
 bool Vst3Plugin::GetParamText(std::uint32_t id, double formatValue, std::string& text) {
   String128 buffer{};
-  if (!controller || controller->getParamStringByValue(id, formatValue, buffer) != kResultOk)
+  if (!controller ||
+      Call([&] { return controller->getParamStringByValue(id, formatValue, buffer); }) != kResultOk)
     return false;
   text = Utf16ToUtf8(buffer);
   return true;
@@ -266,7 +277,7 @@ ParamID Vst3Plugin::ProgramChangeParam(int& stepCount) {
   int n = ParamCount();
   for (int i = 0; i < n; ++i) {
     ParameterInfo p{};
-    if (controller->getParameterInfo(i, p) == kResultOk &&
+    if (Call([&] { return controller->getParameterInfo(i, p); }) == kResultOk &&
         (p.flags & ParameterInfo::kIsProgramChange)) {
       stepCount = p.stepCount;
       return p.id;
@@ -292,7 +303,7 @@ bool Vst3Plugin::SelectProgram(int index, std::string& error) {
 
 bool Vst3Plugin::SaveState(std::vector<std::uint8_t>& bytes, std::string& error) {
   ComPtr<MemoryStream> stream(new MemoryStream);
-  if (component->getState(stream.Get()) != kResultOk) {
+  if (Call([&] { return component->getState(stream.Get()); }) != kResultOk) {
     error = "getState failed";
     return false;
   }
@@ -302,13 +313,13 @@ bool Vst3Plugin::SaveState(std::vector<std::uint8_t>& bytes, std::string& error)
 
 bool Vst3Plugin::LoadState(const std::vector<std::uint8_t>& bytes, std::string& error) {
   ComPtr<MemoryStream> stream(new MemoryStream(bytes));
-  if (component->setState(stream.Get()) != kResultOk) {
+  if (Call([&] { return component->setState(stream.Get()); }) != kResultOk) {
     error = "setState rejected the state";
     return false;
   }
   if (!singleComponent && controller) {
     stream->position = 0;
-    controller->setComponentState(stream.Get());
+    Call([&] { return controller->setComponentState(stream.Get()); });
   }
   return true;
 }
@@ -318,11 +329,11 @@ bool Vst3Plugin::Activate(const ProcessConfig& cfg, std::string& error) {
   config = cfg;
   auto collect = [&](BusDirection dir, std::vector<HostBus>& buses) {
     buses.clear();
-    int32 n = component->getBusCount(kAudio, dir);
+    int32 n = Call([&] { return component->getBusCount(kAudio, dir); });
     for (int32 i = 0; i < n; ++i) {
       BusInfo info{};
       HostBus bus;
-      if (component->getBusInfo(kAudio, dir, i, info) == kResultOk) {
+      if (Call([&] { return component->getBusInfo(kAudio, dir, i, info); }) == kResultOk) {
         bus.channels = info.channelCount;
         bus.aux = info.busType == kAux;
       }
@@ -333,28 +344,32 @@ bool Vst3Plugin::Activate(const ProcessConfig& cfg, std::string& error) {
   collect(kOutput, outBuses);
   // Ask for stereo everywhere; a plug-in that refuses keeps its own arrangement.
   std::vector<SpeakerArrangement> ins(inBuses.size(), kStereo), outs(outBuses.size(), kStereo);
-  if (processor->setBusArrangements(ins.data(), static_cast<int32>(ins.size()), outs.data(),
-                                    static_cast<int32>(outs.size())) == kResultOk) {
+  if (Call([&] {
+        return processor->setBusArrangements(ins.data(), static_cast<int32>(ins.size()),
+                                             outs.data(), static_cast<int32>(outs.size()));
+      }) == kResultOk) {
     for (auto& b : inBuses) b.channels = 2;
     for (auto& b : outBuses) b.channels = 2;
   }
   for (std::size_t i = 0; i < inBuses.size(); ++i) {
     bool on = i == 0 || (inBuses[i].aux && cfg.sidechain && i == 1);
     inBuses[i].active = on;
-    component->activateBus(kAudio, kInput, static_cast<int32>(i), on ? 1 : 0);
+    Call([&] { return component->activateBus(kAudio, kInput, static_cast<int32>(i), on ? 1 : 0); });
   }
   for (std::size_t i = 0; i < outBuses.size(); ++i) {
     outBuses[i].active = i == 0;
-    component->activateBus(kAudio, kOutput, static_cast<int32>(i), i == 0 ? 1 : 0);
+    Call([&] {
+      return component->activateBus(kAudio, kOutput, static_cast<int32>(i), i == 0 ? 1 : 0);
+    });
   }
   int32 sampleSize = cfg.precision == Precision::k64 ? kSample64 : kSample32;
-  if (processor->canProcessSampleSize(sampleSize) != kResultOk) {
+  if (Call([&] { return processor->canProcessSampleSize(sampleSize); }) != kResultOk) {
     error = "the plug-in cannot process " + std::string(sampleSize == kSample64 ? "64" : "32") +
             "-bit samples";
     return false;
   }
   ProcessSetup setup{kRealtime, sampleSize, cfg.maxBlockFrames, cfg.sampleRate};
-  if (processor->setupProcessing(setup) != kResultOk) {
+  if (Call([&] { return processor->setupProcessing(setup); }) != kResultOk) {
     error = "setupProcessing failed";
     return false;
   }
@@ -380,11 +395,12 @@ bool Vst3Plugin::Activate(const ProcessConfig& cfg, std::string& error) {
   };
   prepare(inBuses, inBuffers);
   prepare(outBuses, outBuffers);
-  if (component->setActive(1) != kResultOk) {
+  if (Call([&] { return component->setActive(1); }) != kResultOk) {
     error = "setActive failed";
     return false;
   }
-  processor->setProcessing(1);  // optional for plug-ins; a refusal is not an error
+  // Optional for plug-ins; a refusal is not an error.
+  Call([&] { return processor->setProcessing(1); });
   processContext = ProcessContext{};
   processContext.sampleRate = cfg.sampleRate;
   processContext.tempo = 120.0;
@@ -396,8 +412,8 @@ bool Vst3Plugin::Activate(const ProcessConfig& cfg, std::string& error) {
 
 void Vst3Plugin::Deactivate() {
   if (!active) return;
-  processor->setProcessing(0);
-  component->setActive(0);
+  Call([&] { return processor->setProcessing(0); });
+  Call([&] { return component->setActive(0); });
   active = false;
 }
 
@@ -498,15 +514,18 @@ void Vst3Plugin::Idle() {
   if (!pump() && MsgWaitForMultipleObjects(0, nullptr, FALSE, 40, QS_TIMER) == WAIT_OBJECT_0)
     pump();
 #else
-  context->RunTimers(20.0);
+  if (context->runLoop == RunLoopPlace::kNone)
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a plug-in's own timers tick
+  else
+    context->RunTimers(20.0);
 #endif
 }
 
 std::uint32_t Vst3Plugin::LatencySamples() {
-  return processor->getLatencySamples();
+  return Call([&] { return processor->getLatencySamples(); });
 }
 std::uint32_t Vst3Plugin::TailSamples() {
-  return processor->getTailSamples();
+  return Call([&] { return processor->getTailSamples(); });
 }
 
 void Vst3Plugin::PrintInfo(std::ostream& out) {

@@ -274,7 +274,7 @@ tresult HostContext::queryInterface(const TUID queriedId, void** obj) {
     *obj = static_cast<IComponentHandler*>(this);
   } else if (SameUid(queriedId, IComponentHandler2::iid)) {
     *obj = static_cast<IComponentHandler2*>(this);
-  } else if (SameUid(queriedId, linux_ui::IRunLoop::iid) && offerRunLoop) {
+  } else if (SameUid(queriedId, linux_ui::IRunLoop::iid) && runLoop == RunLoopPlace::kContext) {
 #if defined(_WIN32)
     return kNoInterface;  // Windows hosts have no run loop; plug-ins use the thread's messages
 #else
@@ -308,20 +308,51 @@ tresult HostContext::createInstance(TUID cid, TUID wantedId, void** obj) {
   return kNoInterface;
 }
 
+HostContext::PluginCall::PluginCall(HostContext& c) : context(c) {
+  if (!context.lockCalls) return;
+  context.callMutex.lock();
+  context.callOwner.store(std::this_thread::get_id());
+}
+
+HostContext::PluginCall::~PluginCall() {
+  if (!context.lockCalls) return;
+  context.callOwner.store(std::thread::id());
+  context.callMutex.unlock();
+}
+
+bool HostContext::EnterHostCall(const char* what, std::unique_lock<std::mutex>& lock) {
+  if (!lockCalls) return true;
+  if (callOwner.load() == std::this_thread::get_id()) {
+    ++reentries;
+    if (onReentry) onReentry(std::string(what) + " called from inside a call into the plug-in");
+    return false;
+  }
+  lock = std::unique_lock<std::mutex>(callMutex);  // another thread's plug-in call ends first
+  return true;
+}
+
 tresult HostContext::beginEdit(ParamID) {
+  std::unique_lock<std::mutex> lock;
+  if (!EnterHostCall("beginEdit", lock)) return kResultFalse;
   ++beginEdits;
   return kResultOk;
 }
 tresult HostContext::performEdit(ParamID id, ParamValue valueNormalized) {
+  std::unique_lock<std::mutex> lock;
+  if (!EnterHostCall("performEdit", lock)) return kResultFalse;
   ++performEdits;
   if (onPerformEdit) onPerformEdit(id, valueNormalized);
   return kResultOk;
 }
 tresult HostContext::endEdit(ParamID) {
+  std::unique_lock<std::mutex> lock;
+  if (!EnterHostCall("endEdit", lock)) return kResultFalse;
   ++endEdits;
   return kResultOk;
 }
 tresult HostContext::restartComponent(int32 flags) {
+  std::unique_lock<std::mutex> lock;
+  if (!EnterHostCall("restartComponent", lock)) return kResultFalse;
   ++restartCount;
   lastRestartFlags = flags;
   if (flags & kLatencyChanged) ++latencyRestarts;
@@ -329,6 +360,8 @@ tresult HostContext::restartComponent(int32 flags) {
   return kResultOk;
 }
 tresult HostContext::setDirty(TBool state) {
+  std::unique_lock<std::mutex> lock;
+  if (!EnterHostCall("setDirty", lock)) return kResultFalse;
   if (state) ++dirtyMarks;
   return kResultOk;
 }
@@ -374,6 +407,68 @@ void HostContext::RunTimers(double elapsedMs) {
                              [&](const Timer& x) { return x.handler == t.handler; });
     if (still) t.handler->onTimer();
   }
+}
+
+// ---- HostHandler
+
+tresult HostHandler::queryInterface(const TUID queriedId, void** obj) {
+  if (obj == nullptr) return kInvalidArgument;
+  *obj = nullptr;
+  if (SameUid(queriedId, FUnknown::iid) || SameUid(queriedId, IComponentHandler::iid)) {
+    *obj = static_cast<IComponentHandler*>(this);
+  } else if (SameUid(queriedId, IComponentHandler2::iid)) {
+    *obj = static_cast<IComponentHandler2*>(this);
+  } else if (SameUid(queriedId, linux_ui::IRunLoop::iid) &&
+             context.runLoop == RunLoopPlace::kHandler) {
+#if defined(_WIN32)
+    return kNoInterface;
+#else
+    *obj = static_cast<linux_ui::IRunLoop*>(this);
+#endif
+  } else {
+    return kNoInterface;
+  }
+  addRef();
+  return kResultOk;
+}
+// Counted with the context's references: one count shows what the plug-in still holds.
+uint32 HostHandler::addRef() {
+  return context.addRef();
+}
+uint32 HostHandler::release() {
+  return context.release();
+}
+tresult HostHandler::beginEdit(ParamID id) {
+  return context.beginEdit(id);
+}
+tresult HostHandler::performEdit(ParamID id, ParamValue valueNormalized) {
+  return context.performEdit(id, valueNormalized);
+}
+tresult HostHandler::endEdit(ParamID id) {
+  return context.endEdit(id);
+}
+tresult HostHandler::restartComponent(int32 flags) {
+  return context.restartComponent(flags);
+}
+tresult HostHandler::setDirty(TBool state) {
+  return context.setDirty(state);
+}
+tresult HostHandler::requestOpenEditor(FIDString name) {
+  return context.requestOpenEditor(name);
+}
+tresult HostHandler::registerEventHandler(linux_ui::IEventHandler* handler,
+                                          linux_ui::FileDescriptor fd) {
+  return context.registerEventHandler(handler, fd);
+}
+tresult HostHandler::unregisterEventHandler(linux_ui::IEventHandler* handler) {
+  return context.unregisterEventHandler(handler);
+}
+tresult HostHandler::registerTimer(linux_ui::ITimerHandler* handler,
+                                   linux_ui::TimerInterval milliseconds) {
+  return context.registerTimer(handler, milliseconds);
+}
+tresult HostHandler::unregisterTimer(linux_ui::ITimerHandler* handler) {
+  return context.unregisterTimer(handler);
 }
 
 }  // namespace kestin::host

@@ -10,9 +10,11 @@
 #include <map>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "sdk/vst3/vst3.h"
+#include "tools/hosting/hosted_plugin.h"
 
 namespace kestin::host {
 
@@ -168,9 +170,47 @@ class HostParamChanges final : public vst3::IParameterChanges {
   int used = 0;
 };
 
-// The host context given to initialize and as component handler: application name, message
-// creation, edits and restarts from the plug-in (counted for tests), dirty marks and, on Linux,
-// a run loop whose timers RunTimers fires.
+class HostContext;
+
+// The component handler the host sets on the controller: a separate object from the context (so
+// that the run loop can be offered on one and not the other), which hands every call to the
+// context.
+class HostHandler final : public vst3::IComponentHandler,
+                          public vst3::IComponentHandler2,
+                          public vst3::linux_ui::IRunLoop {
+ public:
+  explicit HostHandler(HostContext& owner) : context(owner) {}
+  vst3::tresult KESTIN_VST3_CALL queryInterface(const vst3::TUID queriedId, void** obj) override;
+  vst3::uint32 KESTIN_VST3_CALL addRef() override;
+  vst3::uint32 KESTIN_VST3_CALL release() override;
+  vst3::tresult KESTIN_VST3_CALL beginEdit(vst3::ParamID id) override;
+  vst3::tresult KESTIN_VST3_CALL performEdit(vst3::ParamID id,
+                                             vst3::ParamValue valueNormalized) override;
+  vst3::tresult KESTIN_VST3_CALL endEdit(vst3::ParamID id) override;
+  vst3::tresult KESTIN_VST3_CALL restartComponent(vst3::int32 flags) override;
+  vst3::tresult KESTIN_VST3_CALL setDirty(vst3::TBool state) override;
+  vst3::tresult KESTIN_VST3_CALL requestOpenEditor(vst3::FIDString name) override;
+  vst3::tresult KESTIN_VST3_CALL startGroupEdit() override { return vst3::kResultOk; }
+  vst3::tresult KESTIN_VST3_CALL finishGroupEdit() override { return vst3::kResultOk; }
+  vst3::tresult KESTIN_VST3_CALL registerEventHandler(vst3::linux_ui::IEventHandler* handler,
+                                                      vst3::linux_ui::FileDescriptor fd) override;
+  vst3::tresult KESTIN_VST3_CALL
+  unregisterEventHandler(vst3::linux_ui::IEventHandler* handler) override;
+  vst3::tresult KESTIN_VST3_CALL registerTimer(vst3::linux_ui::ITimerHandler* handler,
+                                               vst3::linux_ui::TimerInterval milliseconds) override;
+  vst3::tresult KESTIN_VST3_CALL unregisterTimer(vst3::linux_ui::ITimerHandler* handler) override;
+
+ private:
+  HostContext& context;
+};
+
+// The host context given to initialize: application name, message creation, edits and restarts
+// from the plug-in (counted for tests), dirty marks and, on Linux, a run loop whose timers
+// RunTimers fires, offered where runLoop says. Its handler() is the component handler.
+// With lockCalls it behaves as a host that holds one non-recursive lock across every call into
+// the plug-in (PluginCall): a call from the plug-in into the host on the thread that holds it is
+// a re-entry, which such a host would deadlock on; here it is counted, reported through
+// onReentry and refused.
 class HostContext final : public vst3::IHostApplication,
                           public vst3::IComponentHandler,
                           public vst3::IComponentHandler2,
@@ -213,7 +253,27 @@ class HostContext final : public vst3::IHostApplication,
   void RunTimers(double elapsedMs);
   std::size_t TimerCount() const { return timers.size(); }
 
-  bool offerRunLoop = true;  // Linux: answer IRunLoop queries
+  // Held (with lockCalls) for the length of one call into the plug-in.
+  class PluginCall {
+   public:
+    explicit PluginCall(HostContext& context);
+    ~PluginCall();
+    PluginCall(const PluginCall&) = delete;
+    PluginCall& operator=(const PluginCall&) = delete;
+
+   private:
+    HostContext& context;
+  };
+  // A plug-in call into the host: false (a re-entry, refused) when this thread is inside a
+  // PluginCall; otherwise lock holds the call lock until the host call ends.
+  bool EnterHostCall(const char* what, std::unique_lock<std::mutex>& lock);
+
+  vst3::IComponentHandler* Handler() { return &handlerObject; }
+
+  RunLoopPlace runLoop = RunLoopPlace::kContext;  // Linux: who answers IRunLoop queries
+  bool lockCalls = false;
+  std::function<void(const std::string&)> onReentry;
+  std::atomic<int> reentries{0};
   std::function<void(vst3::ParamID, double)> onPerformEdit;
   std::atomic<int> restartCount{0};
   std::atomic<int> latencyRestarts{0};
@@ -230,6 +290,9 @@ class HostContext final : public vst3::IHostApplication,
   };
   std::vector<Timer> timers;
   double clockMs = 0.0;
+  HostHandler handlerObject{*this};
+  std::mutex callMutex;
+  std::atomic<std::thread::id> callOwner{};
 };
 
 }  // namespace kestin::host

@@ -49,7 +49,7 @@ class Vst3Plugin final : public HostedPlugin {
  public:
   // Creates class classIndex (or the first audio effect when -1) of a loaded module.
   static std::unique_ptr<Vst3Plugin> Create(std::shared_ptr<Vst3Module> module, int classIndex,
-                                            std::string& error, bool offerRunLoop = true);
+                                            std::string& error, const HostOptions& options = {});
   ~Vst3Plugin() override;
 
   std::string FormatName() const override { return "VST3"; }
@@ -68,6 +68,7 @@ class Vst3Plugin final : public HostedPlugin {
   bool Process(const double* const in[2], const double* const aux[2], double* const out[2],
                int frames, std::string& error) override;
   void Idle() override;
+  int HostReentries() const override { return context->reentries.load(); }
   std::uint32_t LatencySamples() override;
   std::uint32_t TailSamples() override;
 
@@ -90,6 +91,12 @@ class Vst3Plugin final : public HostedPlugin {
  private:
   Vst3Plugin() = default;
   void QueueChange(vst3::ParamID id, double value);
+  // One call into the plug-in, under the host's call lock when the options ask for one.
+  template <class F>
+  auto Call(F&& f) {
+    HostContext::PluginCall call(*context);
+    return f();
+  }
   vst3::ParamID ProgramChangeParam(int& stepCount);
 
   std::shared_ptr<Vst3Module> module;

@@ -5,6 +5,10 @@
 //               [--program N] [--load-state FILE] [--save-state FILE] [--aux FILE.wav]
 //               [--block N] [--precision 32|64] [--rate HZ]
 //               [--in IN.wav | --signal KIND [--seconds S] [--level DBFS]] [--out OUT.wav]
+//               [--run-loop context|handler|none] [--host-lock]
+// --run-loop says where a Linux VST3 host offers its run loop (none: headless hosts, which then
+// idle on real time); --host-lock holds one non-recursive lock across every call into the
+// plug-in, as some hosts do, and fails when the plug-in calls the host from inside one.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -35,7 +39,7 @@ int Usage(const std::string& why) {
       "         [--block N] [--precision 32|64] [--rate HZ]\n"
       "         [--in IN.wav | --signal sine:HZ|sweep|white|pink|impulse [--seconds S] [--level "
       "DBFS]]\n"
-      "         [--out OUT.wav]\n");
+      "         [--out OUT.wav] [--run-loop context|handler|none] [--host-lock]\n");
   return 2;
 }
 
@@ -89,6 +93,7 @@ int main(int argc, char** argv) {
   bool wide = true, precisionGiven = false, rateGiven = false, signalOptions = false;
   std::string loadState, saveState, auxPath, inPath, outPath, signalText;
   kestin::tools::SignalDescription signal;
+  kestin::host::HostOptions hostOptions;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
     auto next = [&](const char* name) -> std::string {
@@ -107,7 +112,19 @@ int main(int argc, char** argv) {
       return std::make_pair(text.substr(0, eq), text.substr(eq + 1));
     };
     double v = 0;
-    if (arg == "--list") {
+    if (arg == "--run-loop") {
+      const std::string place = next("--run-loop");
+      if (place == "context")
+        hostOptions.runLoop = kestin::host::RunLoopPlace::kContext;
+      else if (place == "handler")
+        hostOptions.runLoop = kestin::host::RunLoopPlace::kHandler;
+      else if (place == "none")
+        hostOptions.runLoop = kestin::host::RunLoopPlace::kNone;
+      else
+        return Usage("--run-loop takes context, handler or none");
+    } else if (arg == "--host-lock") {
+      hostOptions.lockCalls = true;
+    } else if (arg == "--list") {
       list = true;
     } else if (arg == "--set") {
       textSets.push_back(splitAssign(next("--set"), "--set"));
@@ -159,7 +176,7 @@ int main(int argc, char** argv) {
     return Usage("--seconds and --level describe a generated --signal");
 
   std::string error;
-  std::unique_ptr<HostedPlugin> plugin = kestin::host::OpenModule(modulePath, error);
+  std::unique_ptr<HostedPlugin> plugin = kestin::host::OpenModule(modulePath, error, hostOptions);
   if (!plugin) {
     std::fprintf(stderr, "kestin-host: %s\n", error.c_str());
     return 1;
@@ -296,6 +313,11 @@ int main(int argc, char** argv) {
     if (!kestin::host::WriteWav(outPath, result, error))
       return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
     std::printf("wrote %s\n", outPath.c_str());
+  }
+  if (const int reentries = plugin->HostReentries(); reentries > 0) {
+    std::fprintf(stderr, "kestin-host: the plug-in called the host %d times from inside a call\n",
+                 reentries);
+    return 1;
   }
   return 0;
 }

@@ -435,4 +435,76 @@ TEST_F(WrapperTest, EditsLeftWhenProcessingStopsAreFlushed) {
   EXPECT_DOUBLE_EQ(out[1].value, 0.3);
 }
 
+// A mono plug-in with a mono side-chain: out = main + 10 x side-chain.
+class MonoTiny final : public PluginBase {
+ public:
+  static PluginConfig Config() {
+    PluginConfig c;
+    c.channelIO = "1.1-1";
+    return c;
+  }
+  MonoTiny() : PluginBase(Config()) {}
+  void ProcessAudioBlock(const double* const* in, double* const* out, int frames) override {
+    sidechainConnected = IsInputConnected(1);
+    for (int i = 0; i < frames; ++i) out[0][i] = in[0][i] + 10.0 * in[1][i];
+  }
+  bool sidechainConnected = false;
+};
+
+TEST(ClapWrapperLayout, PortsAndChannelsFollowThePluginsLayout) {
+  clap_host_t host{};
+  host.clap_version = kClapVersion;
+  auto owned = std::make_unique<MonoTiny>();
+  MonoTiny* mono = owned.get();
+  auto* wrapper = new ClapPlugin(std::move(owned), &kTinyDescriptor, &host);
+  const clap_plugin_t* plugin = wrapper->Record();
+  ASSERT_TRUE(plugin->init(plugin));
+  const auto* ports = static_cast<const clap_plugin_audio_ports_t*>(
+      plugin->get_extension(plugin, CLAP_EXT_AUDIO_PORTS));
+  ASSERT_NE(ports, nullptr);
+  EXPECT_EQ(ports->count(plugin, true), 2u);
+  EXPECT_EQ(ports->count(plugin, false), 1u);
+  struct Port {
+    bool input;
+    std::uint32_t index;
+    const char* name;
+  } expected[] = {{true, 0, "Main"}, {true, 1, "Aux"}, {false, 0, "Output"}};
+  for (const Port& e : expected) {
+    clap_audio_port_info_t info{};
+    ASSERT_TRUE(ports->get(plugin, e.index, e.input, &info));
+    EXPECT_STREQ(info.name, e.name);
+    EXPECT_EQ(info.channel_count, 1u);
+    EXPECT_STREQ(info.port_type, CLAP_PORT_MONO);
+  }
+
+  ASSERT_TRUE(plugin->activate(plugin, 48000.0, 1, 16));
+  ASSERT_TRUE(plugin->start_processing(plugin));
+  float main[4] = {1, 1, 1, 1}, side[4] = {0.5f, 0.5f, 0.5f, 0.5f}, out[4] = {};
+  float* mainPtr[1] = {main};
+  float* sidePtr[1] = {side};
+  float* outPtr[1] = {out};
+  clap_audio_buffer_t ins[2] = {};
+  ins[0].data32 = mainPtr;
+  ins[0].channel_count = 1;
+  ins[1].data32 = sidePtr;
+  ins[1].channel_count = 1;
+  clap_audio_buffer_t outs{};
+  outs.data32 = outPtr;
+  outs.channel_count = 1;
+  clap_process_t process{};
+  process.frames_count = 4;
+  process.audio_inputs = ins;
+  process.audio_outputs = &outs;
+  process.audio_outputs_count = 1;
+  for (std::uint32_t inputs : {1u, 2u}) {
+    process.audio_inputs_count = inputs;
+    EXPECT_EQ(plugin->process(plugin, &process), CLAP_PROCESS_CONTINUE);
+    EXPECT_EQ(mono->sidechainConnected, inputs == 2);
+    EXPECT_EQ(out[3], inputs == 2 ? 6.0f : 1.0f);
+  }
+  plugin->stop_processing(plugin);
+  plugin->deactivate(plugin);
+  plugin->destroy(plugin);
+}
+
 }  // namespace

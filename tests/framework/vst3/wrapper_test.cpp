@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 
 #include "framework/vst3/vst3_effect.h"
@@ -59,25 +60,52 @@ TEST(Vst3Wrapper, EditorEditsReachTheComponentHandler) {
   EXPECT_DOUBLE_EQ(w.effect->getParamNormalized(test::TestPlugin::kGain), 0.75);
 }
 
-TEST(Vst3Wrapper, LatencyRestartOnlyOnARealChange) {
+TEST(Vst3Wrapper, LatencyRestartOnlyOnARealChangeAndOnlyFromTheTick) {
   Wrapped w;
   w.plugin->SetLatency(32);
   w.plugin->SetLatency(32);
+  EXPECT_EQ(w.effect->getLatencySamples(), 32u);  // the value at once
+  EXPECT_EQ(w.host.latencyRestarts, 0);           // the host hears of it from the tick
+  w.effect->FlushHostNotifications();
   EXPECT_EQ(w.host.latencyRestarts, 1);
-  EXPECT_EQ(w.effect->getLatencySamples(), 32u);
   w.plugin->SetLatency(0);
+  w.effect->FlushHostNotifications();
   EXPECT_EQ(w.host.latencyRestarts, 2);
+  // A change and its undoing before the tick still tell the host once: it may have read either.
+  w.plugin->SetLatency(64);
+  w.plugin->SetLatency(0);
+  w.effect->FlushHostNotifications();
+  w.effect->FlushHostNotifications();
+  EXPECT_EQ(w.host.latencyRestarts, 3);
   w.plugin->SetTailSize(1000);
+  w.effect->FlushHostNotifications();
   EXPECT_EQ(w.effect->getTailSamples(), 1000u);
-  EXPECT_EQ(w.host.restartCount, 2);
+  EXPECT_EQ(w.host.restartCount, 3);
+}
+
+TEST(Vst3Wrapper, RestoreAndDirtyMarkGatheredIntoOneTick) {
+  Wrapped w;
+  w.effect->MarkDirty();
+  w.effect->AllParamValuesChanged();
+  w.plugin->SetLatency(32);
+  EXPECT_EQ(w.host.restartCount, 0);
+  EXPECT_EQ(w.host.dirtyMarks, 0);
+  w.effect->RunIdleTick(nullptr);
+  EXPECT_EQ(w.host.restartCount, 1);
+  EXPECT_EQ(w.host.lastRestartFlags, kLatencyChanged | kParamValuesChanged);
+  EXPECT_EQ(w.host.dirtyMarks, 1);
 }
 
 TEST(Vst3Wrapper, DirtyMarkThroughTheSecondHandler) {
   Wrapped w;
   w.effect->MarkDirty();
+  w.effect->FlushHostNotifications();
   EXPECT_EQ(w.host.dirtyMarks, 1);
   w.effect->setComponentHandler(nullptr);
-  w.effect->MarkDirty();  // no handler: nothing happens
+  w.effect->MarkDirty();  // no handler: nothing happens, not even later
+  w.effect->FlushHostNotifications();
+  w.effect->setComponentHandler(static_cast<IComponentHandler*>(&w.host));
+  w.effect->FlushHostNotifications();
   EXPECT_EQ(w.host.dirtyMarks, 1);
 }
 
@@ -93,7 +121,9 @@ TEST(Vst3Wrapper, GenericStateStreamAndRestoreNotice) {
   ASSERT_EQ(w.effect->setState(saved.Get()), kResultOk);
   EXPECT_DOUBLE_EQ(w.effect->getParamNormalized(test::TestPlugin::kGain), 0.25);
   EXPECT_EQ(w.plugin->restoreNotices, 1);
-  // The tiny plug-in does not announce restores itself: the wrapper does, once.
+  // The tiny plug-in does not announce restores itself: the wrapper does, once, at the tick.
+  EXPECT_EQ(w.host.paramValueRestarts, 0);
+  w.effect->FlushHostNotifications();
   EXPECT_EQ(w.host.paramValueRestarts, 1);
 }
 
@@ -172,6 +202,75 @@ TEST(Vst3Wrapper, ProcessesAndFollowsTheAuxBusActivation) {
   EXPECT_DOUBLE_EQ(w.plugin->sidechainSum, 8.0);
   EXPECT_EQ(w.effect->setProcessing(0), kResultOk);
   EXPECT_EQ(w.plugin->resets, 2);
+}
+
+// A mono plug-in with a mono side-chain: out = main + 10 x side-chain.
+class MonoPlugin final : public framework::PluginBase {
+ public:
+  static framework::PluginConfig Config() {
+    framework::PluginConfig c;
+    c.channelIO = "1.1-1";
+    return c;
+  }
+  MonoPlugin() : PluginBase(Config()) {}
+  void ProcessAudioBlock(const double* const* in, double* const* out, int frames) override {
+    for (int i = 0; i < frames; ++i) out[0][i] = in[0][i] + 10.0 * in[1][i];
+  }
+};
+
+TEST(Vst3Wrapper, BusesFollowThePluginsLayout) {
+  auto* effect = new Vst3Effect(std::make_unique<MonoPlugin>());
+  EXPECT_EQ(effect->getBusCount(kAudio, kInput), 2);
+  EXPECT_EQ(effect->getBusCount(kAudio, kOutput), 1);
+  struct Bus {
+    BusDirection dir;
+    int32 index;
+    const char16_t* name;
+    int32 type;
+  } buses[] = {
+      {kInput, 0, u"Main", kMain}, {kInput, 1, u"Aux", kAux}, {kOutput, 0, u"Output", kMain}};
+  for (const Bus& b : buses) {
+    kestin::vst3::BusInfo info{};
+    ASSERT_EQ(effect->getBusInfo(kAudio, b.dir, b.index, info), kResultOk);
+    EXPECT_EQ(std::u16string(reinterpret_cast<const char16_t*>(info.name)), b.name);
+    EXPECT_EQ(info.channelCount, 1);
+    EXPECT_EQ(info.busType, b.type);
+    SpeakerArrangement arr = 0;
+    ASSERT_EQ(effect->getBusArrangement(b.dir, b.index, arr), kResultOk);
+    EXPECT_EQ(arr, kMono);
+  }
+  SpeakerArrangement mono[2] = {kMono, kMono}, mixed[2] = {kStereo, kMono};
+  EXPECT_EQ(effect->setBusArrangements(mono, 2, mono, 1), kResultOk);
+  EXPECT_EQ(effect->setBusArrangements(mixed, 2, mono, 1), kResultFalse);
+  EXPECT_EQ(effect->setBusArrangements(mono, 1, mono, 1), kResultFalse);
+
+  ProcessSetup setup{kRealtime, kSample64, 16, 48000.0};
+  ASSERT_EQ(effect->setupProcessing(setup), kResultOk);
+  double main[4] = {1, 1, 1, 1}, side[4] = {0.5, 0.5, 0.5, 0.5}, out[4] = {};
+  double* mainPtr[1] = {main};
+  double* sidePtr[1] = {side};
+  double* outPtr[1] = {out};
+  AudioBusBuffers ins[2] = {};
+  ins[0].numChannels = 1;
+  ins[0].channelBuffers64 = mainPtr;
+  ins[1].numChannels = 1;
+  ins[1].channelBuffers64 = sidePtr;
+  AudioBusBuffers outs{};
+  outs.numChannels = 1;
+  outs.channelBuffers64 = outPtr;
+  ProcessData data{};
+  data.symbolicSampleSize = kSample64;
+  data.numSamples = 4;
+  data.numInputs = 2;
+  data.numOutputs = 1;
+  data.inputs = ins;
+  data.outputs = &outs;
+  ASSERT_EQ(effect->process(data), kResultOk);
+  EXPECT_EQ(out[2], 1.0);  // the side-chain starts switched off
+  effect->activateBus(kAudio, kInput, 1, 1);
+  ASSERT_EQ(effect->process(data), kResultOk);
+  EXPECT_EQ(out[2], 6.0);
+  effect->release();
 }
 
 }  // namespace

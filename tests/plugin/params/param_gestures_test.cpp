@@ -92,13 +92,25 @@ TEST(ParamGestures, HeldGestures) {
   ui::ParamGestures gestures{&access, {}};
   gestures.BeginEdits({kFrequency0, kGain0});
   EXPECT_EQ(gestures.openEdits, (std::vector<int32_t>{kFrequency0, kGain0}));
-  // A new set replaces the old one without closing it.
+  // A new set first closes the old one: every begin the host saw gets its end.
   gestures.BeginEdits({kSlope0});
   gestures.EndEdits();
   EXPECT_TRUE(gestures.openEdits.empty());
   gestures.EndEdits();  // nothing open: nothing sent
+  const std::vector<Call> expected = {{'b', kFrequency0, 0.0}, {'b', kGain0, 0.0},
+                                      {'e', kFrequency0, 0.0}, {'e', kGain0, 0.0},
+                                      {'b', kSlope0, 0.0},     {'e', kSlope0, 0.0}};
+  EXPECT_EQ(access.Calls(), expected);
+}
+
+TEST(ParamGestures, DestroyedWithOpenGesturesEndsThem) {
+  test::RecordingParamAccess access;
+  {
+    ui::ParamGestures gestures{&access, {}};
+    gestures.BeginEdits({kGain0, kSlope0});
+  }
   const std::vector<Call> expected = {
-      {'b', kFrequency0, 0.0}, {'b', kGain0, 0.0}, {'b', kSlope0, 0.0}, {'e', kSlope0, 0.0}};
+      {'b', kGain0, 0.0}, {'b', kSlope0, 0.0}, {'e', kGain0, 0.0}, {'e', kSlope0, 0.0}};
   EXPECT_EQ(access.Calls(), expected);
 }
 

@@ -37,13 +37,32 @@ inline std::shared_ptr<host::Vst3Module> LoadKestinModule() {
   return module;
 }
 
+// The host the module tests play: one that holds a non-recursive lock across every call into
+// the plug-in, so that a call back into the host from inside one fails the test (such hosts
+// hang there).
+inline host::HostOptions LockingHost(host::RunLoopPlace runLoop = host::RunLoopPlace::kContext) {
+  host::HostOptions options;
+  options.runLoop = runLoop;
+  options.lockCalls = true;
+  return options;
+}
+
 inline std::unique_ptr<host::Vst3Plugin> NewInstance(
-    const std::shared_ptr<host::Vst3Module>& module, bool offerRunLoop = true) {
+    const std::shared_ptr<host::Vst3Module>& module,
+    const host::HostOptions& options = LockingHost()) {
   std::string error;
-  std::unique_ptr<host::Vst3Plugin> plugin =
-      host::Vst3Plugin::Create(module, -1, error, offerRunLoop);
+  std::unique_ptr<host::Vst3Plugin> plugin = host::Vst3Plugin::Create(module, -1, error, options);
   EXPECT_TRUE(plugin) << error;
+  if (plugin) plugin->Context().onReentry = [](const std::string& what) { ADD_FAILURE() << what; };
   return plugin;
+}
+
+// Idles as a host's UI loop does until done() holds, at most 100 times: the tick that tells the
+// host what changed comes from a timer, which on Windows and on our own thread runs on real time.
+template <class Done>
+inline bool IdleUntil(host::Vst3Plugin& plugin, Done done) {
+  for (int i = 0; i < 100 && !done(); ++i) plugin.Idle();
+  return done();
 }
 
 struct Stereo {

@@ -200,7 +200,7 @@ TEST(Vst3ModuleParameters, ProgramListAndProgramChange) {
   double* none[2] = {nullptr, nullptr};
   const double* noIn[2] = {nullptr, nullptr};
   plugin->Process(noIn, nullptr, none, 0, error);
-  plugin->Idle();
+  test::IdleUntil(*plugin, [&] { return plugin->Context().paramValueRestarts > restartsBefore; });
   EXPECT_NEAR(plugin->Controller()->getParamNormalized(kPresetId), 1.0 / 12.0, 1e-12);
   EXPECT_GT(plugin->Context().paramValueRestarts, restartsBefore);
   // "Low Cut 80 Hz" has an active band with a Low Cut at 80 Hz.
@@ -214,6 +214,27 @@ TEST(Vst3ModuleParameters, ProgramListAndProgramChange) {
     found = text == "80.0";
   }
   EXPECT_TRUE(found);
+}
+
+// A factory preset picked through the "Preset" parameter, in a host that holds its lock across
+// setParamNormalized and takes it again in restartComponent: the values change at once, the
+// host hears of them at the next tick and never from inside the call.
+TEST(Vst3ModuleParameters, ProgramChangeTellsTheHostOnlyAfterTheCall) {
+  auto module = test::LoadKestinModule();
+  auto plugin = test::NewInstance(module);
+  ASSERT_TRUE(plugin);
+  std::string error;
+  ASSERT_TRUE(plugin->Activate(host::ProcessConfig{}, error)) << error;
+  int told = 0;
+  for (int program : {1, 5, 0}) {
+    ASSERT_TRUE(plugin->SelectProgram(program, error)) << error;
+    EXPECT_NEAR(plugin->Controller()->getParamNormalized(kPresetId), program / 12.0, 1e-12);
+    EXPECT_EQ(plugin->Context().paramValueRestarts, told) << program;
+    ++told;
+    test::IdleUntil(*plugin, [&] { return plugin->Context().paramValueRestarts >= told; });
+    EXPECT_EQ(plugin->Context().paramValueRestarts, told) << program;
+  }
+  EXPECT_EQ(plugin->Context().reentries, 0);
 }
 
 }  // namespace

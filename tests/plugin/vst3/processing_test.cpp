@@ -1,5 +1,6 @@
 // Audio through the module: set-up and latency by rate and mode, 32 against 64 bits, block sizes,
 // the side-chain bus, silence, odd call orders, and instances processing on parallel threads.
+#include <cmath>
 #include <thread>
 
 #include "plugin/params/param_ids.h"
@@ -51,41 +52,86 @@ TEST(Vst3ModuleProcessing, LatencyByRateAndMode) {
     config.sampleRate = c.rate;
     ASSERT_TRUE(p->Activate(config, error)) << error;
     EXPECT_EQ(p->LatencySamples(), c.latency) << c.rate;
+    // The restart is told from the tick, not from inside setupProcessing.
+    test::IdleUntil(*p, [&] { return p->Context().latencyRestarts >= c.restarts; });
     EXPECT_EQ(p->Context().latencyRestarts, c.restarts) << c.rate;
     p->Deactivate();
   }
   p->Controller()->setParamNormalized(kParamPhaseMode, 0.0);
   ASSERT_TRUE(p->Activate(config, error)) << error;
   EXPECT_EQ(p->LatencySamples(), 0u);
+  test::IdleUntil(*p, [&] { return p->Context().latencyRestarts >= 5; });
   EXPECT_EQ(p->Context().latencyRestarts, 5);
 }
 
-TEST(Vst3ModuleProcessing, PhaseModeChangeHandedOverByTheRunLoopTimer) {
+// A Phase Mode change completes in every host: one that offers its Linux run loop on the
+// context, one that offers it only on its component handler, and one that offers none (the
+// module then ticks on a thread of its own). Each fades out, hands over, reports the latency
+// once, holds silence and fades back in with the new mode.
+class PhaseModeInEveryHost : public ::testing::TestWithParam<host::RunLoopPlace> {
+ protected:
+  // Renders blocks and idles until the host has heard of a latency change. Where the module's
+  // timer runs on real time (Windows, our own thread) Idle waits 20 ms; at most 200 rounds.
+  static void RenderUntilLatencyRestart(host::Vst3Plugin& p, const test::Stereo& block) {
+    for (int i = 0; i < 200 && p.Context().latencyRestarts == 0; ++i) {
+      test::Render(p, block, 256);
+      p.Idle();
+    }
+  }
+};
+
+TEST_P(PhaseModeInEveryHost, ChangeFadesHandsOverHoldsAndReportsLatency) {
   auto module = test::LoadKestinModule();
-  auto p = test::NewInstance(module);
+  auto p = test::NewInstance(module, test::LockingHost(GetParam()));
   ASSERT_TRUE(p);
 #if !defined(_WIN32)
-  EXPECT_EQ(p->Context().TimerCount(), 1u);  // registered with our run loop
+  EXPECT_EQ(p->Context().TimerCount(), GetParam() == host::RunLoopPlace::kNone ? 0u : 1u);
 #endif
   std::string error;
   host::ProcessConfig config;
   config.maxBlockFrames = 256;
   ASSERT_TRUE(p->Activate(config, error)) << error;
   ASSERT_TRUE(p->SetParamText(kParamPhaseMode, "Natural Phase", error)) << error;
-  test::Stereo in = test::Sine(440, 48000, 256);
-  // Audio keeps coming: the engine fades out, the next tick hands the mode over.
-  for (int i = 0; i < 40 && p->LatencySamples() == 0; ++i) {
-    test::Render(*p, in, 256);
-    p->Idle();
-#if defined(_WIN32)
-    std::this_thread::sleep_for(
-        std::chrono::milliseconds(25));  // the thread timer runs on real time
-    p->Idle();
-#endif
-  }
+  const test::Stereo in = test::Sine(375, 48000, 256);  // two whole periods a block
+  RenderUntilLatencyRestart(*p, in);
+  EXPECT_EQ(p->LatencySamples(), 32u);
+  EXPECT_EQ(p->Context().latencyRestarts, 1);
+  // 0.1 s of held silence and a 10 ms fade later the (delayed) sine is back at full level.
+  test::Stereo out;
+  for (int i = 0; i < 40; ++i) out = test::Render(*p, in, 256);
+  EXPECT_NEAR(test::Rms(out.l), 0.25 / std::sqrt(2.0), 1e-3);
   EXPECT_EQ(p->LatencySamples(), 32u);
   EXPECT_EQ(p->Context().latencyRestarts, 1);
 }
+
+// A session saved in Natural Phase and loaded into a running instance (a render after the
+// project opened) plays in Natural Phase.
+TEST_P(PhaseModeInEveryHost, StateLoadedWhileActiveEngagesItsMode) {
+  auto module = test::LoadKestinModule();
+  auto a = test::NewInstance(module, test::LockingHost(GetParam()));
+  ASSERT_TRUE(a);
+  std::string error;
+  ASSERT_TRUE(a->SetParamText(kParamPhaseMode, "Natural Phase", error)) << error;
+  std::vector<std::uint8_t> saved;
+  ASSERT_TRUE(a->SaveState(saved, error)) << error;
+  auto b = test::NewInstance(module, test::LockingHost(GetParam()));
+  ASSERT_TRUE(b);
+  host::ProcessConfig config;
+  config.maxBlockFrames = 256;
+  ASSERT_TRUE(b->Activate(config, error)) << error;
+  ASSERT_TRUE(b->LoadState(saved, error)) << error;
+  RenderUntilLatencyRestart(*b, test::Sine(440, 48000, 256));
+  EXPECT_EQ(b->LatencySamples(), 32u);
+}
+
+INSTANTIATE_TEST_SUITE_P(RunLoop, PhaseModeInEveryHost,
+                         ::testing::Values(host::RunLoopPlace::kContext,
+                                           host::RunLoopPlace::kHandler, host::RunLoopPlace::kNone),
+                         [](const ::testing::TestParamInfo<host::RunLoopPlace>& place) {
+                           return place.param == host::RunLoopPlace::kContext   ? "OnContext"
+                                  : place.param == host::RunLoopPlace::kHandler ? "OnHandler"
+                                                                                : "Nowhere";
+                         });
 
 TEST(Vst3ModuleProcessing, ThirtyTwoAndSixtyFourBitsAgree) {
   auto module = test::LoadKestinModule();
@@ -303,30 +349,6 @@ namespace {
 
 using namespace kestin;
 using namespace kestin::vst3;
-
-// A Linux host that offers no run loop gets no idle ticks: a Phase Mode change then waits for the
-// next processing reset, which adopts the mode and reports its latency at once.
-TEST(Vst3ModuleProcessing, WithoutRunLoopPhaseModeWaitsForTheNextReset) {
-#if defined(_WIN32)
-  GTEST_SKIP() << "Windows hosts pump the thread timer's messages";
-#else
-  auto module = test::LoadKestinModule();
-  auto p = test::NewInstance(module, /*offerRunLoop=*/false);
-  ASSERT_TRUE(p);
-  EXPECT_EQ(p->Context().TimerCount(), 0u);
-  std::string error;
-  ASSERT_TRUE(p->Activate(host::ProcessConfig{}, error)) << error;
-  ASSERT_TRUE(p->SetParamText(kParamPhaseMode, "Natural Phase", error)) << error;
-  test::Stereo in = test::Sine(440, 48000, 4096);
-  test::Render(*p, in, 256);
-  p->Idle();
-  EXPECT_EQ(p->LatencySamples(), 0u);
-  p->Deactivate();
-  ASSERT_TRUE(p->Activate(host::ProcessConfig{}, error)) << error;
-  EXPECT_EQ(p->LatencySamples(), 32u);
-  EXPECT_EQ(p->Context().latencyRestarts, 1);
-#endif
-}
 
 TEST(Vst3ModuleProcessing, TerminateReleasesTheHostObjects) {
   auto module = test::LoadKestinModule();

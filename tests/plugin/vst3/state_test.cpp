@@ -68,6 +68,8 @@ TEST(Vst3ModuleState, FreshInstanceRestoresFromSmallPieces) {
     ASSERT_TRUE(b);
     ASSERT_EQ(Restore(*b, saved, piece), kResultOk) << piece;
     EXPECT_EQ(AllValues(*b), expected) << piece;
+    // The host hears of the restore from the next tick.
+    EXPECT_TRUE(test::IdleUntil(*b, [&] { return b->Context().paramValueRestarts > 0; }));
     EXPECT_EQ(b->Context().paramValueRestarts, 1) << piece;
     // Saving right after loading gives the same state.
     EXPECT_EQ(Save(*b), saved) << piece;

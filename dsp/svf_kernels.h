@@ -1,0 +1,193 @@
+#pragma once
+// The SVF-form kernels of a filter slot: section by section, two steady sections per pass, and
+// all sections interleaved sample by sample on both channels, with the direct-form history
+// upkeep of a directCapable slot. Included by the kernels' entry points only (each builds them
+// for its instruction set). Audio thread; nothing here allocates.
+#include <algorithm>
+#include <type_traits>
+
+#include "dsp/block_sizes.h"
+#include "dsp/kernel_lanes.h"
+
+namespace kestin::kernels {
+
+// Keeps a directCapable slot's direct-form history current while it runs in SVF form, so
+// that it can go back to direct form without a state transfer.
+template <typename L>
+KESTIN_KERNEL void RecordHistory(const L& lanes, double* h1, double* h2, int n) {
+  if (n <= 0) return;
+  if (n == 1) {
+    lanes.StoreHistory(h2, lanes.LoadHistory(h1));
+    lanes.StoreHistory(h1, lanes.Get(0));
+    return;
+  }
+  lanes.StoreHistory(h1, lanes.Get(n - 1));
+  lanes.StoreHistory(h2, lanes.Get(n - 2));
+}
+// The derived values of section s at its current coefficients, from the slot's cache while
+// they hold.
+KESTIN_KERNEL const SvfDerived& SteadyDerived(FilterSlot& slot, int s) {
+  const SvfCoefficients& c = slot.svf[s];
+  SvfDerivedCache& e = slot.steady[s];
+  if (!(e.from.g == c.g && e.from.k == c.k && e.from.m0 == c.m0 && e.from.m1 == c.m1 &&
+        e.from.m2 == c.m2)) {
+    e.derived = DeriveSvfValues(c);
+    e.from = c;
+  }
+  return e.derived;
+}
+
+// One SVF section over n samples; the first r samples step the coefficients.
+template <typename L>
+KESTIN_KERNEL void SvfSectionKernel(FilterSlot& slot, int s, const L& lanes, int n, int r,
+                                    bool upkeep) {
+  using T = typename L::T;
+  DirectFormState& h = slot.dfState[s < kMaxDirectSections ? s : 0];
+  if (upkeep) RecordHistory(lanes, h.x1, h.x2, n);
+  T ic1 = lanes.LoadState(&slot.svfState[0][s][0], &slot.svfState[1][s][0]);
+  T ic2 = lanes.LoadState(&slot.svfState[0][s][1], &slot.svfState[1][s][1]);
+  SvfCoefficients& c = slot.svf[s];
+  for (int j = 0; j < r; ++j) {
+    StepSvf(c, slot.svfStep[s], slot.svfTarget[s], slot.rampLeft - j == 1);
+    const SvfLane<T> d = Widen<L>(DeriveSvfValues(c));
+    lanes.Put(j, SvfTick(d, ic1, ic2, lanes.Get(j)));
+  }
+  if (r < n) {
+    const SvfLane<T> d = Widen<L>(SteadyDerived(slot, s));
+    for (int j = r; j < n; ++j) lanes.Put(j, SvfTick(d, ic1, ic2, lanes.Get(j)));
+  }
+  lanes.StoreState(&slot.svfState[0][s][0], &slot.svfState[1][s][0], ic1);
+  lanes.StoreState(&slot.svfState[0][s][1], &slot.svfState[1][s][1], ic2);
+  if (upkeep) RecordHistory(lanes, h.y1, h.y2, n);
+}
+
+// Two steady SVF sections per pass: each sample through section s, then s + 1.
+template <typename L>
+KESTIN_KERNEL void SvfPairKernel(FilterSlot& slot, int s, const L& lanes, int from, int n) {
+  using T = typename L::T;
+  T a1 = lanes.LoadState(&slot.svfState[0][s][0], &slot.svfState[1][s][0]);
+  T a2 = lanes.LoadState(&slot.svfState[0][s][1], &slot.svfState[1][s][1]);
+  T b1 = lanes.LoadState(&slot.svfState[0][s + 1][0], &slot.svfState[1][s + 1][0]);
+  T b2 = lanes.LoadState(&slot.svfState[0][s + 1][1], &slot.svfState[1][s + 1][1]);
+  const SvfLane<T> da = Widen<L>(SteadyDerived(slot, s));
+  const SvfLane<T> db = Widen<L>(SteadyDerived(slot, s + 1));
+  for (int j = from; j < n; ++j) {
+    const T y = SvfTick(da, a1, a2, lanes.Get(j));
+    lanes.Put(j, SvfTick(db, b1, b2, y));
+  }
+  lanes.StoreState(&slot.svfState[0][s][0], &slot.svfState[1][s][0], a1);
+  lanes.StoreState(&slot.svfState[0][s][1], &slot.svfState[1][s][1], a2);
+  lanes.StoreState(&slot.svfState[0][s + 1][0], &slot.svfState[1][s + 1][0], b1);
+  lanes.StoreState(&slot.svfState[0][s + 1][1], &slot.svfState[1][s + 1][1], b2);
+}
+
+template <typename L>
+KESTIN_KERNEL void SvfSingleSteady(FilterSlot& slot, int s, const L& lanes, int from, int n) {
+  using T = typename L::T;
+  T ic1 = lanes.LoadState(&slot.svfState[0][s][0], &slot.svfState[1][s][0]);
+  T ic2 = lanes.LoadState(&slot.svfState[0][s][1], &slot.svfState[1][s][1]);
+  const SvfLane<T> d = Widen<L>(SteadyDerived(slot, s));
+  for (int j = from; j < n; ++j) lanes.Put(j, SvfTick(d, ic1, ic2, lanes.Get(j)));
+  lanes.StoreState(&slot.svfState[0][s][0], &slot.svfState[1][s][0], ic1);
+  lanes.StoreState(&slot.svfState[0][s][1], &slot.svfState[1][s][1], ic2);
+}
+
+// Every section of an SVF-form slot on both channels, sample by sample: the sections'
+// recursions then overlap instead of each waiting on its own previous sample. Section by
+// section the same operations as SvfSectionKernel (with the history upkeep when asked).
+KESTIN_KERNEL void SvfCascadeInterleaved(FilterSlot& slot, double* first, double* second, int n,
+                                         int r, bool upkeep) {
+  const int count = std::min<int>(slot.sections, kMaxSections);
+  const int kept = upkeep ? std::min(count, kMaxDirectSections) : 0;
+  Pair ic1[kMaxSections], ic2[kMaxSections];
+  Pair hx1[kMaxDirectSections], hx2[kMaxDirectSections], hy1[kMaxDirectSections],
+      hy2[kMaxDirectSections];
+  for (int s = 0; s < count; ++s) {
+    ic1[s] = MakePair(slot.svfState[0][s][0], slot.svfState[1][s][0]);
+    ic2[s] = MakePair(slot.svfState[0][s][1], slot.svfState[1][s][1]);
+  }
+  for (int s = 0; s < kept; ++s) {
+    const DirectFormState& h = slot.dfState[s];
+    hx1[s] = LoadPair(h.x1);
+    hx2[s] = LoadPair(h.x2);
+    hy1[s] = LoadPair(h.y1);
+    hy2[s] = LoadPair(h.y2);
+  }
+  auto keep = [&](int s, Pair in, Pair out) {
+    if (s < kept) {
+      hx2[s] = hx1[s];
+      hx1[s] = in;
+      hy2[s] = hy1[s];
+      hy1[s] = out;
+    }
+  };
+  for (int j = 0; j < r; ++j) {
+    const bool last = slot.rampLeft - j == 1;
+    Pair x = LoadSplit(first + j, second + j);
+    for (int s = 0; s < count; ++s) {
+      SvfCoefficients& c = slot.svf[s];
+      StepSvf(c, slot.svfStep[s], slot.svfTarget[s], last);
+      const SvfLane<Pair> d = Widen<BothLanes>(DeriveSvfValues(c));
+      const Pair y = SvfTick(d, ic1[s], ic2[s], x);
+      keep(s, x, y);
+      x = y;
+    }
+    StoreSplit(first + j, second + j, x);
+  }
+  if (r < n) {
+    SvfLane<Pair> d[kMaxSections];
+    for (int s = 0; s < count; ++s) d[s] = Widen<BothLanes>(SteadyDerived(slot, s));
+    for (int j = r; j < n; ++j) {
+      Pair x = LoadSplit(first + j, second + j);
+      for (int s = 0; s < count; ++s) {
+        const Pair y = SvfTick(d[s], ic1[s], ic2[s], x);
+        keep(s, x, y);
+        x = y;
+      }
+      StoreSplit(first + j, second + j, x);
+    }
+  }
+  for (int s = 0; s < count; ++s) {
+    StoreSplit(&slot.svfState[0][s][0], &slot.svfState[1][s][0], ic1[s]);
+    StoreSplit(&slot.svfState[0][s][1], &slot.svfState[1][s][1], ic2[s]);
+  }
+  for (int s = 0; s < kept; ++s) {
+    DirectFormState& h = slot.dfState[s];
+    StorePair(h.x1, hx1[s]);
+    StorePair(h.x2, hx2[s]);
+    StorePair(h.y1, hy1[s]);
+    StorePair(h.y2, hy2[s]);
+  }
+}
+
+template <typename L>
+KESTIN_KERNEL void SvfFormCascade(FilterSlot& slot, const L& lanes, int n, int r) {
+  // A ramp, or the history upkeep, runs section by section over the whole call; the ramped
+  // samples and the steady rest of each section give the same values as a split pass.
+  if (slot.directCapable || r > 0) {
+    if constexpr (std::is_same_v<L, BothLanes>) {
+      SvfCascadeInterleaved(slot, lanes.first, lanes.second, n, r, slot.directCapable != 0);
+    } else {
+      for (int s = 0; s < slot.sections; ++s)
+        SvfSectionKernel(slot, s, lanes, n, r, slot.directCapable != 0);
+    }
+    return;
+  }
+  int s = 0;
+  for (; s + 1 < slot.sections; s += 2) SvfPairKernel(slot, s, lanes, 0, n);
+  if (s < slot.sections) SvfSingleSteady(slot, s, lanes, 0, n);
+}
+
+KESTIN_KERNEL void UpdateSettledCount(FilterSlot& slot, int n, int r) {
+  int32_t settled;
+  if (slot.rampLeft > 0)
+    settled = 0;
+  else if (r == 0)
+    settled = slot.settledSamples + n;
+  else
+    settled = n - r + 1;
+  // Only ">= 2" is ever asked; the cap keeps a slot that stays in SVF form from overflowing.
+  slot.settledSamples = std::min<int32_t>(settled, kFrameCountCeiling);
+}
+
+}  // namespace kestin::kernels

@@ -1,0 +1,130 @@
+#include "ui/editor_build.h"
+
+#include "framework/editor/corner_resizer.h"
+#include "plugin/kestin_eq_editor.h"
+#include "plugin/params/param_ids.h"
+#include "resources/embedded_resources.h"
+#include "ui/editor_layout.h"
+#include "ui/knob.h"
+#include "ui/meter_switch.h"
+#include "ui/text_drawing.h"
+#include "ui/window_scale.h"
+
+namespace kestin::ui {
+namespace {
+
+using framework::Control;
+using framework::EditorGraphics;
+
+constexpr int kEditorWidth = 1280, kEditorHeight = 720, kEditorFps = 60;
+
+// Holds the place, tag and hit area of a control that a later build step brings.
+class Placeholder final : public Control {
+ public:
+  explicit Placeholder(const graphics::Rect& r, bool ignoreMouse = false) : Control(r) {
+    SetIgnoreMouse(ignoreMouse);
+  }
+  void Draw(graphics::Graphics&) override {}
+};
+
+void LoadFonts(EditorGraphics& g) {
+  for (const char* id : {"Kestin-Inter-Regular", "Kestin-Inter-Bold"}) {
+    if (const resources::EmbeddedResource* r = resources::FindResource(id))
+      g.LoadFont(id, r->data, r->size);
+  }
+}
+
+void FirstBuild(EditorGraphics& g, const ControlRects& rects, const EditorLayout& layout,
+                SnapshotFunc snapshot, ViewState& viewState, std::atomic<float>* outputPeak,
+                PresetSlots& /*presetSlots*/, const AnalyzerSource& source) {
+  LoadFonts(g);
+  g.AttachCornerResizer(CreateSizeGrip(rects[kTagBackground]), framework::ResizerMode::kSize, true);
+  SnapshotFunc outputSnapshot = snapshot;
+  auto* background = new Background(rects[kTagBackground], g.GetDelegate(), std::move(snapshot),
+                                    &viewState, source.ring);
+  g.AttachControl(background, kTagBackground);
+  background->layout = layout;
+  ParamGestures* gestures = &background->gestures;
+
+  g.AttachControl(new Placeholder(rects[kTagGraph]), kTagGraph);
+  g.EnableMouseOver(true);
+  g.AttachControl(CreateLogo(rects[kTagLogo]), kTagLogo);
+  for (int tag = kTagPresetBrowser; tag <= kTagOptionsMenu; ++tag)
+    g.AttachControl(new Placeholder(rects[static_cast<size_t>(tag)]), tag);
+  g.AttachControl(CreateHelpButton(rects[kTagHelpButton]), kTagHelpButton);
+  g.AttachControl(CreateKnob(rects[kTagWetKnob], gestures,
+                             {kParamWet, "WET", "%", false, ValueKind::kValuePercent, "%.0f"}),
+                  kTagWetKnob);
+  g.AttachControl(
+      CreateKnob(rects[kTagGainKnob], gestures,
+                 {kParamGainScale, "GAIN", "SCALE", true, ValueKind::kValuePercent, "%.0f"}),
+      kTagGainKnob);
+  g.AttachControl(CreateMeter(rects[kTagMeter], outputPeak), kTagMeter);
+  g.AttachControl(CreateOutputKnob(rects[kTagOutputKnob], std::move(outputSnapshot), gestures),
+                  kTagOutputKnob);
+  g.AttachControl(CreateSwitch(rects[kTagAutoGain], kParamAutoGain, "Auto Gain", gestures),
+                  kTagAutoGain);
+  g.AttachControl(CreateSwitch(rects[kTagBypass], kParamBypass, "Bypass", gestures), kTagBypass);
+  g.AttachControl(new Placeholder(rects[kTagWarpSlider]), kTagWarpSlider);
+  g.AttachControl(new Placeholder(rects[kTagRangeSlider]), kTagRangeSlider);
+  g.AttachControl(new Placeholder(rects[kTagNodeLayer], true), kTagNodeLayer);
+}
+
+void Relayout(EditorGraphics& g, const ControlRects& rects, const EditorLayout& layout) {
+  if (Background* b = GetBackground(g)) b->layout = layout;
+  for (int tag = 0; tag < kNumControlTags; ++tag) {
+    Control* c = g.GetControlWithTag(tag);
+    if (c == nullptr) continue;
+    c->SetTargetAndDrawRECTs(rects[static_cast<size_t>(tag)]);
+    c->ClearMouseOver();
+    c->OnResize();
+  }
+}
+
+}  // namespace
+
+EditorGraphics* MakeEditorGraphics(framework::PluginBase* delegate) {
+  auto* g = new EditorGraphics(delegate, kEditorWidth, kEditorHeight, kEditorFps, 1.0f);
+  g->SetTextHook(&DrawTextHook);
+  g->SetScaleQuery(&GetWindowScale);
+  return g;
+}
+
+void LayoutEditor(KestinEQ& plugin, EditorGraphics* g) {
+  const AnalyzerSource source{&plugin.analyzerRing, &plugin.engine, &plugin.sidechainConnected};
+  BuildEditor(g, plugin.SnapshotParamsForEditor(), plugin.viewState, plugin.engine.outputPeak,
+              plugin.engine.bandGainDb, plugin.presetSlots, source);
+}
+
+void BuildEditor(EditorGraphics* g, SnapshotFunc snapshot, ViewState& viewState,
+                 std::atomic<float>* outputPeak, std::atomic<float>* /*bandGainDb*/,
+                 PresetSlots& presetSlots, const AnalyzerSource& source) {
+  if (g == nullptr) return;
+  const EditorLayout layout =
+      ComputeEditorLayout(static_cast<float>(g->Width()), static_cast<float>(g->Height()));
+  const ControlRects rects = ComputeControlRects(*g, layout);
+  if (g->NControls() == 0) {
+    FirstBuild(*g, rects, layout, std::move(snapshot), viewState, outputPeak, presetSlots, source);
+  } else {
+    Relayout(*g, rects, layout);
+  }
+}
+
+void InstallKestinEditor(KestinEQ& plugin) {
+  plugin.SetMakeGraphicsFunc([&plugin] {
+    EditorGraphics* g = MakeEditorGraphics(&plugin);
+    plugin.editorGraphics = g;
+    return g;
+  });
+  plugin.SetLayoutFunc([&plugin](EditorGraphics* g) { LayoutEditor(plugin, g); });
+}
+
+void RegisterKestinEditor() {
+  SetEditorInstaller(&InstallKestinEditor);
+}
+
+Background* GetBackground(const EditorGraphics& g) {
+  return dynamic_cast<Background*>(g.GetControlWithTag(kTagBackground));
+}
+
+}  // namespace kestin::ui

@@ -1,0 +1,55 @@
+#pragma once
+// The chrome of the main screen: the Background (the editor's ground, header bar and right
+// column; owner of the editor's shared working objects), the Logo, the HelpButton that opens
+// the manual, and the SizeGrip corner resizer.
+// UI thread only; allocates on construction and when the logo is first loaded.
+#include <cstdint>
+#include <functional>
+
+#include "dsp/params.h"
+#include "framework/editor/control.h"
+#include "framework/editor/corner_resizer.h"
+#include "plugin/analyzer_ring.h"
+#include "plugin/params/delegate_access.h"
+#include "plugin/params/param_gestures.h"
+#include "plugin/settings/view_state.h"
+#include "ui/editor_layout.h"
+
+namespace kestin::ui {
+
+using SnapshotFunc = std::function<Params(double& sampleRate)>;
+
+// The manual's address; the host part is a build setting.
+const char* ManualUrl();
+
+// Tag 0. Ignores the mouse. Owns the parameter access and the gestures every control shares.
+class Background final : public framework::Control {
+ public:
+  Background(const graphics::Rect& bounds, framework::PluginBase* delegate, SnapshotFunc snapshot,
+             ViewState* viewState, AnalyzerRing* ring);
+  ~Background() override;
+  void Draw(graphics::Graphics& g) override;
+
+  DelegateAccess access;
+  ParamGestures gestures;
+  EditorLayout layout;  // written by BuildEditor, read by the band panel
+  uint64_t frames = 0;  // times drawn
+  SnapshotFunc snapshot;
+  ViewState* viewState;
+  AnalyzerRing* analyzerRing;
+};
+
+framework::Control* CreateLogo(const graphics::Rect& bounds);
+framework::Control* CreateHelpButton(const graphics::Rect& bounds);
+// The corner resizer of size 14 whose double click brings back 1280 x 720 at draw scale 1.
+framework::CornerResizer* CreateSizeGrip(const graphics::Rect& editorBounds);
+
+// Colours of the chrome.
+inline constexpr uint32_t kGroundColour = 0x0C0D10;
+inline constexpr uint32_t kBarColour = 0x15171B;
+inline constexpr uint32_t kBarLineColour = 0x262C36;
+inline constexpr uint32_t kButtonColour = 0x1F242D;
+inline constexpr uint32_t kButtonOutlineColour = 0x2C333E;
+inline constexpr uint32_t kLightTextColour = 0xC9D1DC;
+
+}  // namespace kestin::ui
