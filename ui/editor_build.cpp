@@ -4,9 +4,12 @@
 #include "plugin/kestin_eq_editor.h"
 #include "plugin/params/param_ids.h"
 #include "resources/embedded_resources.h"
+#include "ui/ab_controls.h"
 #include "ui/editor_layout.h"
+#include "ui/header_menus.h"
 #include "ui/knob.h"
 #include "ui/meter_switch.h"
+#include "ui/preset_browser.h"
 #include "ui/text_drawing.h"
 #include "ui/window_scale.h"
 
@@ -36,7 +39,7 @@ void LoadFonts(EditorGraphics& g) {
 
 void FirstBuild(EditorGraphics& g, const ControlRects& rects, const EditorLayout& layout,
                 SnapshotFunc snapshot, ViewState& viewState, std::atomic<float>* outputPeak,
-                PresetSlots& /*presetSlots*/, const AnalyzerSource& source) {
+                PresetSlots& presetSlots, const AnalyzerSource& source) {
   LoadFonts(g);
   g.AttachCornerResizer(CreateSizeGrip(rects[kTagBackground]), framework::ResizerMode::kSize, true);
   SnapshotFunc outputSnapshot = snapshot;
@@ -49,8 +52,14 @@ void FirstBuild(EditorGraphics& g, const ControlRects& rects, const EditorLayout
   g.AttachControl(new Placeholder(rects[kTagGraph]), kTagGraph);
   g.EnableMouseOver(true);
   g.AttachControl(CreateLogo(rects[kTagLogo]), kTagLogo);
-  for (int tag = kTagPresetBrowser; tag <= kTagOptionsMenu; ++tag)
-    g.AttachControl(new Placeholder(rects[static_cast<size_t>(tag)]), tag);
+  Control* browser = g.AttachControl(CreatePresetBrowser(rects[kTagPresetBrowser], &presetSlots),
+                                     kTagPresetBrowser);
+  RegisterDropTarget(g, browser, DropProcInstaller());
+  g.AttachControl(CreateABToggle(rects[kTagABToggle], &presetSlots), kTagABToggle);
+  g.AttachControl(CreateABCopy(rects[kTagABCopy], &presetSlots), kTagABCopy);
+  g.AttachControl(CreatePhaseMenu(rects[kTagPhaseMenu], gestures), kTagPhaseMenu);
+  g.AttachControl(CreateAnalyzerMenu(rects[kTagAnalyzerMenu], &viewState), kTagAnalyzerMenu);
+  g.AttachControl(CreateOptionsMenu(rects[kTagOptionsMenu], &viewState), kTagOptionsMenu);
   g.AttachControl(CreateHelpButton(rects[kTagHelpButton]), kTagHelpButton);
   g.AttachControl(CreateKnob(rects[kTagWetKnob], gestures,
                              {kParamWet, "WET", "%", false, ValueKind::kValuePercent, "%.0f"}),

@@ -33,6 +33,21 @@ void RegisterDropTarget(framework::EditorGraphics& g, framework::Control* target
 // the control in kDropTargetProperty. False when there is none.
 bool DeliverDroppedFile(framework::WindowHost& window, const char* utf8Path);
 
+// What the name box shows: "No Preset", or the current preset's base name with " *" while the
+// live values differ from its own.
+std::string PresetDisplayName(PresetSlots& slots);
+
+// After a rename that succeeded on disk: the A/B slot's stored side and the current preset refer
+// to the new name. The reference values are read back from the renamed file, or kept as they
+// were when it cannot be read.
+void AdoptRenamedPreset(PresetSlots& slots, std::string_view folder, const PresetRef& old,
+                        const std::string& renamed);
+
+// Where the window layer supplies the function that puts its drop procedure in place (null
+// where there is none, as offscreen).
+void SetDropProcInstaller(InstallDropProcFunc install);
+InstallDropProcFunc DropProcInstaller();
+
 // The name after its last '/', or the whole name.
 std::string PresetBaseName(std::string_view name);
 
