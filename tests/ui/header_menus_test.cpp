@@ -24,6 +24,10 @@
 #include "ui/preset_browser.h"
 #include "ui/text_drawing.h"
 
+#ifdef FindResource
+#undef FindResource  // windows.h's macro, from the host helpers
+#endif
+
 namespace kestin::ui {
 namespace {
 

@@ -17,9 +17,13 @@
 #include "plugin/presets/user_preset_store.h"
 #include "tests/ui/editor_fixture.h"
 #include "tests/ui/popup_list_golden.h"
-#include "tests/ui/ui_test_support.h"
 #include "ui/popup_list.h"
 #include "ui/text_style.h"
+
+#ifdef FindResource
+#undef FindResource  // windows.h's macro, from the host helpers
+#endif
+#include "tests/ui/ui_test_support.h"
 
 namespace kestin::ui {
 namespace {
@@ -410,6 +414,15 @@ TEST(PresetBrowser, ADroppedFileThatIsNoPresetChangesNothing) {
   EXPECT_EQ(b.Value(kParamOutputGain), 3.0);
   EXPECT_TRUE(ListUserPresets(b.folderText).empty());
   EXPECT_TRUE(b.Edits().empty());
+}
+
+TEST(PresetBrowser, ClosingTheEditorRemovesTheDropTarget) {
+  Browser b;
+  intptr_t target = 0;
+  ASSERT_TRUE(b.window->GetProperty(kDropTargetProperty, target));
+  b.window->Close();
+  EXPECT_FALSE(b.window->GetProperty(kDropTargetProperty, target));
+  EXPECT_FALSE(DeliverDroppedFile(*b.window, "/nowhere/x.kestinpreset"));
 }
 
 intptr_t gInstalls = 0;
