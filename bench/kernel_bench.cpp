@@ -1,6 +1,7 @@
 // Filter kernels alone, in ns per stereo frame: a steady nine-section SVF cascade (a cut at
 // 96 dB/oct) and four chained direct-form sections, over 32-sample calls as the band bank makes
-// them, in each of the kernels' builds (0: SSE2, 1: the VEX build where the processor has it).
+// them, in each of the kernels' builds (isa 0: SSE2, 1: AVX, 2: AVX2 + FMA, where the processor
+// has them).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -15,8 +16,8 @@
 namespace {
 
 void SetBuild(benchmark::State& state) {
-  const bool vex = kestin::SelectVexKernels(state.range(0) != 0);
-  if (state.range(0) != 0 && !vex) state.SkipWithError("no AVX on this processor");
+  const auto wanted = static_cast<kestin::KernelIsa>(state.range(0));
+  if (kestin::SelectKernelIsa(wanted) != wanted) state.SkipWithError("not on this processor");
 }
 
 void FrameCounter(benchmark::State& state, long long frames) {
@@ -46,9 +47,9 @@ void BM_SvfCutCascade(benchmark::State& state) {
   }
   FrameCounter(state, frames);
   state.counters["sections"] = slot->sections;
-  kestin::SelectVexKernels(true);
+  kestin::SelectKernelIsa(kestin::DefaultKernelIsa());
 }
-BENCHMARK(BM_SvfCutCascade)->Arg(0)->Arg(1)->ArgName("vex");
+BENCHMARK(BM_SvfCutCascade)->Arg(0)->Arg(1)->Arg(2)->ArgName("isa");
 
 void BM_ChainedBiquads4(benchmark::State& state) {
   SetBuild(state);
@@ -65,9 +66,9 @@ void BM_ChainedBiquads4(benchmark::State& state) {
     frames += 256;
   }
   FrameCounter(state, frames);
-  kestin::SelectVexKernels(true);
+  kestin::SelectKernelIsa(kestin::DefaultKernelIsa());
 }
-BENCHMARK(BM_ChainedBiquads4)->Arg(0)->Arg(1)->ArgName("vex");
+BENCHMARK(BM_ChainedBiquads4)->Arg(0)->Arg(1)->Arg(2)->ArgName("isa");
 
 // Ramping slots over 32-sample calls, each call a new ramp as a moving or dynamic band makes
 // them: nine SVF sections (a cut at 96 dB/oct on the move) and four direct-form sections (a
@@ -92,9 +93,9 @@ void BM_SvfRamping(benchmark::State& state) {
     frames += 256;
   }
   FrameCounter(state, frames);
-  kestin::SelectVexKernels(true);
+  kestin::SelectKernelIsa(kestin::DefaultKernelIsa());
 }
-BENCHMARK(BM_SvfRamping)->Arg(0)->Arg(1)->ArgName("vex");
+BENCHMARK(BM_SvfRamping)->Arg(0)->Arg(1)->Arg(2)->ArgName("isa");
 
 void BM_DirectRamping(benchmark::State& state) {
   SetBuild(state);
@@ -117,8 +118,8 @@ void BM_DirectRamping(benchmark::State& state) {
     frames += 256;
   }
   FrameCounter(state, frames);
-  kestin::SelectVexKernels(true);
+  kestin::SelectKernelIsa(kestin::DefaultKernelIsa());
 }
-BENCHMARK(BM_DirectRamping)->Arg(0)->Arg(1)->ArgName("vex");
+BENCHMARK(BM_DirectRamping)->Arg(0)->Arg(1)->Arg(2)->ArgName("isa");
 
 }  // namespace

@@ -32,8 +32,8 @@ void MakeBands(int mode, kestin::BandParams* bands) {
 void BM_NaturalPhaseStage(benchmark::State& state) {
   const double fs = static_cast<double>(state.range(0));
   const int mode = static_cast<int>(state.range(1));
-  const bool vex = kestin::SelectVexKernels(state.range(2) != 0);
-  if (state.range(2) != 0 && !vex) {
+  const auto wanted = state.range(2) != 0 ? kestin::KernelIsa::kAvx : kestin::KernelIsa::kSse2;
+  if (kestin::SelectKernelIsa(wanted) != wanted) {
     state.SkipWithError("no AVX");
     return;
   }
@@ -55,7 +55,7 @@ void BM_NaturalPhaseStage(benchmark::State& state) {
   for (int i = 0; i < 64; ++i) run();  // past the first build and its check
   if (stage->slotMode[stage->currentSlot] != mode) state.SkipWithError("other kernel set");
   for (auto _ : state) run();
-  kestin::SelectVexKernels(true);
+  kestin::SelectKernelIsa(kestin::DefaultKernelIsa());
   state.counters["ns_per_frame"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kChunk * 1e-9,
                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);

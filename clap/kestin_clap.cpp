@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "clap/snap_editor_size.h"
+#include "ui/snap_editor_size.h"
 
 namespace kestin::clap {
 
@@ -62,8 +62,8 @@ void KestinClap::AdjustSize(std::uint32_t& width, std::uint32_t& height, double 
 }
 
 double KestinClap::ScreenScale() const {
-  // The editor's screen scale comes with the editor window; until one exists it is 1.
-  return 1.0;
+  // The open editor's real scale, so that the sizes offered are ones its window can take.
+  return EditorScreenScale();
 }
 
 bool KestinClap::AnswerAdjustSize(std::uint32_t* width, std::uint32_t* height) {

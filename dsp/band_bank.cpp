@@ -405,6 +405,23 @@ void ParameterCheck(BandBank& bank, const BandParams* bands, SoloListener* liste
   bank.subBlockLeft = kSubBlockFrames;
 }
 
+// Whether the checks left in this call can only find the bands settled, so that the rest of
+// the call may run as one sub-block: the last check changed no band (and the bands cannot
+// change within a call), no band's detector or slot crossfade needs the sub-block grid, and
+// the listener is idle with nothing requested. The kernels give the same samples however a
+// stretch is split.
+bool SettledForTheRest(const BandBank& bank, const SoloListener* listener) {
+  if (!bank.bandsSettled || bank.forceUpdate) return false;
+  if (listener &&
+      (!IsSoloListenerIdle(*listener) || listener->refresh || listener->requestedMode != 0))
+    return false;
+  for (int v = 0; v < bank.activeCount; ++v) {
+    const BandProcessor& s = bank.bands[bank.activeOrder[v]];
+    if (s.dynamics.on || s.crossfadeLeft > 0) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 bool SameBandParams(const BandParams& a, const BandParams& b) {
@@ -440,7 +457,14 @@ void ProcessBandBank(BandBank& bank, const BandParams* bands, double* left, doub
   int o = 0;
   while (o < frames) {
     if (bank.subBlockLeft <= 0) ParameterCheck(bank, bands, listener);
-    const int n = std::min<int>(bank.subBlockLeft, frames - o);
+    int n = std::min<int>(bank.subBlockLeft, frames - o);
+    if (n < frames - o && SettledForTheRest(bank, listener)) {
+      // The checks that fall in the rest would only count the round robin on.
+      const int checks = (frames - o - n + kSubBlockFrames - 1) / kSubBlockFrames;
+      bank.roundRobin = (bank.roundRobin + checks) % std::max(1, bank.rampBlocks);
+      bank.subBlockLeft += checks * kSubBlockFrames;
+      n = frames - o;
+    }
     const bool solo = ListenerSoloActive(listener);
     const double* scL = sidechainLeft ? sidechainLeft + o : kZeros;
     const double* scR = sidechainRight ? sidechainRight + o : kZeros;

@@ -32,26 +32,27 @@ KESTIN_KERNEL void DirectSectionKernel(FilterSlot& slot, int s, const L& lanes, 
 
 // G chained direct-form sections per pass, both channels at once. Section g's input history
 // is section g - 1's output history, so only the first section's x1, x2 are read.
-template <int G>
+template <typename P, int G>
 KESTIN_KERNEL void BiquadGroup(const ChainedBiquad* e, double* left, double* right, int from,
                                int n) {
-  BiquadLane<Pair> c[G];
-  Pair y1[G], y2[G];
+  BiquadLane<P> c[G];
+  P y1[G], y2[G];
   for (int g = 0; g < G; ++g) {
-    c[g] = Widen<BothLanes>(*e[g].coefficients);
-    y1[g] = LoadPair(e[g].state->y1);
-    y2[g] = LoadPair(e[g].state->y2);
+    c[g] = Widen<BothLanesOf<P>>(*e[g].coefficients);
+    y1[g] = P::Load(e[g].state->y1);
+    y2[g] = P::Load(e[g].state->y2);
   }
-  Pair x1 = LoadPair(e[0].state->x1);
-  Pair x2 = LoadPair(e[0].state->x2);
+  P x1 = P::Load(e[0].state->x1);
+  P x2 = P::Load(e[0].state->x2);
   for (int i = from; i < n; ++i) {
-    Pair x = LoadSplit(left + i, right + i);
-    Pair in1 = x1, in2 = x2;
+    P x = P::LoadSplit(left + i, right + i);
+    P in1 = x1, in2 = x2;
     x2 = x1;
     x1 = x;
     for (int g = 0; g < G; ++g) {
-      const Pair y =
-          (c[g].b1 * in1 + c[g].b2 * in2 - c[g].a2 * y2[g] + c[g].b0 * x) - c[g].a1 * y1[g];
+      const P y = NegMulAdd(
+          c[g].a1, y1[g],
+          MulAdd(c[g].b0, x, NegMulAdd(c[g].a2, y2[g], MulAdd(c[g].b1, in1, c[g].b2 * in2))));
       in1 = y1[g];
       in2 = y2[g];
       y2[g] = y1[g];
@@ -72,20 +73,21 @@ KESTIN_KERNEL void BiquadGroup(const ChainedBiquad* e, double* left, double* rig
   }
 }
 
+template <typename P>
 KESTIN_KERNEL void RunGroup(const ChainedBiquad* e, int size, double* left, double* right, int from,
                             int n) {
   switch (size) {
     case 1:
-      BiquadGroup<1>(e, left, right, from, n);
+      BiquadGroup<P, 1>(e, left, right, from, n);
       break;
     case 2:
-      BiquadGroup<2>(e, left, right, from, n);
+      BiquadGroup<P, 2>(e, left, right, from, n);
       break;
     case 3:
-      BiquadGroup<3>(e, left, right, from, n);
+      BiquadGroup<P, 3>(e, left, right, from, n);
       break;
     default:
-      BiquadGroup<4>(e, left, right, from, n);
+      BiquadGroup<P, 4>(e, left, right, from, n);
       break;
   }
 }
@@ -95,6 +97,7 @@ KESTIN_KERNEL bool Continues(const DirectFormState& next, const DirectFormState&
          next.x2[0] == previous.y2[0] && next.x2[1] == previous.y2[1];
 }
 
+template <typename P>
 KESTIN_KERNEL void ChainedFrom(const ChainedBiquad* entries, int count, double* left, double* right,
                                int from, int n) {
   int e = 0;
@@ -107,7 +110,7 @@ KESTIN_KERNEL void ChainedFrom(const ChainedBiquad* entries, int count, double* 
     while (remaining > 0) {
       const int groups = (remaining + 3) / 4;
       const int size = (remaining + groups - 1) / groups;
-      RunGroup(entries + e, size, left, right, from, n);
+      RunGroup<P>(entries + e, size, left, right, from, n);
       e += size;
       remaining -= size;
     }
@@ -117,23 +120,23 @@ KESTIN_KERNEL void ChainedFrom(const ChainedBiquad* entries, int count, double* 
 // The first r samples of G ramping direct-form sections on both channels, sample by sample,
 // the coefficients stepped as packed pairs (both lanes hold the same value, so each step is the
 // scalar step). Section by section the same operations as DirectSectionKernel.
-template <int G>
+template <typename P, int G>
 KESTIN_KERNEL void DirectRampGroup(FilterSlot& slot, double* first, double* second, int r) {
-  BiquadLane<Pair> c[G], step[G], target[G];
-  Pair x1[G], x2[G], y1[G], y2[G];
+  BiquadLane<P> c[G], step[G], target[G];
+  P x1[G], x2[G], y1[G], y2[G];
   for (int g = 0; g < G; ++g) {
-    c[g] = Widen<BothLanes>(slot.biquad[g]);
-    step[g] = Widen<BothLanes>(slot.biquadStep[g]);
-    target[g] = Widen<BothLanes>(slot.biquadTarget[g]);
+    c[g] = Widen<BothLanesOf<P>>(slot.biquad[g]);
+    step[g] = Widen<BothLanesOf<P>>(slot.biquadStep[g]);
+    target[g] = Widen<BothLanesOf<P>>(slot.biquadTarget[g]);
     const DirectFormState& h = slot.dfState[g];
-    x1[g] = LoadPair(h.x1);
-    x2[g] = LoadPair(h.x2);
-    y1[g] = LoadPair(h.y1);
-    y2[g] = LoadPair(h.y2);
+    x1[g] = P::Load(h.x1);
+    x2[g] = P::Load(h.x2);
+    y1[g] = P::Load(h.y1);
+    y2[g] = P::Load(h.y2);
   }
   for (int j = 0; j < r; ++j) {
     const bool last = slot.rampLeft - j == 1;
-    Pair x = LoadSplit(first + j, second + j);
+    P x = P::LoadSplit(first + j, second + j);
     for (int g = 0; g < G; ++g) {
       StepBiquad(c[g], step[g], target[g], last);
       x = DirectTick(c[g], x1[g], x2[g], y1[g], y2[g], x);
@@ -151,20 +154,21 @@ KESTIN_KERNEL void DirectRampGroup(FilterSlot& slot, double* first, double* seco
   }
 }
 
+template <typename P>
 KESTIN_KERNEL void DirectRamp(FilterSlot& slot, int sections, double* first, double* second,
                               int r) {
   switch (sections) {
     case 1:
-      DirectRampGroup<1>(slot, first, second, r);
+      DirectRampGroup<P, 1>(slot, first, second, r);
       break;
     case 2:
-      DirectRampGroup<2>(slot, first, second, r);
+      DirectRampGroup<P, 2>(slot, first, second, r);
       break;
     case 3:
-      DirectRampGroup<3>(slot, first, second, r);
+      DirectRampGroup<P, 3>(slot, first, second, r);
       break;
     default:
-      DirectRampGroup<4>(slot, first, second, r);
+      DirectRampGroup<P, 4>(slot, first, second, r);
       break;
   }
 }

@@ -68,6 +68,10 @@ void StepFilterSlotFrame(FilterSlot& slot, double& first, double& second) {
 
 namespace {
 
+// P: the pair type of the two-channel SVF kernels (simd::FusedPair in the FMA build). The
+// direct form keeps unfused arithmetic in every build: its recursion amplifies rounding
+// differences near its poles, and fusing gains it little.
+template <typename P>
 KESTIN_KERNEL void CascadeBody(FilterSlot& slot, double* first, double* second, int n) {
   if (n <= 0 || slot.sections <= 0) return;
   const bool on0 = slot.firstOn != 0;
@@ -78,11 +82,11 @@ KESTIN_KERNEL void CascadeBody(FilterSlot& slot, double* first, double* second, 
   if (IsDirectForm(slot)) {
     const int sections = std::min<int>(slot.sections, kMaxDirectSections);
     if (on0 && on1) {
-      if (r > 0 && sections > 0) DirectRamp(slot, sections, first, second, r);
+      if (r > 0 && sections > 0) DirectRamp<Pair>(slot, sections, first, second, r);
       if (r < n) {
         ChainedBiquad entries[kMaxDirectSections];
         for (int s = 0; s < sections; ++s) entries[s] = {&slot.biquad[s], &slot.dfState[s]};
-        ChainedFrom(entries, sections, first, second, r, n);
+        ChainedFrom<Pair>(entries, sections, first, second, r, n);
       }
     } else {
       const OneLane lanes = on0 ? OneLane{first, 0} : OneLane{second, 1};
@@ -93,7 +97,7 @@ KESTIN_KERNEL void CascadeBody(FilterSlot& slot, double* first, double* second, 
   }
 
   if (on0 && on1)
-    SvfFormCascade(slot, BothLanes{first, second}, n, r);
+    SvfFormCascade(slot, BothLanesOf<P>{first, second}, n, r);
   else
     SvfFormCascade(slot, on0 ? OneLane{first, 0} : OneLane{second, 1}, n, r);
   slot.rampLeft -= r;
@@ -103,7 +107,7 @@ KESTIN_KERNEL void CascadeBody(FilterSlot& slot, double* first, double* second, 
 KESTIN_KERNEL void ChainedBody(const ChainedBiquad* entries, int count, double* left, double* right,
                                int n) {
   if (count <= 0 || n <= 0) return;
-  ChainedFrom(entries, count, left, right, 0, n);
+  ChainedFrom<Pair>(entries, count, left, right, 0, n);
 }
 
 #ifdef KESTIN_SIMD_VEX
@@ -111,13 +115,20 @@ KESTIN_KERNEL void ChainedBody(const ChainedBiquad* entries, int count, double* 
 // same order (AVX brings no fused multiply-add), so the results are bit-identical; the kernels
 // only lose the register copies that the two-operand SSE2 forms need, which bound their speed.
 KESTIN_VEX_TARGET void CascadeVex(FilterSlot& slot, double* first, double* second, int n) {
-  CascadeBody(slot, first, second, n);
+  CascadeBody<Pair>(slot, first, second, n);
 }
 
 KESTIN_VEX_TARGET void ChainedVex(const ChainedBiquad* entries, int count, double* left,
                                   double* right, int n) {
   ChainedBody(entries, count, left, right, n);
 }
+
+// And with fused multiply-adds in the two-channel SVF ticks: each recursion step is one rounding
+// shorter. The one-channel paths and the direct form inside keep the unfused arithmetic.
+KESTIN_FMA_TARGET void CascadeFma(FilterSlot& slot, double* first, double* second, int n) {
+  CascadeBody<simd::FusedPair>(slot, first, second, n);
+}
+
 #endif
 
 }  // namespace
@@ -126,17 +137,26 @@ void ProcessFilterSlot(FilterSlot& slot, double* first, double* second, int n) {
 #ifdef KESTIN_SIMD_VEX
   // One-channel slots keep SSE2: in AVX mode GCC copies scalar doubles with a merging vmovsd,
   // which lengthens the scalar kernels' chains.
-  if (slot.firstOn && slot.secondOn && VexKernelsSelected()) {
-    CascadeVex(slot, first, second, n);
-    return;
+  if (slot.firstOn && slot.secondOn) {
+    switch (SelectedKernelIsa()) {
+      case KernelIsa::kAvx2Fma:
+        CascadeFma(slot, first, second, n);
+        return;
+      case KernelIsa::kAvx:
+        CascadeVex(slot, first, second, n);
+        return;
+      default:
+        break;
+    }
   }
 #endif
-  CascadeBody(slot, first, second, n);
+  CascadeBody<Pair>(slot, first, second, n);
 }
 
 void ProcessChainedBiquads(const ChainedBiquad* entries, int count, double* left, double* right,
                            int n) {
 #ifdef KESTIN_SIMD_VEX
+  // The FMA build's direct form is the VEX build's (see CascadeBody).
   if (VexKernelsSelected()) {
     ChainedVex(entries, count, left, right, n);
     return;

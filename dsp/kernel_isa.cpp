@@ -1,33 +1,52 @@
 #include "dsp/kernel_isa.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 
 #include "dsp/simd.h"
 
 namespace kestin {
 namespace {
 
+KernelIsa DetectBest() {
 #ifdef KESTIN_SIMD_VEX
-bool DetectVex() {
   __builtin_cpu_init();
-  return __builtin_cpu_supports("avx");
+  if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma")) return KernelIsa::kAvx2Fma;
+  if (__builtin_cpu_supports("avx")) return KernelIsa::kAvx;
+#endif
+  return KernelIsa::kSse2;
 }
 
-// Set during static initialisation; any call before that takes the SSE2 path, also exact.
-const bool gHasVex = DetectVex();
-#else
-constexpr bool gHasVex = false;
-#endif
+bool FmaTurnedOff() {
+  const char* v = std::getenv("KESTIN_NO_FMA");
+  return v != nullptr && v[0] != '\0' && std::strcmp(v, "0") != 0;
+}
+
+KernelIsa DetectDefault(KernelIsa best) {
+  if (best == KernelIsa::kAvx2Fma && FmaTurnedOff()) return KernelIsa::kAvx;
+  return best;
+}
+
+// Set during static initialisation; any call before that takes the SSE2 path.
+const KernelIsa gBest = DetectBest();
+const KernelIsa gDefault = DetectDefault(gBest);
 
 }  // namespace
 
 namespace isa_detail {
-std::atomic<bool> useVex{gHasVex};
+std::atomic<int32_t> selected{static_cast<int32_t>(gDefault)};
 }
 
-bool SelectVexKernels(bool on) {
-  isa_detail::useVex.store(on && gHasVex, std::memory_order_relaxed);
-  return on && gHasVex;
+KernelIsa DefaultKernelIsa() {
+  return gDefault;
+}
+
+KernelIsa SelectKernelIsa(KernelIsa wanted) {
+  const KernelIsa chosen =
+      static_cast<int32_t>(wanted) < static_cast<int32_t>(gBest) ? wanted : gBest;
+  isa_detail::selected.store(static_cast<int32_t>(chosen), std::memory_order_relaxed);
+  return chosen;
 }
 
 }  // namespace kestin

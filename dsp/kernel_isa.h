@@ -1,23 +1,37 @@
 #pragma once
 // Which instruction set the block kernels run: the one place that looks at the processor.
-// The filter kernels, the detectors' filters and the Natural Phase convolution exist in an SSE2
-// build and, where the processor has AVX, in a bit-identical build in the VEX encoding, which
-// is used by default. The choice is read by the kernels at every call; any thread may read it.
+// The filter kernels and the Natural Phase convolution exist in an SSE2 build, where the
+// processor has AVX in a bit-identical build in the VEX encoding, and where it has AVX2 and FMA
+// in a build with fused multiply-adds, whose samples agree with the others' to 1e-12 relative
+// (not bit for bit). The best one the processor has runs by default; the environment variable
+// KESTIN_NO_FMA=1 (read once, at load) keeps the FMA build out, so that outputs stay
+// bit-identical across machines. The kernels read the choice at every call; any thread may.
 #include <atomic>
+#include <cstdint>
 
 namespace kestin {
 
-// For tests and benchmarks only, never while a block runs: selects the VEX build (when
-// available) or SSE2; returns whether the VEX build is now in use.
-bool SelectVexKernels(bool on);
+enum class KernelIsa : int32_t { kSse2 = 0, kAvx = 1, kAvx2Fma = 2 };
 
 namespace isa_detail {
-extern std::atomic<bool> useVex;  // relaxed loads and stores
+extern std::atomic<int32_t> selected;  // a KernelIsa; relaxed loads and stores
 }
 
-// Whether the VEX builds run now. Any thread.
+// The build the kernels run now. Any thread.
+inline KernelIsa SelectedKernelIsa() {
+  return static_cast<KernelIsa>(isa_detail::selected.load(std::memory_order_relaxed));
+}
+
+// What runs by default: the best the processor has, without FMA when KESTIN_NO_FMA is set.
+KernelIsa DefaultKernelIsa();
+
+// For tests and benchmarks only, never while a block runs: selects the wanted build, or the
+// best the processor has below it; returns the one now in use.
+KernelIsa SelectKernelIsa(KernelIsa wanted);
+
+// The VEX builds (AVX, or AVX2 + FMA) run now.
 inline bool VexKernelsSelected() {
-  return isa_detail::useVex.load(std::memory_order_relaxed);
+  return SelectedKernelIsa() != KernelIsa::kSse2;
 }
 
 }  // namespace kestin

@@ -1,35 +1,42 @@
 #pragma once
-// The arithmetic the block kernels share, written once over double or simd::Pair in the same
+// The arithmetic the block kernels share, written once over double or a simd pair in the same
 // order, so that the one-channel, two-channel and per-sample paths give bit-identical results:
 // where a kernel's samples and states live (lane policies), the SVF and direct-form ticks, and
-// the coefficient steps of a ramp. Header only, audio thread; nothing here allocates.
+// the coefficient steps of a ramp. Over simd::FusedPair the ticks' multiply-adds round once
+// (the FMA build). Header only, audio thread; nothing here allocates.
+#include <type_traits>
+
 #include "dsp/filter_kernels.h"
 #include "dsp/simd.h"
 
 namespace kestin::kernels {
 
 using simd::First;
-using simd::LoadPair;
-using simd::LoadSplit;
-using simd::MakePair;
+using simd::MulAdd;
+using simd::NegMulAdd;
 using simd::Pair;
-using simd::Splat;
 using simd::StorePair;
 using simd::StoreSplit;
 
-// Lane policies: where a kernel's samples and per-channel states live.
-struct BothLanes {
-  using T = Pair;
+// Lane policies: where a kernel's samples and per-channel states live. P: simd::Pair, or
+// simd::FusedPair in the FMA build.
+template <typename P>
+struct BothLanesOf {
+  using T = P;
   double* first;
   double* second;
-  static T Coef(double c) { return Splat(c); }
-  T Get(int i) const { return LoadSplit(first + i, second + i); }
+  static T Coef(double c) { return P::Splat(c); }
+  T Get(int i) const { return P::LoadSplit(first + i, second + i); }
   void Put(int i, T v) const { StoreSplit(first + i, second + i, v); }
-  static T LoadState(const double* s0, const double* s1) { return MakePair(*s0, *s1); }
+  static T LoadState(const double* s0, const double* s1) { return P::Make(*s0, *s1); }
   static void StoreState(double* s0, double* s1, T v) { StoreSplit(s0, s1, v); }
-  static T LoadHistory(const double* pair) { return LoadPair(pair); }
+  static T LoadHistory(const double* pair) { return P::Load(pair); }
   static void StoreHistory(double* pair, T v) { StorePair(pair, v); }
 };
+using BothLanes = BothLanesOf<Pair>;
+
+template <typename L>
+inline constexpr bool kBothLanes = !std::is_same_v<typename L::T, double>;
 
 struct OneLane {
   using T = double;
@@ -46,20 +53,23 @@ struct OneLane {
 
 template <typename T>
 struct SvfLane {
-  T c0, c1, c2, s11, s12, b1, s21, s22, b2;
+  T c0, c1, c2, s11, b1, b2;
 };
 
 template <typename L>
 SvfLane<typename L::T> Widen(const SvfDerived& d) {
-  return {L::Coef(d.c0), L::Coef(d.c1),  L::Coef(d.c2),  L::Coef(d.s11), L::Coef(d.s12),
-          L::Coef(d.b1), L::Coef(d.s21), L::Coef(d.s22), L::Coef(d.b2)};
+  return {L::Coef(d.c0),  L::Coef(d.c1), L::Coef(d.c2),
+          L::Coef(d.s11), L::Coef(d.b1), L::Coef(d.b2)};
 }
 
+// Seven multiplies: the state update's two matrix entries equal to b1 and the one equal to
+// 1 - b2 are folded into v = x - ic2. SvfSample does the same operations.
 template <typename T>
 inline T SvfTick(const SvfLane<T>& d, T& ic1, T& ic2, T x) {
-  const T y = d.c0 * x + d.c1 * ic1 + d.c2 * ic2;
-  const T n1 = d.s11 * ic1 - d.s12 * ic2 + d.b1 * x;
-  const T n2 = d.s21 * ic1 + d.s22 * ic2 + d.b2 * x;
+  const T v = x - ic2;
+  const T y = MulAdd(d.c2, ic2, MulAdd(d.c1, ic1, d.c0 * x));
+  const T n1 = MulAdd(d.b1, v, d.s11 * ic1);
+  const T n2 = MulAdd(d.b2, v, MulAdd(d.b1, ic1, ic2));
   ic1 = n1;
   ic2 = n2;
   return y;
@@ -79,7 +89,8 @@ template <typename T>
 inline T DirectTick(const BiquadLane<T>& c, T& x1, T& x2, T& y1, T& y2, T x) {
   // Older history first, the newest output last: the recursion through y1 is then one
   // multiply and one subtraction long.
-  const T y = (c.b1 * x1 + c.b2 * x2 - c.a2 * y2 + c.b0 * x) - c.a1 * y1;
+  const T y =
+      NegMulAdd(c.a1, y1, MulAdd(c.b0, x, NegMulAdd(c.a2, y2, MulAdd(c.b1, x1, c.b2 * x2))));
   x2 = x1;
   x1 = x;
   y2 = y1;
@@ -124,10 +135,7 @@ KESTIN_KERNEL SvfDerived DeriveSvfValues(const SvfCoefficients& c) {
   d.c1 = c.m1 * a1 + c.m2 * a2;
   d.c2 = c.m2 - c.m1 * a2 - c.m2 * a3;
   d.s11 = 2.0 * a1 - 1.0;
-  d.s12 = 2.0 * a2;
   d.b1 = 2.0 * a2;
-  d.s21 = 2.0 * a2;
-  d.s22 = 1.0 - 2.0 * a3;
   d.b2 = 2.0 * a3;
   return d;
 }

@@ -95,25 +95,26 @@ KESTIN_KERNEL void SvfSingleSteady(FilterSlot& slot, int s, const L& lanes, int 
 // Every section of an SVF-form slot on both channels, sample by sample: the sections'
 // recursions then overlap instead of each waiting on its own previous sample. Section by
 // section the same operations as SvfSectionKernel (with the history upkeep when asked).
+template <typename P>
 KESTIN_KERNEL void SvfCascadeInterleaved(FilterSlot& slot, double* first, double* second, int n,
                                          int r, bool upkeep) {
   const int count = std::min<int>(slot.sections, kMaxSections);
   const int kept = upkeep ? std::min(count, kMaxDirectSections) : 0;
-  Pair ic1[kMaxSections], ic2[kMaxSections];
-  Pair hx1[kMaxDirectSections], hx2[kMaxDirectSections], hy1[kMaxDirectSections],
+  P ic1[kMaxSections], ic2[kMaxSections];
+  P hx1[kMaxDirectSections], hx2[kMaxDirectSections], hy1[kMaxDirectSections],
       hy2[kMaxDirectSections];
   for (int s = 0; s < count; ++s) {
-    ic1[s] = MakePair(slot.svfState[0][s][0], slot.svfState[1][s][0]);
-    ic2[s] = MakePair(slot.svfState[0][s][1], slot.svfState[1][s][1]);
+    ic1[s] = P::Make(slot.svfState[0][s][0], slot.svfState[1][s][0]);
+    ic2[s] = P::Make(slot.svfState[0][s][1], slot.svfState[1][s][1]);
   }
   for (int s = 0; s < kept; ++s) {
     const DirectFormState& h = slot.dfState[s];
-    hx1[s] = LoadPair(h.x1);
-    hx2[s] = LoadPair(h.x2);
-    hy1[s] = LoadPair(h.y1);
-    hy2[s] = LoadPair(h.y2);
+    hx1[s] = P::Load(h.x1);
+    hx2[s] = P::Load(h.x2);
+    hy1[s] = P::Load(h.y1);
+    hy2[s] = P::Load(h.y2);
   }
-  auto keep = [&](int s, Pair in, Pair out) {
+  auto keep = [&](int s, P in, P out) {
     if (s < kept) {
       hx2[s] = hx1[s];
       hx1[s] = in;
@@ -123,24 +124,24 @@ KESTIN_KERNEL void SvfCascadeInterleaved(FilterSlot& slot, double* first, double
   };
   for (int j = 0; j < r; ++j) {
     const bool last = slot.rampLeft - j == 1;
-    Pair x = LoadSplit(first + j, second + j);
+    P x = P::LoadSplit(first + j, second + j);
     for (int s = 0; s < count; ++s) {
       SvfCoefficients& c = slot.svf[s];
       StepSvf(c, slot.svfStep[s], slot.svfTarget[s], last);
-      const SvfLane<Pair> d = Widen<BothLanes>(DeriveSvfValues(c));
-      const Pair y = SvfTick(d, ic1[s], ic2[s], x);
+      const SvfLane<P> d = Widen<BothLanesOf<P>>(DeriveSvfValues(c));
+      const P y = SvfTick(d, ic1[s], ic2[s], x);
       keep(s, x, y);
       x = y;
     }
     StoreSplit(first + j, second + j, x);
   }
   if (r < n) {
-    SvfLane<Pair> d[kMaxSections];
-    for (int s = 0; s < count; ++s) d[s] = Widen<BothLanes>(SteadyDerived(slot, s));
+    SvfLane<P> d[kMaxSections];
+    for (int s = 0; s < count; ++s) d[s] = Widen<BothLanesOf<P>>(SteadyDerived(slot, s));
     for (int j = r; j < n; ++j) {
-      Pair x = LoadSplit(first + j, second + j);
+      P x = P::LoadSplit(first + j, second + j);
       for (int s = 0; s < count; ++s) {
-        const Pair y = SvfTick(d[s], ic1[s], ic2[s], x);
+        const P y = SvfTick(d[s], ic1[s], ic2[s], x);
         keep(s, x, y);
         x = y;
       }
@@ -165,8 +166,9 @@ KESTIN_KERNEL void SvfFormCascade(FilterSlot& slot, const L& lanes, int n, int r
   // A ramp, or the history upkeep, runs section by section over the whole call; the ramped
   // samples and the steady rest of each section give the same values as a split pass.
   if (slot.directCapable || r > 0) {
-    if constexpr (std::is_same_v<L, BothLanes>) {
-      SvfCascadeInterleaved(slot, lanes.first, lanes.second, n, r, slot.directCapable != 0);
+    if constexpr (kBothLanes<L>) {
+      SvfCascadeInterleaved<typename L::T>(slot, lanes.first, lanes.second, n, r,
+                                           slot.directCapable != 0);
     } else {
       for (int s = 0; s < slot.sections; ++s)
         SvfSectionKernel(slot, s, lanes, n, r, slot.directCapable != 0);

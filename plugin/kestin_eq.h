@@ -31,6 +31,8 @@ framework::PluginConfig KestinEQConfig();
 
 class KestinEQ final : public framework::PluginBase {
  public:
+  class View;  // the VST3 editor view, defined by the editor (ui/kestin_view.h)
+
   KestinEQ();
   ~KestinEQ() override;
 

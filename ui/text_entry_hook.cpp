@@ -1,11 +1,68 @@
 #include "ui/text_entry_hook.h"
 
+#include "ui/window_integration.h"
+
 namespace kestin::ui {
 
-// The offscreen window keeps typed keys inside the graphics object already; the Win32 window
-// brings the message hook.
+#if !defined(_WIN32)
+
+// The offscreen window keeps typed keys inside the graphics object already.
 void InstallTextEntryHook(framework::Control* /*owner*/, void* /*editorWindow*/) {}
 
 void RemoveTextEntryHook(framework::Control* /*owner*/) {}
+
+#else
+
+namespace {
+
+struct HookState {
+  HHOOK hook = nullptr;
+  HWND entry = nullptr;
+  const framework::Control* owner = nullptr;
+};
+HookState gHook;
+
+void ClearHook() {
+  if (gHook.hook != nullptr) UnhookWindowsHookEx(gHook.hook);
+  gHook = {};
+}
+
+}  // namespace
+
+void InstallTextEntryHook(framework::Control* owner, void* editorWindow) {
+  ClearHook();
+  HWND focus = GetFocus();
+  if (focus == nullptr || editorWindow == nullptr || GetParent(focus) != editorWindow) return;
+  gHook.entry = focus;
+  gHook.owner = owner;
+  gHook.hook = SetWindowsHookExW(WH_GETMESSAGE, &TextEntryHookProc, nullptr, GetCurrentThreadId());
+  if (gHook.hook == nullptr) gHook = {};
+}
+
+void RemoveTextEntryHook(framework::Control* owner) {
+  if (owner != nullptr && owner == gHook.owner) ClearHook();
+}
+
+HWND TextEntryHookWindow() {
+  return gHook.entry;
+}
+
+LRESULT CALLBACK TextEntryHookProc(int code, WPARAM wParam, LPARAM lParam) {
+  auto* m = reinterpret_cast<MSG*>(lParam);
+  if (code == HC_ACTION && wParam == PM_REMOVE && gHook.entry != nullptr && m != nullptr &&
+      m->hwnd == gHook.entry && m->message >= WM_KEYFIRST && m->message <= 0x109) {
+    const bool dropped = m->message == WM_CHAR &&
+                         (m->wParam == 9 || m->wParam == 10 || m->wParam == 13 || m->wParam == 27);
+    if (!dropped) {
+      // The entry gets the key now, translated; the host's loop sees only WM_NULL.
+      TranslateMessage(m);
+      DispatchMessageW(m);
+    }
+    m->message = WM_NULL;
+  }
+  return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+#endif
 
 }  // namespace kestin::ui

@@ -1,16 +1,16 @@
 // Our engine beside two open-source peers hosted through LV2, on the same white noise, in one
-// process and one time window: LSP Parametric Equalizer x16 Stereo (IIR mode, float) and
-// ZamDynamicEQ (one dynamic band, mono, so two instances make a stereo band), together with the
-// floor micro-benchmark's kernels. Every case runs once per round, rounds interleave, and each
-// figure is min / median / max over the rounds in ns per stereo frame; each ratio is taken per
-// round before its min / median / max. Not a test: run by hand, e.g.
+// process and one time window, timed by the thread's CPU clock: LSP Parametric Equalizer x16 Stereo
+// (IIR mode, float) and ZamDynamicEQ (one dynamic band, mono, so two instances make a stereo band),
+// together with the floor micro-benchmark's kernels. Every case runs once per round, rounds
+// interleave, and each figure is min / median / max over the rounds in ns per stereo frame; each
+// ratio is taken per round before its min / median / max. Not a test: run by hand, e.g.
 //   kestin_peer_bench --rounds 7 --seconds 1
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <string>
@@ -25,7 +25,13 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+// The calling thread's CPU time in seconds: on a shared, loaded machine the time others take
+// from this core is not counted.
+double CpuSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
 constexpr int kBlock = 256;
 constexpr double kRate = 48000.0;
 constexpr double kHighRate = 192000.0;
@@ -388,9 +394,9 @@ int main(int argc, char** argv) {
     for (Case& c : cases) {
       std::unique_ptr<kestin::ScopedAudioFloatControl> guard;
       if (c.ours) guard = std::make_unique<kestin::ScopedAudioFloatControl>();
-      const auto t0 = Clock::now();
+      const double t0 = CpuSeconds();
       for (int o = 0; o + kBlock <= c.frames; o += kBlock) c.block(o);
-      const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+      const double t = CpuSeconds() - t0;
       c.ns.push_back(t * 1e9 / c.frames);
     }
     double fastest = 1e30, slowest = 0.0;
@@ -398,9 +404,9 @@ int main(int argc, char** argv) {
       kestin::ScopedAudioFloatControl guard;
       kestin::PrepareEngine(*np.engine, kHighRate);  // what a host's reset does
       np.engine->requestedPhaseMode.exchange(kestin::kNaturalPhase);
-      const auto t0 = Clock::now();
+      const double t0 = CpuSeconds();
       np.Block(m192, 0);
-      const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+      const double t = CpuSeconds() - t0;
       fastest = std::min(fastest, t);
       slowest = std::max(slowest, t);
       for (int o = kBlock; o + kBlock <= 16 * kBlock && o + kBlock <= m192.Frames(); o += kBlock)
@@ -417,9 +423,9 @@ int main(int argc, char** argv) {
       kestin::SetEngineParams(*np.engine, np.params);
       kestin::PrebuildNaturalPhase(*np.engine);
       np.engine->requestedPhaseMode.exchange(kestin::kNaturalPhase);
-      const auto t0 = Clock::now();
+      const double t0 = CpuSeconds();
       np.Block(m192, 0);
-      const double t = std::chrono::duration<double>(Clock::now() - t0).count();
+      const double t = CpuSeconds() - t0;
       fastest = std::min(fastest, t);
       slowest = std::max(slowest, t);
     }

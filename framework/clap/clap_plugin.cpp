@@ -7,6 +7,7 @@
 #include <limits>
 
 #include "framework/clap/clap_streams.h"
+#include "framework/core/protocol_check.h"
 
 namespace kestin::framework {
 
@@ -104,7 +105,7 @@ void CopyTextCut(std::string_view text, char* buffer, std::uint32_t capacity) {
 
 ClapPlugin::ClapPlugin(std::unique_ptr<PluginBase> plugin,
                        const clap_plugin_descriptor_t* descriptor, const clap_host_t* host)
-    : plugin_(std::move(plugin)), host_(host) {
+    : plugin_(std::move(plugin)), host_(host), gui_(std::make_unique<ClapGui>(*this)) {
   reportedLatency_ = plugin_->GetLatency();  // what the host reads before any activation
   record_.desc = descriptor;
   record_.plugin_data = this;
@@ -114,6 +115,7 @@ ClapPlugin::ClapPlugin(std::unique_ptr<PluginBase> plugin,
                         std::uint32_t maxFrames) { return Self(p)->Activate(rate, maxFrames); };
   record_.deactivate = [](const clap_plugin_t* p) { Self(p)->Deactivate(); };
   record_.start_processing = [](const clap_plugin_t* p) {
+    Self(p)->CheckHostCallOnAudioThread("start_processing");
     Self(p)->processing_.store(true);
     return true;
   };
@@ -129,6 +131,7 @@ ClapPlugin::ClapPlugin(std::unique_ptr<PluginBase> plugin,
 }
 
 ClapPlugin::~ClapPlugin() {
+  gui_.reset();  // the editor closes while the plug-in object still exists
   plugin_->StopIdleTimer();
   plugin_->SetHost(nullptr);
   plugin_.reset();
@@ -142,6 +145,10 @@ bool ClapPlugin::Init() {
   hostLatency_ = static_cast<const clap_host_latency_t*>(HostExtension(CLAP_EXT_LATENCY));
   hostTail_ = static_cast<const clap_host_tail_t*>(HostExtension(CLAP_EXT_TAIL));
   hostParams_ = static_cast<const clap_host_params_t*>(HostExtension(CLAP_EXT_PARAMS));
+  hostThreadCheck_ =
+      static_cast<const clap_host_thread_check_t*>(HostExtension(CLAP_EXT_THREAD_CHECK));
+  hostLog_ = static_cast<const clap_host_log_t*>(HostExtension(CLAP_EXT_LOG));
+  mainThread_ = std::this_thread::get_id();
   plugin_->SetHost(this);
   auto timer = std::make_unique<ClapIdleTimer>(
       host_, static_cast<const clap_host_timer_support_t*>(HostExtension(CLAP_EXT_TIMER_SUPPORT)));
@@ -151,6 +158,7 @@ bool ClapPlugin::Init() {
 }
 
 bool ClapPlugin::Activate(double sampleRate, std::uint32_t maxFrames) {
+  CheckHostCallOnMainThread("activate");
   if (!std::isfinite(sampleRate) || sampleRate <= 0.0 || maxFrames == 0) return false;
   activating_.store(true);
   plugin_->SetupProcessing(sampleRate,
@@ -164,12 +172,14 @@ bool ClapPlugin::Activate(double sampleRate, std::uint32_t maxFrames) {
 }
 
 void ClapPlugin::Deactivate() {
+  CheckHostCallOnMainThread("deactivate");
   active_.store(false);
   processing_.store(false);
   RequestFlushIfEditsWait();
 }
 
 void ClapPlugin::StopProcessing() {
+  CheckHostCallOnAudioThread("stop_processing");
   // Audio thread: edits pushed after the last block would wait for a block that may never come;
   // the flush request is main-thread work, so it is asked for from there.
   processing_.store(false);
@@ -182,6 +192,7 @@ void ClapPlugin::RequestFlushIfEditsWait() {
 }
 
 void ClapPlugin::Reset() {
+  CheckHostCallOnAudioThread("reset");
   // Audio thread: only the realtime part here; latency and tail reports are main-thread work.
   plugin_->ResetProcessingRealtime();
   completeResetPending_.store(true);
@@ -189,6 +200,7 @@ void ClapPlugin::Reset() {
 }
 
 void ClapPlugin::OnMainThread() {
+  CheckHostCallOnMainThread("on_main_thread");
   if (completeResetPending_.exchange(false) && active_.load()) plugin_->CompleteReset();
   RequestFlushIfEditsWait();
 }
@@ -263,6 +275,7 @@ void ClapPlugin::Flush(const clap_input_events_t* in, const clap_output_events_t
 }
 
 clap_process_status ClapPlugin::Process(const clap_process_t* process) {
+  CheckHostCallOnAudioThread("process");
   if (!process) return CLAP_PROCESS_ERROR;
   ApplyInputEvents(process->in_events);
   plugin_->SetTransportPlaying(process->transport &&
@@ -345,10 +358,13 @@ const void* ClapPlugin::GetExtension(const char* id) const {
   for (const Entry& e : kExtensions) {
     if (std::strcmp(id, e.id) == 0) return e.table;
   }
+  // The editor window exists only where the framework has a window for it.
+  if (std::strcmp(id, CLAP_EXT_GUI) == 0) return ClapGuiExtension();
   return nullptr;
 }
 
 bool ClapPlugin::LoadStateFrom(const clap_istream_t* stream) {
+  CheckHostCallOnMainThread("state.load");
   ByteChunk chunk;
   if (!ReadWholeStream(stream, chunk) || chunk.Empty()) return false;
   if (plugin_->LoadState(chunk, 0) < 0) return false;
@@ -428,6 +444,7 @@ bool ClapPlugin::AnswerTextToValue(clap_id id, const char* text, double* value) 
 }
 
 bool ClapPlugin::AnswerStateSave(const clap_ostream_t* stream) {
+  CheckHostCallOnMainThread("state.save");
   ByteChunk chunk;
   if (!plugin_->SaveState(chunk)) return false;
   return WriteAllToStream(stream, chunk.Data(), chunk.Size());
@@ -447,6 +464,10 @@ bool ClapPlugin::AnswerAdjustSize(std::uint32_t*, std::uint32_t*) {
 
 // ---- HostNotifier ----
 
+bool ClapPlugin::RequestEditorResize(int width, int height) {
+  return gui_->RequestResize(width, height);
+}
+
 void ClapPlugin::PushEdit(const ClapEdit& edit) {
   edits_.Push(edit);
   // Not processing: the host delivers the edits through a flush.
@@ -455,11 +476,13 @@ void ClapPlugin::PushEdit(const ClapEdit& edit) {
 }
 
 void ClapPlugin::BeginParamEdit(int index) {
+  CheckOwnCallOnMainThread("gesture begin");
   if (index < 0 || index >= plugin_->NumParams()) return;
   PushEdit(ClapEdit{ClapEdit::kBegin, static_cast<std::uint32_t>(index), 0.0});
 }
 
 void ClapPlugin::PerformParamEdit(int index, double normalized) {
+  CheckOwnCallOnMainThread("parameter edit");
   if (index < 0 || index >= plugin_->NumParams()) return;
   const Param& param = plugin_->GetParam(index);
   const double value = param.Stepped() ? param.FromNormalized(normalized) : normalized;
@@ -467,6 +490,7 @@ void ClapPlugin::PerformParamEdit(int index, double normalized) {
 }
 
 void ClapPlugin::EndParamEdit(int index) {
+  CheckOwnCallOnMainThread("gesture end");
   if (index < 0 || index >= plugin_->NumParams()) return;
   PushEdit(ClapEdit{ClapEdit::kEnd, static_cast<std::uint32_t>(index), 0.0});
 }
@@ -490,11 +514,13 @@ void ClapPlugin::TailChanged(int) {
 }
 
 void ClapPlugin::AllParamValuesChanged() {
+  CheckOwnCallOnMainThread("params.rescan");
   const auto* params = static_cast<const clap_host_params_t*>(HostExtension(CLAP_EXT_PARAMS));
   if (params && params->rescan) params->rescan(host_, CLAP_PARAM_RESCAN_VALUES);
 }
 
 void ClapPlugin::MarkDirty() {
+  CheckOwnCallOnMainThread("state.mark_dirty");
   // Looked up on every call, as a host may add the extension late.
   const auto* state = static_cast<const clap_host_state_t*>(HostExtension(CLAP_EXT_STATE));
   if (state && state->mark_dirty) state->mark_dirty(host_);
@@ -506,6 +532,41 @@ bool ClapPlugin::LatencyChangeNeedsRestart() const {
 
 void ClapPlugin::RequestRestart() {
   if (host_ && host_->request_restart) host_->request_restart(host_);
+}
+
+// ---- Protocol checks ----
+
+bool ClapPlugin::IsMainThread() const {
+  if (hostThreadCheck_ && hostThreadCheck_->is_main_thread)
+    return hostThreadCheck_->is_main_thread(host_);
+  return std::this_thread::get_id() == mainThread_;
+}
+
+void ClapPlugin::CheckHostCallOnMainThread(const char* call) const {
+  if (!ProtocolChecksActive()) return;
+  if (IsMainThread()) return;
+  char what[96];
+  std::snprintf(what, sizeof(what), "CLAP host called %s off the main thread", call);
+  if (hostLog_ && hostLog_->log) hostLog_->log(host_, CLAP_LOG_HOST_MISBEHAVING, what);
+  ReportProtocolViolation(what);
+}
+
+void ClapPlugin::CheckHostCallOnAudioThread(const char* call) const {
+  if (!ProtocolChecksActive() || !hostThreadCheck_ || !hostThreadCheck_->is_audio_thread) return;
+  if (hostThreadCheck_->is_audio_thread(host_)) return;
+  char what[96];
+  std::snprintf(what, sizeof(what), "CLAP host called %s off the audio thread", call);
+  if (hostLog_ && hostLog_->log) hostLog_->log(host_, CLAP_LOG_HOST_MISBEHAVING, what);
+  ReportProtocolViolation(what);
+}
+
+void ClapPlugin::CheckOwnCallOnMainThread(const char* call) const {
+  if (!ProtocolChecksActive()) return;
+  if (IsMainThread()) return;
+  char what[96];
+  std::snprintf(what, sizeof(what), "plug-in sent %s to the CLAP host off the main thread", call);
+  if (hostLog_ && hostLog_->log) hostLog_->log(host_, CLAP_LOG_PLUGIN_MISBEHAVING, what);
+  ReportProtocolViolation(what);
 }
 
 }  // namespace kestin::framework

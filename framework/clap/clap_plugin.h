@@ -12,8 +12,10 @@
 #include <cstdint>
 #include <memory>
 #include <string_view>
+#include <thread>
 
 #include "framework/clap/clap_edit_queue.h"
+#include "framework/clap/clap_gui.h"
 #include "framework/clap/clap_idle_timer.h"
 #include "framework/core/host_notifier.h"
 #include "framework/core/plugin_base.h"
@@ -52,6 +54,12 @@ class ClapPlugin : protected HostNotifier {
   // boolean and enumerated ones in their own values.
   double ExchangeValue(int index) const;
 
+  // The editor window (gui extension). Main thread.
+  ClapGui& Gui() { return *gui_; }
+  // The open editor's screen scale, 1 without one (the size adjustment works at it).
+  float EditorScreenScale() const { return gui_->ScreenScale(); }
+  const void* HostExtensionFor(const char* id) const { return HostExtension(id); }
+
  public:
   // ---- A plug-in's own answers (main thread); the defaults are the wrapper's ----
   virtual bool AnswerParamInfo(std::uint32_t index, clap_param_info_t* info);
@@ -78,6 +86,8 @@ class ClapPlugin : protected HostNotifier {
   // plug-in is deactivated); during activate and while deactivated it may change at once.
   bool LatencyChangeNeedsRestart() const override;
   void RequestRestart() override;
+  // The editor's own resize: the host's gui extension (see ClapGui::RequestResize).
+  bool RequestEditorResize(int width, int height) override;
 
  private:
   bool Init();
@@ -99,6 +109,14 @@ class ClapPlugin : protected HostNotifier {
   void PushEdit(const ClapEdit& edit);
   // Inside activate: tells the host when the latency differs from what it last heard.
   void ReportLatencyIfChanged();
+  // Protocol checks (protocol_check.h): a host call on a thread the interface does not allow
+  // it (through the host's thread-check extension; without one the main thread is the one that
+  // called init and the audio thread goes unchecked), told to the host's log as well; and the
+  // plug-in's own calls to the host off the main thread.
+  void CheckHostCallOnMainThread(const char* call) const;
+  void CheckHostCallOnAudioThread(const char* call) const;
+  void CheckOwnCallOnMainThread(const char* call) const;
+  bool IsMainThread() const;
 
   std::unique_ptr<PluginBase> plugin_;
   const clap_host_t* host_;
@@ -108,6 +126,9 @@ class ClapPlugin : protected HostNotifier {
   const clap_host_latency_t* hostLatency_ = nullptr;
   const clap_host_tail_t* hostTail_ = nullptr;
   const clap_host_params_t* hostParams_ = nullptr;
+  const clap_host_thread_check_t* hostThreadCheck_ = nullptr;
+  const clap_host_log_t* hostLog_ = nullptr;
+  std::thread::id mainThread_ = std::this_thread::get_id();
 
   std::atomic<bool> active_{false};      // written on the main thread
   std::atomic<bool> activating_{false};  // inside activate
@@ -116,6 +137,7 @@ class ClapPlugin : protected HostNotifier {
   std::atomic<bool> tailChangePending_{false};
   std::atomic<bool> completeResetPending_{false};
   ClapEditQueue edits_;
+  std::unique_ptr<ClapGui> gui_;
 };
 
 }  // namespace kestin::framework

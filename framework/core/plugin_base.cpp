@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "framework/core/protocol_check.h"
+
 namespace kestin::framework {
 
 PluginBase::PluginBase(const PluginConfig& config)
@@ -11,6 +13,7 @@ PluginBase::PluginBase(const PluginConfig& config)
       numParams_(std::max(0, config.numParams)),
       params_(std::make_unique<Param[]>(static_cast<size_t>(numParams_))),
       presets_(static_cast<size_t>(std::max(0, config.numPresets))),
+      openEdits_(static_cast<size_t>(numParams_), 0),
       timer_(std::make_unique<ManualIdleTimer>()) {
   latency_.store(config.latency, std::memory_order_relaxed);
   editorState_.width = config.editorWidth;
@@ -27,6 +30,9 @@ PluginBase::PluginBase(const PluginConfig& config)
 
 PluginBase::~PluginBase() {
   if (timer_) timer_->Stop();
+  if (ProtocolChecksActive() &&
+      std::find(openEdits_.begin(), openEdits_.end(), 1) != openEdits_.end())
+    ReportProtocolViolation("editor edit still open when the plug-in goes away");
 }
 
 int PluginBase::NumInputChannels() const {
@@ -127,11 +133,16 @@ bool PluginBase::RestorePreset(int index) {
 
 void PluginBase::BeginInformHostOfParamChangeFromUI(int index) {
   if (index < 0 || index >= numParams_) return;
+  if (openEdits_[static_cast<size_t>(index)] && ProtocolChecksActive())
+    ReportProtocolViolation("editor edit begun twice");
+  openEdits_[static_cast<size_t>(index)] = 1;
   if (host_) host_->BeginParamEdit(index);
 }
 
 void PluginBase::SendParameterValueFromUI(int index, double normalized) {
   if (index < 0 || index >= numParams_) return;
+  if (!openEdits_[static_cast<size_t>(index)] && ProtocolChecksActive())
+    ReportProtocolViolation("editor edit performed without a begin");
   Param& param = params_[index];
   param.SetNormalized(normalized);
   if (host_) host_->PerformParamEdit(index, param.Normalized());
@@ -140,6 +151,9 @@ void PluginBase::SendParameterValueFromUI(int index, double normalized) {
 
 void PluginBase::EndInformHostOfParamChangeFromUI(int index) {
   if (index < 0 || index >= numParams_) return;
+  if (!openEdits_[static_cast<size_t>(index)] && ProtocolChecksActive())
+    ReportProtocolViolation("editor edit ended without a begin");
+  openEdits_[static_cast<size_t>(index)] = 0;
   if (host_) host_->EndParamEdit(index);
 }
 

@@ -142,7 +142,9 @@ class PluginBase : public BlockProcessor {
 
   // ---- Editor delegate (UI thread) ----
   // An edit from the editor: begin, send (normalised; stores the value, tells the host, calls
-  // OnParamChangeUI(index, kUI)), end. Indices out of range are ignored.
+  // OnParamChangeUI(index, kUI)), end. Indices out of range are ignored. A send outside a
+  // begin/end pair, a second begin, an end without a begin and an edit still open when the
+  // plug-in goes away are protocol violations (see protocol_check.h).
   void BeginInformHostOfParamChangeFromUI(int index);
   void SendParameterValueFromUI(int index, double normalized);
   void EndInformHostOfParamChangeFromUI(int index);
@@ -204,6 +206,7 @@ class PluginBase : public BlockProcessor {
   int filledPresets_ = 0;
   int currentPreset_ = -1;
 
+  std::vector<uint8_t> openEdits_;  // per parameter: 1 between the editor's begin and end
   EditorParamSink* editorSink_ = nullptr;
   MakeGraphicsFunc makeGraphics_;
   LayoutFunc layout_;

@@ -337,12 +337,14 @@ void EditorGraphics::CreateTextEntry(Control& owner, const graphics::Text& style
   entry_.valIdx = valIdx;
   entry_.replaceAll = true;
   entryDirty_ = true;
+  if (window_ != nullptr) window_->TextEntryChanged(true, bounds);
 }
 
 void EditorGraphics::CommitTextEntry() {
   if (!entry_.open) return;
   entry_.open = false;
   entryDirty_ = true;
+  if (window_ != nullptr) window_->TextEntryChanged(false, entry_.bounds);
   const std::string text = entry_.text;
   Control* owner = entry_.owner;
   if (owner != nullptr) {
@@ -355,6 +357,7 @@ void EditorGraphics::CloseTextEntry() {
   if (!entry_.open) return;
   entry_.open = false;
   entryDirty_ = true;
+  if (window_ != nullptr) window_->TextEntryChanged(false, entry_.bounds);
   if (entry_.owner != nullptr) entry_.owner->SetDirty();
 }
 

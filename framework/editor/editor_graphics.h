@@ -44,6 +44,9 @@ class WindowHost {
   virtual bool GetProperty(const char* name, intptr_t& value) const = 0;
   virtual void RemoveProperty(const char* name) = 0;
   virtual void* NativeHandle() const { return nullptr; }
+  // The text entry opened over bounds (logical units) or closed: a window with native text
+  // input gives it the keyboard focus here.
+  virtual void TextEntryChanged(bool /*open*/, const graphics::Rect& /*bounds*/) {}
 
  protected:
   ~WindowHost() = default;

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <new>
 
+#include "framework/core/protocol_check.h"
 #include "framework/vst3/vst3_idle_timer.h"
 #include "framework/vst3/vst3_text.h"
+#include "framework/vst3/vst3_view.h"
 
 namespace kestin::framework::vst3 {
 
@@ -526,6 +529,7 @@ tresult Vst3Effect::getParameterInfo(int32 paramIndex, ParameterInfo& info) {
 
 tresult Vst3Effect::getParamStringByValue(ParamID id, ParamValue valueNormalized,
                                           String128 string) {
+  CheckUiThread("getParamStringByValue");
   if (string == nullptr) return kInvalidArgument;
   if (id < static_cast<ParamID>(plugin_->NumParams())) {
     const Param& p = plugin_->GetParam(static_cast<int>(id));
@@ -541,6 +545,7 @@ tresult Vst3Effect::getParamStringByValue(ParamID id, ParamValue valueNormalized
 }
 
 tresult Vst3Effect::getParamValueByString(ParamID id, TChar* string, ParamValue& valueNormalized) {
+  CheckUiThread("getParamValueByString");
   if (string == nullptr) return kResultFalse;
   const std::string text = Utf16ToUtf8(string, 128);
   if (id < static_cast<ParamID>(plugin_->NumParams())) {
@@ -590,6 +595,7 @@ ParamValue Vst3Effect::getParamNormalized(ParamID id) {
 }
 
 tresult Vst3Effect::setParamNormalized(ParamID id, ParamValue value) {
+  CheckUiThread("setParamNormalized");
   if (!std::isfinite(value)) return kInvalidArgument;  // never stored
   if (id < static_cast<ParamID>(plugin_->NumParams())) {
     plugin_->SetParamNormalizedFromHost(static_cast<int>(id), value, 0);
@@ -653,6 +659,7 @@ void Vst3Effect::FlushHostNotifications() {
 }
 
 tresult Vst3Effect::setComponentHandler(IComponentHandler* handler) {
+  CheckUiThread("setComponentHandler");
   {
     std::lock_guard<std::recursive_mutex> lock(mainMutex_);
     if (handler == handler_) return kResultOk;
@@ -667,9 +674,30 @@ tresult Vst3Effect::setComponentHandler(IComponentHandler* handler) {
   return kResultOk;
 }
 
-IPlugView* Vst3Effect::createView(FIDString) {
-  return nullptr;
-}  // no editor view yet
+namespace {
+Vst3Effect::ViewFactory gViewFactory = nullptr;  // set once at module load
+}  // namespace
+
+void Vst3Effect::SetViewFactory(ViewFactory factory) {
+  gViewFactory = factory;
+}
+
+void Vst3Effect::ForgetView(const Vst3View* view) {
+  if (editorView_ == view) editorView_ = nullptr;
+}
+
+IPlugView* Vst3Effect::createView(FIDString name) {
+  if (name == nullptr || std::strcmp(name, "editor") != 0 || !plugin_->Config().hasEditor ||
+      gViewFactory == nullptr)
+    return nullptr;
+  Vst3View* view = gViewFactory(*this);
+  editorView_ = view;
+  return view;
+}
+
+bool Vst3Effect::RequestEditorResize(int width, int height) {
+  return editorView_ != nullptr && editorView_->RequestResize(width, height);
+}
 
 // ---- IEditController2
 
@@ -774,14 +802,17 @@ tresult Vst3Effect::setChannelContextInfos(IAttributeList* list) {
 // ---- HostNotifier
 
 void Vst3Effect::BeginParamEdit(int index) {
+  CheckUiThread("beginEdit");
   if (handler_) handler_->beginEdit(static_cast<ParamID>(index));
 }
 
 void Vst3Effect::PerformParamEdit(int index, double normalized) {
+  CheckUiThread("performEdit");
   if (handler_) handler_->performEdit(static_cast<ParamID>(index), normalized);
 }
 
 void Vst3Effect::EndParamEdit(int index) {
+  CheckUiThread("endEdit");
   if (handler_) handler_->endEdit(static_cast<ParamID>(index));
 }
 
@@ -800,6 +831,13 @@ void Vst3Effect::AllParamValuesChanged() {
 
 void Vst3Effect::MarkDirty() {
   pendingDirty_.store(true);
+}
+
+void Vst3Effect::CheckUiThread(const char* call) const {
+  if (!ProtocolChecksActive() || std::this_thread::get_id() == uiThread_) return;
+  char what[96];
+  std::snprintf(what, sizeof(what), "VST3 %s off the host's UI thread", call);
+  ReportProtocolViolation(what);
 }
 
 }  // namespace kestin::framework::vst3

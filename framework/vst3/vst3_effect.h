@@ -28,6 +28,8 @@ namespace kestin::framework::vst3 {
 
 namespace sdk = kestin::vst3;
 
+class Vst3View;
+
 class Vst3Effect : public sdk::IComponent,
                    public sdk::IAudioProcessor,
                    public sdk::IProcessContextRequirements,
@@ -60,6 +62,15 @@ class Vst3Effect : public sdk::IComponent,
   Vst3Effect& operator=(const Vst3Effect&) = delete;
 
   PluginBase& Plugin() { return *plugin_; }
+
+  // ---- Editor view
+  // What createView("editor") uses to make the view; a module that has an editor view installs
+  // it (its build joins the view to the module). Without one, createView returns null.
+  using ViewFactory = Vst3View* (*)(Vst3Effect& effect);
+  static void SetViewFactory(ViewFactory factory);
+  // The view createView made last, until that view is destroyed (it calls ForgetView).
+  Vst3View* EditorView() const { return editorView_; }
+  void ForgetView(const Vst3View* view);
 
   // ---- FUnknown
   sdk::tresult KESTIN_VST3_CALL queryInterface(const sdk::TUID queriedId, void** obj) override;
@@ -172,6 +183,8 @@ class Vst3Effect : public sdk::IComponent,
   void LatencyChanged(int samples) override;
   void AllParamValuesChanged() override;
   void MarkDirty() override;
+  // Through the remembered view's plug frame; false without a view, a frame or the host's yes.
+  bool RequestEditorResize(int width, int height) override;
 
   // What the idle timer runs before the plug-in's idle hook: a program change that arrived
   // through the audio queues.
@@ -212,6 +225,9 @@ class Vst3Effect : public sdk::IComponent,
 
  private:
   void BuildParamList();
+  // Protocol check (protocol_check.h): a call the format keeps on the host's UI thread, from the
+  // host or from the plug-in to the handler, made on another.
+  void CheckUiThread(const char* call) const;
   // Linux: the first run loop among the context, the handler and the view's frame, else our own
   // thread. Call without the main-thread lock (a replaced timer thread is joined).
   void ChooseIdleTimer();
@@ -248,6 +264,7 @@ class Vst3Effect : public sdk::IComponent,
   std::atomic<bool> pendingDirty_{false};
   std::atomic<int> pendingProgram_{-1};  // written by process, taken by the idle tick
   std::atomic<int> currentProgram_{0};   // UI thread writes; getParamNormalized may read anywhere
+  Vst3View* editorView_ = nullptr;       // not owned; UI thread
 };
 
 }  // namespace kestin::framework::vst3

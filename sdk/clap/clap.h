@@ -6,6 +6,7 @@
 #include "sdk/clap/events.h"
 #include "sdk/clap/ext/audio_ports.h"
 #include "sdk/clap/ext/audio_ports_config.h"
+#include "sdk/clap/ext/gui.h"
 #include "sdk/clap/ext/latency.h"
 #include "sdk/clap/ext/log.h"
 #include "sdk/clap/ext/params.h"

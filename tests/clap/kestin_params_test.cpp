@@ -185,7 +185,11 @@ TEST_F(KestinModuleTest, FreshInstanceReports) {
   EXPECT_FALSE(render->has_hard_realtime_requirement(Raw()));
   EXPECT_TRUE(render->set(Raw(), CLAP_RENDER_OFFLINE));
   EXPECT_TRUE(render->set(Raw(), CLAP_RENDER_REALTIME));
-  EXPECT_EQ(Raw()->get_extension(Raw(), "clap.gui"), nullptr);  // comes with the editor
+#if defined(_WIN32)
+  EXPECT_NE(Raw()->get_extension(Raw(), "clap.gui"), nullptr);  // the Win32 editor window
+#else
+  EXPECT_EQ(Raw()->get_extension(Raw(), "clap.gui"), nullptr);  // no window here yet
+#endif
   EXPECT_EQ(Raw()->get_extension(Raw(), "clap.params.x"), nullptr);
   // The idle timer is registered with the host's timer support at 20 ms.
   ASSERT_EQ(plugin->HostContext().Timers().size(), 1u);

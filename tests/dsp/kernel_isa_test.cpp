@@ -1,9 +1,12 @@
-// The block kernels' two builds (SSE2, and the VEX encoding picked at run time where the
-// processor has AVX) give bit-identical samples and states in every kernel path.
+// The block kernels' builds picked at run time: SSE2 and the VEX encoding (AVX) give
+// bit-identical samples and states in every kernel path; the AVX2 + FMA build agrees with them
+// to 1e-12 relative.
 #include "dsp/kernel_isa.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -21,7 +24,7 @@ struct KernelRun {
 
 // Restores the default build whatever the test does.
 struct KernelBuildScope {
-  ~KernelBuildScope() { SelectVexKernels(true); }
+  ~KernelBuildScope() { SelectKernelIsa(DefaultKernelIsa()); }
 };
 
 BiquadCoefficients Biquad(double b0, double b1, double b2, double a1, double a2) {
@@ -74,8 +77,8 @@ FilterSlot MakeSlot(int form) {
   return s;
 }
 
-KernelRun Process(int form, bool vex) {
-  SelectVexKernels(vex);
+KernelRun Process(int form, KernelIsa isa) {
+  SelectKernelIsa(isa);
   KernelRun run{{}, {}, MakeSlot(form)};
   std::mt19937 rng(7u + static_cast<unsigned>(form));
   std::uniform_real_distribution<double> u(-1.0, 1.0);
@@ -90,35 +93,72 @@ KernelRun Process(int form, bool vex) {
   return run;
 }
 
-TEST(KernelBuilds, BitIdenticalInEveryPath) {
+// Chained biquads of two bands, runs split where a history does not continue.
+struct ChainRun {
+  DirectFormState states[5];
+  std::vector<double> left, right;
+};
+
+ChainRun Chain(KernelIsa isa) {
+  SelectKernelIsa(isa);
+  ChainRun run;
+  const BiquadCoefficients c = Biquad(1.05, -1.6, 0.66, -1.62, 0.69);
+  ChainedBiquad entries[5];
+  for (int i = 0; i < 5; ++i) entries[i] = {&c, &run.states[i]};
+  run.left.assign(256, 0.0);
+  run.right.assign(256, 0.0);
+  run.left[0] = 1.0;
+  run.right[3] = -0.5;
+  for (int o = 0; o < 256; o += 32)
+    ProcessChainedBiquads(entries, 5, run.left.data() + o, run.right.data() + o, 32);
+  return run;
+}
+
+TEST(KernelBuilds, VexBitIdenticalInEveryPath) {
   KernelBuildScope restore;
-  if (!SelectVexKernels(true)) GTEST_SKIP() << "no AVX on this processor: one build only";
+  if (SelectKernelIsa(KernelIsa::kAvx) != KernelIsa::kAvx)
+    GTEST_SKIP() << "no AVX on this processor: one build only";
   for (int form = 0; form < 5; ++form) {
-    const KernelRun a = Process(form, false), b = Process(form, true);
+    const KernelRun a = Process(form, KernelIsa::kSse2), b = Process(form, KernelIsa::kAvx);
     EXPECT_EQ(a.left, b.left) << "form " << form;
     EXPECT_EQ(a.right, b.right) << "form " << form;
     EXPECT_EQ(std::memcmp(a.slot.svfState, b.slot.svfState, sizeof(a.slot.svfState)), 0);
     EXPECT_EQ(std::memcmp(a.slot.dfState, b.slot.dfState, sizeof(a.slot.dfState)), 0);
   }
+  const ChainRun a = Chain(KernelIsa::kSse2), b = Chain(KernelIsa::kAvx);
+  EXPECT_EQ(a.left, b.left);
+  EXPECT_EQ(a.right, b.right);
+  EXPECT_EQ(std::memcmp(a.states, b.states, sizeof(a.states)), 0);
+}
 
-  // Chained biquads of two bands, runs split where a history does not continue.
-  DirectFormState states[2][5];
-  std::vector<double> out[2][2];
-  for (int build = 0; build < 2; ++build) {
-    SelectVexKernels(build == 1);
-    const BiquadCoefficients c = Biquad(1.05, -1.6, 0.66, -1.62, 0.69);
-    ChainedBiquad entries[5];
-    for (int i = 0; i < 5; ++i) entries[i] = {&c, &states[build][i]};
-    out[build][0].assign(256, 0.0);
-    out[build][1].assign(256, 0.0);
-    out[build][0][0] = 1.0;
-    out[build][1][3] = -0.5;
-    for (int o = 0; o < 256; o += 32)
-      ProcessChainedBiquads(entries, 5, out[build][0].data() + o, out[build][1].data() + o, 32);
+// Relative to the largest magnitude of the expected values.
+void ExpectClose(const double* expected, const double* actual, size_t count, const char* what,
+                 int form) {
+  double peak = 0.0;
+  for (size_t i = 0; i < count; ++i) peak = std::max(peak, std::fabs(expected[i]));
+  for (size_t i = 0; i < count; ++i)
+    ASSERT_NEAR(actual[i], expected[i], 1e-12 * peak) << what << " form " << form << " at " << i;
+}
+
+constexpr size_t kDirectStateDoubles =
+    kMaxDirectSections * sizeof(DirectFormState) / sizeof(double);
+
+TEST(KernelBuilds, FmaWithinTolerance) {
+  KernelBuildScope restore;
+  if (SelectKernelIsa(KernelIsa::kAvx2Fma) != KernelIsa::kAvx2Fma)
+    GTEST_SKIP() << "no AVX2 + FMA on this processor";
+  for (int form = 0; form < 5; ++form) {
+    const KernelRun a = Process(form, KernelIsa::kSse2), b = Process(form, KernelIsa::kAvx2Fma);
+    ExpectClose(a.left.data(), b.left.data(), a.left.size(), "left", form);
+    ExpectClose(a.right.data(), b.right.data(), a.right.size(), "right", form);
+    ExpectClose(&a.slot.svfState[0][0][0], &b.slot.svfState[0][0][0],
+                sizeof(a.slot.svfState) / sizeof(double), "SVF state", form);
+    ExpectClose(&a.slot.dfState[0].x1[0], &b.slot.dfState[0].x1[0], kDirectStateDoubles,
+                "direct-form state", form);
   }
-  EXPECT_EQ(out[0][0], out[1][0]);
-  EXPECT_EQ(out[0][1], out[1][1]);
-  EXPECT_EQ(std::memcmp(states[0], states[1], sizeof(states[0])), 0);
+  const ChainRun a = Chain(KernelIsa::kSse2), b = Chain(KernelIsa::kAvx2Fma);
+  ExpectClose(a.left.data(), b.left.data(), a.left.size(), "chained left", 0);
+  ExpectClose(a.right.data(), b.right.data(), a.right.size(), "chained right", 0);
 }
 
 }  // namespace

@@ -17,7 +17,7 @@ namespace kestin {
 namespace {
 
 struct BuildScope {
-  ~BuildScope() { SelectVexKernels(true); }
+  ~BuildScope() { SelectKernelIsa(DefaultKernelIsa()); }
 };
 
 std::vector<double> Noise(size_t frames, unsigned seed) {
@@ -28,7 +28,7 @@ std::vector<double> Noise(size_t frames, unsigned seed) {
 // construction and a crossfade run inside the stretch.
 void RunStage(bool vex, double fs, const BandParams* start, std::vector<double>& l,
               std::vector<double>& r) {
-  SelectVexKernels(vex);
+  SelectKernelIsa(vex ? KernelIsa::kAvx : KernelIsa::kSse2);
   auto stage = std::make_unique<NaturalPhaseFir>();
   PrepareNaturalPhase(*stage, fs);
   BandParams bands[kNumBands];
@@ -45,7 +45,8 @@ void RunStage(bool vex, double fs, const BandParams* start, std::vector<double>&
 
 TEST(NaturalPhaseBuilds, BitIdenticalForEveryKernelSet) {
   BuildScope restore;
-  if (!SelectVexKernels(true)) GTEST_SKIP() << "no AVX on this processor: one build only";
+  if (SelectKernelIsa(KernelIsa::kAvx) != KernelIsa::kAvx)
+    GTEST_SKIP() << "no AVX on this processor: one build only";
   const int32_t placements[4][2] = {{kPlaceStereo, kPlaceStereo},
                                     {kPlaceLeft, kPlaceRight},
                                     {kPlaceMid, kPlaceSide},

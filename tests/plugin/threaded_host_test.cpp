@@ -52,7 +52,11 @@ TEST_F(KestinEQTest, UiThreadAndAudioThreadTogether) {
     eq.BeginInformHostOfParamChangeFromUI(index);
     eq.SendParameterValueFromUI(index, (round % 100) / 100.0);
     eq.EndInformHostOfParamChangeFromUI(index);
-    if (round % 25 == 0) eq.SendParameterValueFromUI(kParamPhaseMode, (round / 25) % 2);
+    if (round % 25 == 0) {
+      eq.BeginInformHostOfParamChangeFromUI(kParamPhaseMode);
+      eq.SendParameterValueFromUI(kParamPhaseMode, (round / 25) % 2);
+      eq.EndInformHostOfParamChangeFromUI(kParamPhaseMode);
+    }
     if (round % 10 == 0) saved = host.SaveState();
     if (round % 40 == 20 && !saved.empty()) {
       EXPECT_GT(host.LoadState(saved), 0);

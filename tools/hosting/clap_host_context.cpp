@@ -76,6 +76,9 @@ ClapHostContext::ClapHostContext() : mainThread(std::this_thread::get_id()) {
     }
     self->logLines.push_back(std::to_string(severity) + ": " + (msg ? msg : ""));
     self->logBusy.store(false);
+    // A plug-in's protocol check that caught the host (or itself) on a wrong thread.
+    if (severity == CLAP_LOG_HOST_MISBEHAVING || severity == CLAP_LOG_PLUGIN_MISBEHAVING)
+      self->violationCount.fetch_add(1);
   };
 
   params.rescan = [](const clap_host_t* h, clap_param_rescan_flags flags) {
@@ -118,6 +121,7 @@ const void* ClapHostContext::GetExtension(const clap_host_t* h, const char* id) 
   if (self->offerState && std::strcmp(id, CLAP_EXT_STATE) == 0) return &self->state;
   if (self->offerLatency && std::strcmp(id, CLAP_EXT_LATENCY) == 0) return &self->latency;
   if (self->offerTail && std::strcmp(id, CLAP_EXT_TAIL) == 0) return &self->tail;
+  if (self->gui != nullptr && std::strcmp(id, CLAP_EXT_GUI) == 0) return self->gui;
   return nullptr;
 }
 

@@ -70,6 +70,8 @@ class ClapHostContext {
   bool offerTimers = true;
   bool offerLatency = true;
   bool offerTail = true;
+  // The gui extension, offered while set (kestin-host --editor sets it; not owned).
+  const clap_host_gui_t* gui = nullptr;
 
  private:
   static ClapHostContext* From(const clap_host_t* h) {

@@ -331,10 +331,11 @@ bool HostContext::EnterHostCall(const char* what, std::unique_lock<std::mutex>& 
   return true;
 }
 
-tresult HostContext::beginEdit(ParamID) {
+tresult HostContext::beginEdit(ParamID id) {
   std::unique_lock<std::mutex> lock;
   if (!EnterHostCall("beginEdit", lock)) return kResultFalse;
   ++beginEdits;
+  if (onBeginEdit) onBeginEdit(id);
   return kResultOk;
 }
 tresult HostContext::performEdit(ParamID id, ParamValue valueNormalized) {
@@ -344,10 +345,11 @@ tresult HostContext::performEdit(ParamID id, ParamValue valueNormalized) {
   if (onPerformEdit) onPerformEdit(id, valueNormalized);
   return kResultOk;
 }
-tresult HostContext::endEdit(ParamID) {
+tresult HostContext::endEdit(ParamID id) {
   std::unique_lock<std::mutex> lock;
   if (!EnterHostCall("endEdit", lock)) return kResultFalse;
   ++endEdits;
+  if (onEndEdit) onEndEdit(id);
   return kResultOk;
 }
 tresult HostContext::restartComponent(int32 flags) {

@@ -275,6 +275,8 @@ class HostContext final : public vst3::IHostApplication,
   std::function<void(const std::string&)> onReentry;
   std::atomic<int> reentries{0};
   std::function<void(vst3::ParamID, double)> onPerformEdit;
+  // The edit log of kestin-host --editor (begin and end; performs come through onPerformEdit).
+  std::function<void(vst3::ParamID)> onBeginEdit, onEndEdit;
   std::atomic<int> restartCount{0};
   std::atomic<int> latencyRestarts{0};
   std::atomic<int> paramValueRestarts{0};

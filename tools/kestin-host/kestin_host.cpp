@@ -6,6 +6,8 @@
 //               [--block N] [--precision 32|64] [--rate HZ]
 //               [--in IN.wav | --signal KIND [--seconds S] [--level DBFS]] [--out OUT.wav]
 //               [--run-loop context|handler|none] [--host-lock]
+//               [--editor SECONDS [--size WxH] [--scale S] [--screenshot FILE.png]
+//                [--events FILE]]   (Windows builds; see editor_mode.h)
 // --run-loop says where a Linux VST3 host offers its run loop (none: headless hosts, which then
 // idle on real time); --host-lock holds one non-recursive lock across every call into the
 // plug-in, as some hosts do, and fails when the plug-in calls the host from inside one.
@@ -23,6 +25,7 @@
 
 #include "tools/hosting/hosted_plugin.h"
 #include "tools/hosting/wav_file.h"
+#include "tools/kestin-host/editor_mode.h"
 #include "tools/render/signals.h"
 
 namespace {
@@ -39,7 +42,9 @@ int Usage(const std::string& why) {
       "         [--block N] [--precision 32|64] [--rate HZ]\n"
       "         [--in IN.wav | --signal sine:HZ|sweep|white|pink|impulse [--seconds S] [--level "
       "DBFS]]\n"
-      "         [--out OUT.wav] [--run-loop context|handler|none] [--host-lock]\n");
+      "         [--out OUT.wav] [--run-loop context|handler|none] [--host-lock]\n"
+      "         [--editor SECONDS [--size WxH] [--scale S] [--screenshot FILE.png] [--events "
+      "FILE]]\n");
   return 2;
 }
 
@@ -94,6 +99,8 @@ int main(int argc, char** argv) {
   std::string loadState, saveState, auxPath, inPath, outPath, signalText;
   kestin::tools::SignalDescription signal;
   kestin::host::HostOptions hostOptions;
+  kestin::host::EditorOptions editor;
+  bool editorMode = false;
   for (int i = 2; i < argc; ++i) {
     std::string arg = argv[i];
     auto next = [&](const char* name) -> std::string {
@@ -167,6 +174,27 @@ int main(int argc, char** argv) {
       signalOptions = true;
     } else if (arg == "--out") {
       outPath = next("--out");
+    } else if (arg == "--editor") {
+      if (!ParseDouble(next("--editor"), v) || v < 0 || v > 3600)
+        return Usage("--editor takes 0 to 3600 seconds");
+      editor.seconds = v;
+      editorMode = true;
+    } else if (arg == "--size") {
+      const std::string s = next("--size");
+      const std::size_t x = s.find('x');
+      long ew = 0, eh = 0;
+      if (x == std::string::npos || !ParseInt(s.substr(0, x), ew) ||
+          !ParseInt(s.substr(x + 1), eh) || ew < 1 || eh < 1 || ew > 65536 || eh > 65536)
+        return Usage("--size takes WxH");
+      editor.width = static_cast<int>(ew);
+      editor.height = static_cast<int>(eh);
+    } else if (arg == "--scale") {
+      if (!ParseDouble(next("--scale"), v) || v <= 0 || v > 8) return Usage("--scale takes 0 to 8");
+      editor.scale = static_cast<float>(v);
+    } else if (arg == "--screenshot") {
+      editor.screenshot = next("--screenshot");
+    } else if (arg == "--events") {
+      editor.events = next("--events");
     } else {
       return Usage("unknown option " + arg);
     }
@@ -259,6 +287,15 @@ int main(int argc, char** argv) {
       return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
   }
   if (!render) plugin->Process(noIn, nullptr, scratch, 0, error);  // deliver the edits
+
+  if (editorMode) {
+    editor.modulePath = modulePath;
+    editor.blockFrames = static_cast<int>(block);
+    editor.sampleRate = input.sampleRate;
+    const int rc = kestin::host::RunEditor(*plugin, editor, in);
+    plugin->Deactivate();
+    return rc;
+  }
 
   const std::size_t frames = in[0].size();
   std::vector<std::vector<double>> out(2, std::vector<double>(frames));

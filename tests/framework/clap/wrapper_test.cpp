@@ -9,12 +9,14 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "framework/clap/clap_plugin.h"
 #include "framework/clap/clap_streams.h"
 #include "tests/support/clap_stream_sink.h"
+#include "tests/support/protocol_capture.h"
 #include "tools/hosting/clap_hosted_plugin.h"
 
 namespace {
@@ -433,6 +435,7 @@ TEST_F(WrapperTest, EditsLeftWhenProcessingStopsAreFlushed) {
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].type, CLAP_EVENT_PARAM_GESTURE_BEGIN);
   EXPECT_DOUBLE_EQ(out[1].value, 0.3);
+  tiny->EndInformHostOfParamChangeFromUI(0);
 }
 
 // A mono plug-in with a mono side-chain: out = main + 10 x side-chain.
@@ -505,6 +508,50 @@ TEST(ClapWrapperLayout, PortsAndChannelsFollowThePluginsLayout) {
   plugin->stop_processing(plugin);
   plugin->deactivate(plugin);
   plugin->destroy(plugin);
+}
+
+// A host whose thread check says every call comes from the wrong thread, with a log.
+struct WrongThreadHost {
+  static const void* Extension(const clap_host_t*, const char* id) {
+    static const clap_host_thread_check_t check = {[](const clap_host_t*) { return false; },
+                                                   [](const clap_host_t*) { return false; }};
+    static const clap_host_log_t log = {[](const clap_host_t*, clap_log_severity severity,
+                                           const char*) { severities.push_back(severity); }};
+    if (std::strcmp(id, CLAP_EXT_THREAD_CHECK) == 0) return &check;
+    if (std::strcmp(id, CLAP_EXT_LOG) == 0) return &log;
+    return nullptr;
+  }
+  static std::vector<clap_log_severity> severities;
+};
+std::vector<clap_log_severity> WrongThreadHost::severities;
+
+TEST(ClapWrapperThreads, CallsOnThreadsTheHostDeniesAreReportedAndLogged) {
+  clap_host_t host{};
+  host.clap_version = kClapVersion;
+  host.get_extension = &WrongThreadHost::Extension;
+  WrongThreadHost::severities.clear();
+  kestin::test::ProtocolCapture capture;
+  auto owned = std::make_unique<Tiny>();
+  Tiny* plugin = owned.get();
+  auto* wrapper = new ClapPlugin(std::move(owned), &kTinyDescriptor, &host);
+  const clap_plugin_t* record = wrapper->Record();
+  ASSERT_TRUE(record->init(record));
+  ASSERT_TRUE(record->activate(record, 48000.0, 1, 16));
+  record->start_processing(record);
+  plugin->BeginInformHostOfParamChangeFromUI(0);
+  plugin->EndInformHostOfParamChangeFromUI(0);
+  const std::vector<std::string> expected = {
+      "CLAP host called activate off the main thread",
+      "CLAP host called start_processing off the audio thread",
+      "plug-in sent gesture begin to the CLAP host off the main thread",
+      "plug-in sent gesture end to the CLAP host off the main thread"};
+  EXPECT_EQ(capture.Take(), expected);
+  EXPECT_EQ(
+      WrongThreadHost::severities,
+      (std::vector<clap_log_severity>{CLAP_LOG_HOST_MISBEHAVING, CLAP_LOG_HOST_MISBEHAVING,
+                                      CLAP_LOG_PLUGIN_MISBEHAVING, CLAP_LOG_PLUGIN_MISBEHAVING}));
+  record->destroy(record);
+  capture.Take();
 }
 
 }  // namespace

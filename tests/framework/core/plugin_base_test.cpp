@@ -5,8 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
+#include <string>
+#include <vector>
 
 #include "tests/support/headless_host.h"
+#include "tests/support/protocol_capture.h"
 #include "tests/support/test_plugin.h"
 
 namespace kestin::framework {
@@ -209,6 +213,33 @@ TEST(PluginBase, EditorWindowHooks) {
   p.SetLayoutFunc([](EditorGraphics*) {});
   EXPECT_TRUE(static_cast<bool>(p.GetLayoutFunc()));
   EXPECT_FALSE(static_cast<bool>(p.GetMakeGraphicsFunc()));
+}
+
+TEST(PluginBase, EditorGesturesOutOfOrderAreReported) {
+  // b: begin, p: perform, e: end, x: the plug-in goes away.
+  struct Case {
+    const char* steps;
+    std::vector<std::string> reports;
+  } cases[] = {
+      {"bpex", {}},
+      {"bppex", {}},
+      {"px", {"editor edit performed without a begin"}},
+      {"bbpex", {"editor edit begun twice"}},
+      {"ex", {"editor edit ended without a begin"}},
+      {"bpx", {"editor edit still open when the plug-in goes away"}},
+      {"bpepx", {"editor edit performed without a begin"}},
+  };
+  for (const Case& c : cases) {
+    test::ProtocolCapture capture;
+    auto plugin = std::make_unique<test::TestPlugin>();
+    for (const char* s = c.steps; *s; ++s) {
+      if (*s == 'b') plugin->BeginInformHostOfParamChangeFromUI(test::TestPlugin::kGain);
+      if (*s == 'p') plugin->SendParameterValueFromUI(test::TestPlugin::kGain, 0.25);
+      if (*s == 'e') plugin->EndInformHostOfParamChangeFromUI(test::TestPlugin::kGain);
+      if (*s == 'x') plugin.reset();
+    }
+    EXPECT_EQ(capture.Take(), c.reports) << c.steps;
+  }
 }
 
 }  // namespace

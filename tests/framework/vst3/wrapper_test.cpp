@@ -6,8 +6,10 @@
 #include <chrono>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "framework/vst3/vst3_effect.h"
+#include "tests/support/protocol_capture.h"
 #include "tests/support/test_plugin.h"
 #include "tools/hosting/vst3_host_objects.h"
 
@@ -271,6 +273,22 @@ TEST(Vst3Wrapper, BusesFollowThePluginsLayout) {
   ASSERT_EQ(effect->process(data), kResultOk);
   EXPECT_EQ(out[2], 6.0);
   effect->release();
+}
+
+TEST(Vst3Wrapper, UiThreadCallsFromAnotherThreadAreReported) {
+  Wrapped w;
+  test::ProtocolCapture capture;
+  std::thread other([&] {
+    w.effect->setParamNormalized(test::TestPlugin::kGain, 0.5);
+    w.effect->BeginParamEdit(test::TestPlugin::kGain);
+    w.effect->EndParamEdit(test::TestPlugin::kGain);
+  });
+  other.join();
+  w.effect->setParamNormalized(test::TestPlugin::kGain, 0.25);  // the UI thread: fine
+  const std::vector<std::string> expected = {"VST3 setParamNormalized off the host's UI thread",
+                                             "VST3 beginEdit off the host's UI thread",
+                                             "VST3 endEdit off the host's UI thread"};
+  EXPECT_EQ(capture.Take(), expected);
 }
 
 }  // namespace

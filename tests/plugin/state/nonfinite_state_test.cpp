@@ -79,7 +79,9 @@ TEST_F(NonFiniteHostTest, HostAndEditorValuesNeverStoreNonFiniteNumbers) {
   EXPECT_EQ(host.SaveState(), before);  // the host's non-finite values were ignored
   // From the editor and through the state hook's apply step they become the default.
   for (int index : indices) {
+    eq.BeginInformHostOfParamChangeFromUI(index);
     eq.SendParameterValueFromUI(index, kNaN);
+    eq.EndInformHostOfParamChangeFromUI(index);
     EXPECT_EQ(host.Value(index), eq.GetParam(index).Default()) << index;
   }
   std::vector<double> values(kNumParams, kInf);

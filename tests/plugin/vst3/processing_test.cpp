@@ -289,7 +289,14 @@ TEST(Vst3ModuleProcessing, BusesArrangementsAndOddCalls) {
   ProcessData empty{};
   empty.numSamples = 64;
   EXPECT_EQ(a->process(empty), kResultOk);
-  EXPECT_EQ(p->Controller()->createView("editor"), nullptr);
+  IPlugView* view = p->Controller()->createView("editor");
+#if defined(_WIN32)
+  ASSERT_NE(view, nullptr);  // the Win32 editor view
+  EXPECT_EQ(p->Controller()->createView("other"), nullptr);
+  view->release();
+#else
+  EXPECT_EQ(view, nullptr);  // no window here yet
+#endif
   EXPECT_EQ(p->Component()->queryInterface(IPlugView::iid.bytes, nullptr), kInvalidArgument);
   auto mapping = host::QueryInterface<IMidiMapping>(p->Controller());
   ASSERT_TRUE(mapping);

@@ -1,4 +1,4 @@
-#include "clap/snap_editor_size.h"
+#include "ui/snap_editor_size.h"
 
 #include <gtest/gtest.h>
 

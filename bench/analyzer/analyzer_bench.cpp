@@ -1,0 +1,150 @@
+// The analyzer's forward real FFT against FFTW's estimate-mode r2c plan at each size it uses;
+// one analyzer run with three sources fed 25 ms of audio (what a display tick does) against
+// three bare FFTs of the same size; and the three channels' drawing on a 1280 x 720 editor
+// against clearing the buffer. Ratios are taken between cases of the same run.
+#include <benchmark/benchmark.h>
+#include <fftw3.h>
+
+#include <cmath>
+#include <numbers>
+#include <random>
+#include <vector>
+
+#include "framework/graphics/graphics.h"
+#include "plugin/analyzer_ring.h"
+#include "ui/analyzer_drawing.h"
+#include "ui/analyzer_fft.h"
+#include "ui/spectrum_analyzer.h"
+
+namespace {
+
+using namespace kestin;
+using namespace kestin::ui;
+
+std::vector<double> Noise(int n) {
+  std::mt19937 rng(1);
+  std::uniform_real_distribution<double> u(-1.0, 1.0);
+  std::vector<double> x(static_cast<std::size_t>(n));
+  for (double& v : x) v = u(rng);
+  return x;
+}
+
+void BM_FftwRealEstimate(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  double* in = fftw_alloc_real(static_cast<std::size_t>(n));
+  fftw_complex* out = fftw_alloc_complex(static_cast<std::size_t>(n / 2 + 1));
+  fftw_plan plan = fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
+  const std::vector<double> x = Noise(n);
+  std::copy(x.begin(), x.end(), in);
+  for (auto _ : state) {
+    fftw_execute(plan);
+    benchmark::DoNotOptimize(out);
+  }
+  fftw_destroy_plan(plan);
+  fftw_free(in);
+  fftw_free(out);
+}
+
+void BM_AnalyzerFft(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  AnalyzerFft fft;
+  fft.Prepare(n);
+  AlignedDoubles in = MakeAlignedDoubles(n), out = MakeAlignedDoubles(n),
+                 work = MakeAlignedDoubles(n);
+  const std::vector<double> x = Noise(n);
+  std::copy(x.begin(), x.end(), in.get());
+  for (auto _ : state) {
+    fft.Forward(in.get(), out.get(), work.get());
+    benchmark::DoNotOptimize(out.get());
+  }
+}
+
+BENCHMARK(BM_FftwRealEstimate)->Arg(8192)->Arg(16384)->Arg(32768);
+BENCHMARK(BM_AnalyzerFft)->Arg(8192)->Arg(16384)->Arg(32768);
+
+double LogAxis(float left, float width, float x, double) {
+  const float p = std::clamp((x - left) / width, 0.0f, 1.0f);
+  return 15.0 * std::pow(2000.0, static_cast<double>(p));
+}
+
+// What a display tick that runs the analyzer costs: 25 ms of three-source audio drained, three
+// windowed FFTs, ballistics with peak hold and three traces for a 1186-column graph.
+void BM_AnalyzerTick(benchmark::State& state) {
+  const double rate = static_cast<double>(state.range(0));
+  AnalyzerRing ring;
+  ring.Open();
+  SpectrumAnalyzer analyzer(&ring, &LogAxis);
+  AnalyzerSettings settings;
+  settings.peakHold = 1;
+  const AnalyzerRect rect{0, 32, 1186, 688};
+  const auto frames = static_cast<uint64_t>(rate * 0.025);
+  int64_t now = 1;
+  uint64_t n = 0;
+  std::mt19937 rng(2);
+  std::uniform_real_distribution<float> u(-0.3f, 0.3f);
+  for (auto _ : state) {
+    const uint64_t w = ring.writeCount.load();
+    for (uint64_t i = 0; i < frames; ++i, ++n) {
+      const float s = static_cast<float>(std::sin(0.05 * static_cast<double>(n)));
+      ring.frames[(w + i) & kAnalyzerRingMask] = {s + u(rng), 0.5f * s + u(rng), u(rng)};
+    }
+    ring.writeCount.store(w + frames, std::memory_order_release);
+    now += 25'000'000;
+    benchmark::DoNotOptimize(analyzer.UpdateAnalyzer(now, rect, 0.0, rate, true, settings));
+  }
+}
+
+// The baseline of a tick: the three bare transforms it must take at that rate.
+void BM_ThreeBareFfts(benchmark::State& state) {
+  const int n = AnalyzerFftSize(static_cast<double>(state.range(0)));
+  AnalyzerFft fft;
+  fft.Prepare(n);
+  AlignedDoubles in = MakeAlignedDoubles(n), out = MakeAlignedDoubles(n),
+                 work = MakeAlignedDoubles(n);
+  const std::vector<double> x = Noise(n);
+  std::copy(x.begin(), x.end(), in.get());
+  for (auto _ : state) {
+    for (int c = 0; c < 3; ++c) fft.Forward(in.get(), out.get(), work.get());
+    benchmark::DoNotOptimize(out.get());
+  }
+}
+
+BENCHMARK(BM_AnalyzerTick)->Arg(48000)->Arg(192000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ThreeBareFfts)->Arg(48000)->Arg(192000)->Unit(benchmark::kMicrosecond);
+
+// Three filled and outlined spectra plus two peak lines over a 1186 x 688 graph at 1280 x 720.
+void BM_AnalyzerDraw(benchmark::State& state) {
+  graphics::Graphics g(1280, 720);
+  SpectrumAnalyzer analyzer(nullptr, &LogAxis);
+  const AnalyzerRect rect{0, 32, 1186, 688};
+  for (int c = 0; c < 3; ++c) {
+    for (int i = 0; i < 1186; ++i) {
+      const double u = (i - 300.0 - 250 * c) / 180.0;
+      const double ripple = 6 * std::sin(i * 0.37 + c) + 3 * std::sin(i * 1.7);
+      analyzer.traces[c].level.push_back(static_cast<float>(
+          std::round((rect.top + 120 + 400 / (1 + u * u) * -1 + 420 + ripple) * 4) * 0.25));
+    }
+  }
+  analyzer.traces[0].peak = analyzer.traces[0].level;
+  analyzer.traces[2].peak = analyzer.traces[2].level;
+  for (float& y : analyzer.traces[2].peak) y -= 12;
+  for (auto _ : state) {
+    g.BeginFrame();
+    DrawAnalyzer(analyzer, g, rect);
+    benchmark::DoNotOptimize(g.Pixels().pixels.data());
+  }
+}
+
+void BM_ClearFrame(benchmark::State& state) {
+  graphics::Graphics g(1280, 720);
+  for (auto _ : state) {
+    g.BeginFrame();
+    g.GetCanvas().Clear(0xFF111318u);
+    benchmark::DoNotOptimize(g.Pixels().pixels.data());
+  }
+}
+
+BENCHMARK(BM_AnalyzerDraw)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ClearFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

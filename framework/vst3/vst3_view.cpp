@@ -1,0 +1,267 @@
+#include "framework/vst3/vst3_view.h"
+
+#include <cstring>
+
+#include "framework/core/plugin_base.h"
+#include "framework/editor/editor_graphics.h"
+#include "framework/vst3/vst3_effect.h"
+#include "framework/window/win32_window.h"
+
+namespace kestin::framework::vst3 {
+
+using namespace kestin::vst3;
+
+namespace {
+
+// The SDK's virtual key codes (KEY_BACK = 1 onwards) as Windows virtual keys.
+int VirtualKeyOf(int16 keyCode) {
+  static constexpr int kWindowsKeys[] = {
+      0,   // none
+      8,   // back
+      9,   // tab
+      12,  // clear
+      13,  // return
+      19,  // pause
+      27,  // escape
+      32,  // space
+      0,   // next
+      35,  // end
+      36,  // home
+      37,  // left
+      38,  // up
+      39,  // right
+      40,  // down
+      33,  // page up
+      34,  // page down
+      41,  // select
+      42,  // print
+      13,  // enter
+      44,  // snapshot
+      45,  // insert
+      46,  // delete
+      47,  // help
+  };
+  if (keyCode > 0 && keyCode < static_cast<int16>(std::size(kWindowsKeys)))
+    return kWindowsKeys[keyCode];
+  return 0;
+}
+
+// Modifier bits of the SDK's key calls.
+constexpr int16 kShiftKey = 1 << 0;
+constexpr int16 kAlternateKey = 1 << 1;
+constexpr int16 kCommandKey = 1 << 2;  // Control on Windows
+
+}  // namespace
+
+void KeyFromVst3(char16 key, int16 keyCode, int16 modifiers, int& vk, bool& shift, bool& control,
+                 bool& alt, char utf8[8]) {
+  std::memset(utf8, 0, 8);
+  vk = VirtualKeyOf(keyCode);
+  shift = (modifiers & kShiftKey) != 0;
+  alt = (modifiers & kAlternateKey) != 0;
+  control = (modifiers & kCommandKey) != 0;
+  const auto c = static_cast<unsigned>(key);
+  if (c >= 0x20 && c != 0x7F && (c < 0xD800 || c > 0xDFFF)) {
+    if (c < 0x80) {
+      utf8[0] = static_cast<char>(c);
+    } else if (c < 0x800) {
+      utf8[0] = static_cast<char>(0xC0 | (c >> 6));
+      utf8[1] = static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      utf8[0] = static_cast<char>(0xE0 | (c >> 12));
+      utf8[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      utf8[2] = static_cast<char>(0x80 | (c & 0x3F));
+    }
+    if (vk == 0) vk = (c >= 'a' && c <= 'z') ? static_cast<int>(c - 32) : static_cast<int>(c);
+  }
+}
+
+Vst3View::Vst3View(Vst3Effect& effect) : effect_(effect) {
+  effect_.addRef();
+  const EditorState& s = effect_.Plugin().GetEditorState();
+  width_ = s.width > 0 ? s.width : effect_.Plugin().Config().editorWidth;
+  height_ = s.height > 0 ? s.height : effect_.Plugin().Config().editorHeight;
+}
+
+Vst3View::~Vst3View() {
+  // The effect must never reach a view that is gone (a later resize request would).
+  effect_.ForgetView(this);
+  removed();
+  effect_.release();
+}
+
+tresult Vst3View::queryInterface(const TUID queriedId, void** obj) {
+  if (obj == nullptr) return kInvalidArgument;
+  *obj = nullptr;
+  if (!SameUid(queriedId, FUnknown::iid) && !SameUid(queriedId, IPlugView::iid))
+    return kNoInterface;
+  *obj = static_cast<IPlugView*>(this);
+  addRef();
+  return kResultOk;
+}
+
+uint32 Vst3View::addRef() {
+  return ++refs_;
+}
+
+uint32 Vst3View::release() {
+  const uint32 left = --refs_;
+  if (left == 0) delete this;
+  return left;
+}
+
+tresult Vst3View::isPlatformTypeSupported(FIDString type) {
+#if defined(_WIN32)
+  if (type != nullptr && std::strcmp(type, kPlatformTypeHWND) == 0) return kResultTrue;
+#else
+  (void)type;
+#endif
+  return kResultFalse;
+}
+
+tresult Vst3View::attached(void* parent, FIDString type) {
+  if (parent == nullptr || isPlatformTypeSupported(type) != kResultTrue) return kResultFalse;
+#if defined(_WIN32)
+  if (window_) return kResultFalse;
+  auto window = std::make_unique<Win32Window>(effect_.Plugin(), static_cast<HWND>(parent));
+  if (window->Graphics() == nullptr) return kResultFalse;
+  window_ = std::move(window);
+  width_ = window_->PixelWidth();
+  height_ = window_->PixelHeight();
+  return kResultOk;
+#else
+  return kResultFalse;
+#endif
+}
+
+tresult Vst3View::removed() {
+#if defined(_WIN32)
+  window_.reset();
+#endif
+  return kResultOk;
+}
+
+EditorGraphics* Vst3View::Graphics() const {
+#if defined(_WIN32)
+  return window_ ? window_->Graphics() : nullptr;
+#else
+  return nullptr;
+#endif
+}
+
+float Vst3View::ScreenScale() const {
+  const EditorGraphics* g = Graphics();
+  return g != nullptr ? g->GetScreenScale() : 1.0f;
+}
+
+tresult Vst3View::onWheel(float distance) {
+#if defined(_WIN32)
+  if (EditorGraphics* g = Graphics()) {
+    g->OnMouseWheel(window_->MouseX(), window_->MouseY(), MouseMod{}, distance);
+    return kResultTrue;
+  }
+#else
+  (void)distance;
+#endif
+  return kResultFalse;
+}
+
+tresult Vst3View::onKeyDown(char16 key, int16 keyCode, int16 modifiers) {
+#if defined(_WIN32)
+  if (EditorGraphics* g = Graphics()) {
+    KeyPress k;
+    KeyFromVst3(key, keyCode, modifiers, k.vk, k.S, k.C, k.A, k.utf8);
+    return g->OnKeyDown(window_->MouseX(), window_->MouseY(), k) ? kResultTrue : kResultFalse;
+  }
+#else
+  (void)key, (void)keyCode, (void)modifiers;
+#endif
+  return kResultFalse;
+}
+
+tresult Vst3View::onKeyUp(char16 key, int16 keyCode, int16 modifiers) {
+#if defined(_WIN32)
+  if (EditorGraphics* g = Graphics()) {
+    KeyPress k;
+    KeyFromVst3(key, keyCode, modifiers, k.vk, k.S, k.C, k.A, k.utf8);
+    return g->OnKeyUp(window_->MouseX(), window_->MouseY(), k) ? kResultTrue : kResultFalse;
+  }
+#else
+  (void)key, (void)keyCode, (void)modifiers;
+#endif
+  return kResultFalse;
+}
+
+tresult Vst3View::getSize(ViewRect* size) {
+  if (size == nullptr) return kInvalidArgument;
+#if defined(_WIN32)
+  if (window_) {
+    width_ = window_->PixelWidth();
+    height_ = window_->PixelHeight();
+  }
+#endif
+  *size = {0, 0, width_, height_};
+  return kResultOk;
+}
+
+tresult Vst3View::onSize(ViewRect* newSize) {
+  if (newSize == nullptr) return kInvalidArgument;
+  const int64_t w = static_cast<int64_t>(newSize->right) - newSize->left;
+  const int64_t h = static_cast<int64_t>(newSize->bottom) - newSize->top;
+  if (w <= 0 || h <= 0) return kResultFalse;
+#if defined(_WIN32)
+  if (window_) {
+    window_->HostResize(static_cast<int>(w), static_cast<int>(h));
+    width_ = window_->PixelWidth();
+    height_ = window_->PixelHeight();
+    return kResultOk;
+  }
+#endif
+  width_ = static_cast<int>(w);
+  height_ = static_cast<int>(h);
+  return kResultOk;
+}
+
+tresult Vst3View::onFocus(TBool) {
+  return kResultOk;
+}
+
+tresult Vst3View::setFrame(IPlugFrame* frame) {
+  frame_ = frame;
+  return kResultOk;
+}
+
+tresult Vst3View::canResize() {
+  return kResultTrue;
+}
+
+tresult Vst3View::checkSizeConstraint(ViewRect* rect) {
+  return rect != nullptr ? kResultOk : kInvalidArgument;
+}
+
+bool Vst3View::RequestResize(int width, int height) {
+  if (width == width_ && height == height_) return true;
+  bool accepted = false;
+  if (frame_ != nullptr) {
+    ViewRect r{0, 0, width, height};
+    accepted = frame_->resizeView(this, &r) == kResultTrue;
+  }
+  if (accepted) {
+    width_ = width;
+    height_ = height;
+    return true;
+  }
+#if defined(_WIN32)
+  // Refused: the editor takes back the size the host still gives it.
+  if (EditorGraphics* g = Graphics()) {
+    const float s = g->GetScreenScale();
+    g->Resize(static_cast<int>(static_cast<float>(width_) / s),
+              static_cast<int>(static_cast<float>(height_) / s), 1.0f, false);
+    effect_.Plugin().SetEditorSize(g->Width(), g->Height());
+    window_->SetWindowSize(width_, height_);
+  }
+#endif
+  return false;
+}
+
+}  // namespace kestin::framework::vst3
