@@ -54,7 +54,7 @@ void FirstBuild(EditorGraphics& g, const ControlRects& rects, const EditorLayout
   g.AttachControl(CreateLogo(rects[kTagLogo]), kTagLogo);
   Control* browser = g.AttachControl(CreatePresetBrowser(rects[kTagPresetBrowser], &presetSlots),
                                      kTagPresetBrowser);
-  RegisterDropTarget(g, browser, DropProcInstaller());
+  RegisterDropTarget(g, browser, nullptr);
   g.AttachControl(CreateABToggle(rects[kTagABToggle], &presetSlots), kTagABToggle);
   g.AttachControl(CreateABCopy(rects[kTagABCopy], &presetSlots), kTagABCopy);
   g.AttachControl(CreatePhaseMenu(rects[kTagPhaseMenu], gestures), kTagPhaseMenu);

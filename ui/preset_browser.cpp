@@ -349,8 +349,6 @@ class PresetBrowser final : public framework::Control {
   int32_t pendingAction_ = kPendingNone;
 };
 
-InstallDropProcFunc gDropProcInstaller = nullptr;  // UI thread; set by the window layer
-
 }  // namespace
 
 std::string PresetDisplayName(PresetSlots& slots) {
@@ -378,13 +376,6 @@ void AdoptRenamedPreset(PresetSlots& slots, std::string_view folder, const Prese
   slots.SetCurrentPreset(next, std::move(reference));
 }
 
-void SetDropProcInstaller(InstallDropProcFunc install) {
-  gDropProcInstaller = install;
-}
-InstallDropProcFunc DropProcInstaller() {
-  return gDropProcInstaller;
-}
-
 framework::Control* CreatePresetBrowser(const Rect& bounds, PresetSlots* slots) {
   return new PresetBrowser(bounds, slots);
 }
@@ -393,17 +384,17 @@ void RegisterDropTarget(framework::EditorGraphics& g, framework::Control* target
                         InstallDropProcFunc installProc) {
   framework::WindowHost* window = g.GetWindow();
   if (window == nullptr) return;
-  window->SetProperty(kDropTargetProperty, reinterpret_cast<intptr_t>(target));
+  window->SetProperty(kDropTargetPropertyName, reinterpret_cast<intptr_t>(target));
   intptr_t existing = 0;
-  if (window->GetProperty(kDropProcProperty, existing)) return;
+  if (window->GetProperty(kDropProcPropertyName, existing)) return;
   if (installProc != nullptr) {
-    window->SetProperty(kDropProcProperty, installProc(window->NativeHandle()));
+    window->SetProperty(kDropProcPropertyName, installProc(window->NativeHandle()));
   }
 }
 
 bool DeliverDroppedFile(framework::WindowHost& window, const char* utf8Path) {
   intptr_t value = 0;
-  if (utf8Path == nullptr || !window.GetProperty(kDropTargetProperty, value) || value == 0) {
+  if (utf8Path == nullptr || !window.GetProperty(kDropTargetPropertyName, value) || value == 0) {
     return false;
   }
   reinterpret_cast<framework::Control*>(value)->OnDrop(utf8Path);

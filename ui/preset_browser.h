@@ -17,14 +17,17 @@ namespace kestin::ui {
 // Tag 3: over the union of header slots 0 to 2.
 framework::Control* CreatePresetBrowser(const graphics::Rect& bounds, PresetSlots* slots);
 
-// The window properties through which the window's drop procedure finds its target.
-inline constexpr const char* kDropProcProperty = "KestinEQ.dropProc";
-inline constexpr const char* kDropTargetProperty = "KestinEQ.dropTarget";
+// The window properties through which the window's drop procedure finds its target (the
+// Win32 layer, window_integration.h, names them in wide characters).
+inline constexpr const char* kDropProcPropertyName = "KestinEQ.dropProc";
+inline constexpr const char* kDropTargetPropertyName = "KestinEQ.dropTarget";
 
 // Makes target the window's drop target. The drop target always becomes the new control (a
 // second editor in the same window must not leave it pointing at a destroyed one); the window
 // procedure is replaced by installProc only when the window carries no drop procedure yet, and
-// installProc returns the procedure it replaced (kept in kDropProcProperty). No window: nothing.
+// installProc returns the procedure it replaced (kept in kDropProcPropertyName). No window:
+// nothing. The editor build passes no installProc: the Win32 layer puts its procedure in place
+// when the window opens (InstallDropWindowProc, which follows the same rule).
 using InstallDropProcFunc = intptr_t (*)(void* nativeWindow);
 void RegisterDropTarget(framework::EditorGraphics& g, framework::Control* target,
                         InstallDropProcFunc installProc);
@@ -42,11 +45,6 @@ std::string PresetDisplayName(PresetSlots& slots);
 // were when it cannot be read.
 void AdoptRenamedPreset(PresetSlots& slots, std::string_view folder, const PresetRef& old,
                         const std::string& renamed);
-
-// Where the window layer supplies the function that puts its drop procedure in place (null
-// where there is none, as offscreen).
-void SetDropProcInstaller(InstallDropProcFunc install);
-InstallDropProcFunc DropProcInstaller();
 
 // The name after its last '/', or the whole name.
 std::string PresetBaseName(std::string_view name);

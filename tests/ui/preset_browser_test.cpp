@@ -389,7 +389,7 @@ TEST(PresetBrowser, ADroppedPresetFileIsImportedAndLoaded) {
   const std::string source = elsewhere.Utf8() + "/Dropped Kick.kestinpreset";
   ASSERT_TRUE(SaveUserPreset(elsewhere.Utf8(), "Dropped Kick", Values(-2.5)));
   intptr_t target = 0;
-  ASSERT_TRUE(b.window->GetProperty(kDropTargetProperty, target));
+  ASSERT_TRUE(b.window->GetProperty(kDropTargetPropertyName, target));
   EXPECT_EQ(target, reinterpret_cast<intptr_t>(&b.Tag(kTagPresetBrowser)));
   b.Edits().clear();
   EXPECT_TRUE(DeliverDroppedFile(*b.window, source.c_str()));
@@ -419,9 +419,9 @@ TEST(PresetBrowser, ADroppedFileThatIsNoPresetChangesNothing) {
 TEST(PresetBrowser, ClosingTheEditorRemovesTheDropTarget) {
   Browser b;
   intptr_t target = 0;
-  ASSERT_TRUE(b.window->GetProperty(kDropTargetProperty, target));
+  ASSERT_TRUE(b.window->GetProperty(kDropTargetPropertyName, target));
   b.window->Close();
-  EXPECT_FALSE(b.window->GetProperty(kDropTargetProperty, target));
+  EXPECT_FALSE(b.window->GetProperty(kDropTargetPropertyName, target));
   EXPECT_FALSE(DeliverDroppedFile(*b.window, "/nowhere/x.kestinpreset"));
 }
 
@@ -435,21 +435,21 @@ intptr_t CountingInstaller(void*) {
 TEST(PresetBrowser, TheDropTargetIsAlwaysTheNewBrowser) {
   Browser b;
   gInstalls = 0;
-  b.window->RemoveProperty(kDropProcProperty);
+  b.window->RemoveProperty(kDropProcPropertyName);
   framework::Control* first = CreatePresetBrowser({}, &b.Slots());
   b.G().AttachControl(first);
   RegisterDropTarget(b.G(), first, &CountingInstaller);
   intptr_t proc = 0, target = 0;
   EXPECT_EQ(gInstalls, 1);
-  ASSERT_TRUE(b.window->GetProperty(kDropProcProperty, proc));
+  ASSERT_TRUE(b.window->GetProperty(kDropProcPropertyName, proc));
   EXPECT_EQ(proc, 1001);
   framework::Control* second = CreatePresetBrowser({}, &b.Slots());
   b.G().AttachControl(second);
   RegisterDropTarget(b.G(), second, &CountingInstaller);
   EXPECT_EQ(gInstalls, 1);
-  ASSERT_TRUE(b.window->GetProperty(kDropProcProperty, proc));
+  ASSERT_TRUE(b.window->GetProperty(kDropProcPropertyName, proc));
   EXPECT_EQ(proc, 1001);
-  ASSERT_TRUE(b.window->GetProperty(kDropTargetProperty, target));
+  ASSERT_TRUE(b.window->GetProperty(kDropTargetPropertyName, target));
   EXPECT_EQ(target, reinterpret_cast<intptr_t>(second));
 }
 
