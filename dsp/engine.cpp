@@ -7,6 +7,7 @@
 
 #include "dsp/block_sizes.h"
 #include "dsp/natural_phase_latency.h"
+#include "dsp/simd.h"
 
 namespace kestin {
 
@@ -17,10 +18,18 @@ static_assert(std::atomic<uint8_t>::is_always_lock_free);
 namespace {
 
 // x * 0 is 0 for every finite x and NaN for infinities and NaN, so one branch-free pass
-// tells whether the slow path is needed.
+// tells whether the slow path is needed. The answer does not depend on the order of the sums,
+// so they run in four independent chains.
 bool AllFinite(const double* x, int n) {
-  double probe = 0.0;
-  for (int i = 0; i < n; ++i) probe += x[i] * 0.0;
+  const simd::Pair zero = simd::Zero2();
+  simd::Pair a = zero, b = zero;
+  int i = 0;
+  for (; i + 4 <= n; i += 4) {
+    a = a + simd::LoadPair(x + i) * zero;
+    b = b + simd::LoadPair(x + i + 2) * zero;
+  }
+  double probe = simd::SumLanes(a + b);
+  for (; i < n; ++i) probe += x[i] * 0.0;
   return probe == 0.0;
 }
 
@@ -37,13 +46,23 @@ float SaturateToFloat(double x) {
 
 // The chunk's peak and the representability test in one pass: representable when every sample
 // is finite and within the float range (NaN leaves the peak alone; the probe catches it).
+// The largest magnitude of x; the maximum is exact in any order, and where some sample is not
+// finite the chunk is not representable and its peak is never used.
 float ChunkPeak(const double* x, int n, bool& representable) {
-  double peak = 0.0, probe = 0.0;
-  for (int i = 0; i < n; ++i) {
-    peak = std::max(peak, std::fabs(x[i]));
-    probe += x[i] * 0.0;
+  double peak = 0.0;
+  int i = 0;
+#ifdef KESTIN_SIMD_SSE2
+  const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
+  __m128d a = _mm_setzero_pd(), b = a;
+  for (; i + 4 <= n; i += 4) {
+    a = _mm_max_pd(a, _mm_and_pd(_mm_loadu_pd(x + i), magnitude));
+    b = _mm_max_pd(b, _mm_and_pd(_mm_loadu_pd(x + i + 2), magnitude));
   }
-  representable = probe == 0.0 && peak <= kFloatMax;
+  a = _mm_max_pd(a, b);
+  peak = std::max(_mm_cvtsd_f64(a), _mm_cvtsd_f64(_mm_unpackhi_pd(a, a)));
+#endif
+  for (; i < n; ++i) peak = std::max(peak, std::fabs(x[i]));
+  representable = AllFinite(x, n) && peak <= kFloatMax;
   return SaturateToFloat(peak);
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the whole test suite: the format check, Linux (release build), Linux under ASan+UBSan and
-# ThreadSanitizer, Linux built with clang, Windows x64 (MinGW cross build, run under Wine), and
+# ThreadSanitizer, Linux built with clang, Linux debug with protocol checks (edit gestures and
+# the threads each wrapper call comes on), Windows x64 (MinGW cross build, run under Wine), and
 # short bounded fuzz runs.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -48,6 +49,7 @@ run_preset linux-release
 run_preset linux-asan
 run_preset linux-tsan
 run_preset linux-clang
+run_preset linux-debug
 
 # Wine creates its prefix on first start; do it once before the suites run side by side.
 cmake --preset windows >/dev/null

@@ -5,10 +5,15 @@
 #include "plugin/params/param_ids.h"
 #include "resources/embedded_resources.h"
 #include "ui/ab_controls.h"
+#include "ui/analyzer_drawing.h"
+#include "ui/display_tick.h"
 #include "ui/editor_layout.h"
+#include "ui/graph.h"
+#include "ui/graph_slider.h"
 #include "ui/header_menus.h"
 #include "ui/knob.h"
 #include "ui/meter_switch.h"
+#include "ui/node_interaction.h"
 #include "ui/preset_browser.h"
 #include "ui/text_drawing.h"
 #include "ui/window_scale.h"
@@ -39,7 +44,8 @@ void LoadFonts(EditorGraphics& g) {
 
 void FirstBuild(EditorGraphics& g, const ControlRects& rects, const EditorLayout& layout,
                 SnapshotFunc snapshot, ViewState& viewState, std::atomic<float>* outputPeak,
-                PresetSlots& presetSlots, const AnalyzerSource& source) {
+                const std::atomic<float>* bandGainDb, PresetSlots& presetSlots,
+                const AnalyzerSource& source) {
   LoadFonts(g);
   g.AttachCornerResizer(CreateSizeGrip(rects[kTagBackground]), framework::ResizerMode::kSize, true);
   SnapshotFunc outputSnapshot = snapshot;
@@ -49,8 +55,17 @@ void FirstBuild(EditorGraphics& g, const ControlRects& rects, const EditorLayout
   background->layout = layout;
   ParamGestures* gestures = &background->gestures;
 
-  g.AttachControl(new Placeholder(rects[kTagGraph]), kTagGraph);
+  SpectrumAnalyzer* analyzer = &background->analyzer;
+  auto* graph = new Graph(rects[kTagGraph], &background->model, &viewState, bandGainDb,
+                          [analyzer](graphics::Graphics& gr, const graphics::Rect& r) {
+                            DrawAnalyzer(*analyzer, gr, {r.L, r.T, r.W(), r.H()});
+                          });
+  g.AttachControl(graph, kTagGraph);
   g.EnableMouseOver(true);
+  BandEditModel* model = &background->model;
+  g.SetKeyHandler([model](const framework::KeyPress& key, bool isUp) {
+    return HandleEditorKey(*model, key, isUp);
+  });
   g.AttachControl(CreateLogo(rects[kTagLogo]), kTagLogo);
   Control* browser = g.AttachControl(CreatePresetBrowser(rects[kTagPresetBrowser], &presetSlots),
                                      kTagPresetBrowser);
@@ -74,9 +89,23 @@ void FirstBuild(EditorGraphics& g, const ControlRects& rects, const EditorLayout
   g.AttachControl(CreateSwitch(rects[kTagAutoGain], kParamAutoGain, "Auto Gain", gestures),
                   kTagAutoGain);
   g.AttachControl(CreateSwitch(rects[kTagBypass], kParamBypass, "Bypass", gestures), kTagBypass);
-  g.AttachControl(new Placeholder(rects[kTagWarpSlider]), kTagWarpSlider);
-  g.AttachControl(new Placeholder(rects[kTagRangeSlider]), kTagRangeSlider);
-  g.AttachControl(new Placeholder(rects[kTagNodeLayer], true), kTagNodeLayer);
+  g.AttachControl(new GraphSlider(rects[kTagWarpSlider], 0, &viewState, graph), kTagWarpSlider);
+  g.AttachControl(new GraphSlider(rects[kTagRangeSlider], 1, &viewState, graph), kTagRangeSlider);
+  g.AttachControl(new NodeLayer(rects[kTagNodeLayer], graph), kTagNodeLayer);
+
+  DisplayTick tick;
+  tick.model = model;
+  tick.view = &viewState;
+  tick.engine = source.engine;
+  tick.sidechainConnectedFlag = source.sidechainConnected;
+  tick.graph = graph;
+  tick.clock = &g;
+  tick.analyzerStep = [analyzer, clock = &g](const graphics::Rect& r, double warp, double rate,
+                                             bool sidechainVisible, uint64_t settings) {
+    return analyzer->UpdateAnalyzer(clock->NowNs(), {r.L, r.T, r.W(), r.H()}, warp, rate,
+                                    sidechainVisible, AnalyzerFromWord(settings));
+  };
+  g.SetDisplayTickFunc(tick);
 }
 
 void Relayout(EditorGraphics& g, const ControlRects& rects, const EditorLayout& layout) {
@@ -106,14 +135,15 @@ void LayoutEditor(KestinEQ& plugin, EditorGraphics* g) {
 }
 
 void BuildEditor(EditorGraphics* g, SnapshotFunc snapshot, ViewState& viewState,
-                 std::atomic<float>* outputPeak, std::atomic<float>* /*bandGainDb*/,
+                 std::atomic<float>* outputPeak, std::atomic<float>* bandGainDb,
                  PresetSlots& presetSlots, const AnalyzerSource& source) {
   if (g == nullptr) return;
   const EditorLayout layout =
       ComputeEditorLayout(static_cast<float>(g->Width()), static_cast<float>(g->Height()));
   const ControlRects rects = ComputeControlRects(*g, layout);
   if (g->NControls() == 0) {
-    FirstBuild(*g, rects, layout, std::move(snapshot), viewState, outputPeak, presetSlots, source);
+    FirstBuild(*g, rects, layout, std::move(snapshot), viewState, outputPeak, bandGainDb,
+               presetSlots, source);
   } else {
     Relayout(*g, rects, layout);
   }

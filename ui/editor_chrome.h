@@ -13,7 +13,9 @@
 #include "plugin/params/delegate_access.h"
 #include "plugin/params/param_gestures.h"
 #include "plugin/settings/view_state.h"
+#include "ui/band_edit_model.h"
 #include "ui/editor_layout.h"
+#include "ui/spectrum_analyzer.h"
 
 namespace kestin::ui {
 
@@ -32,11 +34,13 @@ class Background final : public framework::Control {
 
   DelegateAccess access;
   ParamGestures gestures;
+  BandEditModel model;  // the band model every band control works from
   EditorLayout layout;  // written by BuildEditor, read by the band panel
   uint64_t frames = 0;  // times drawn
   SnapshotFunc snapshot;
   ViewState* viewState;
   AnalyzerRing* analyzerRing;
+  SpectrumAnalyzer analyzer;  // over analyzerRing; the graph draws it, the display tick runs it
 };
 
 framework::Control* CreateLogo(const graphics::Rect& bounds);
