@@ -4,6 +4,7 @@
 #include "plugin/kestin_eq_editor.h"
 #include "plugin/params/param_ids.h"
 #include "resources/embedded_resources.h"
+#include "ui/band_panel.h"
 #include "ui/display_tick.h"
 #include "ui/editor_layout.h"
 #include "ui/graph.h"
@@ -86,6 +87,9 @@ void FirstBuild(EditorGraphics& g, const ControlRects& rects, const EditorLayout
   tick.sidechainConnectedFlag = source.sidechainConnected;
   tick.graph = graph;
   tick.clock = &g;
+  // The band panel, its readout and its list lie above every control attached so far.
+  tick.next = CreateBandPanel(g, model, graph, &background->layout, bandGainDb,
+                              source.engine != nullptr ? source.engine->bandGainPeakDb : nullptr);
   g.SetDisplayTickFunc(tick);
 }
 
