@@ -180,6 +180,32 @@ TEST_F(PanelControl, RoundButtonsAndTheSlopeDrag) {
   ExpectBalanced();
 }
 
+TEST_F(PanelControl, TypeAndPlaceOpenTheListAndAChoiceIsOneGesture) {
+  ClickItem(kItemType);
+  ASSERT_FALSE(TheMenu().IsHidden());
+  const graphics::Rect row = TheMenu().RowRect(kTypeHighShelf);
+  Win().Advance(600);
+  Win().Click(row.MW(), row.MH());
+  Win().Frame();
+  EXPECT_TRUE(TheMenu().IsHidden());
+  EXPECT_EQ(Value(3, kBandType), kTypeHighShelf);
+  EXPECT_EQ(EditedIndices(), std::vector<int>{P(3, kBandType)});
+  ExpectBalanced();
+  ClickItem(kItemPlacement);
+  ASSERT_FALSE(TheMenu().IsHidden());
+  const graphics::Rect side = TheMenu().RowRect(kPlaceSide);
+  Win().Advance(600);
+  Win().Click(side.MW(), side.MH());
+  EXPECT_EQ(Value(3, kBandPlacement), kPlaceSide);
+  // A resize closes an open list.
+  ClickItem(kItemType);
+  ASSERT_FALSE(TheMenu().IsHidden());
+  Win().HostResize(1100, 650);
+  Win().Frame();
+  EXPECT_TRUE(TheMenu().IsHidden());
+  ExpectBalanced();
+}
+
 TEST_F(PanelControl, SoloAndDeltaRequestsFollowTheButtonsAndTheBandsLife) {
   ClickItem(kItemSolo);
   EXPECT_EQ(SoloRequest(), 1 * 16 + 3);
