@@ -282,7 +282,19 @@ TEST_F(PanelControl, BackgroundDragMovesThePanelAndTheSizeButtonTogglesMini) {
   Win().MouseUp(x, y - 17);
   EXPECT_TRUE(editor.Eq().viewState.panelTop.load());
   EXPECT_EQ(ReadDisplaySettings(folder).panelTop, 1);
-  Win().Run(400);  // the slide
+  // The slide, frame by frame on the stepped clock: smoothstep over 320 ms, never past its ends.
+  const float bottom = ThePanel().GetRECT().T;
+  float last = bottom;
+  for (int frame = 0; frame < 30; ++frame) {
+    Win().Run(1000.0 / 60.0);
+    const float top = ThePanel().GetRECT().T;
+    EXPECT_LE(top, last);
+    EXPECT_GE(top, 61.0f);
+    last = top;
+    if (frame == 9) {  // about halfway: near the middle, as smoothstep is symmetric
+      EXPECT_NEAR(top, (bottom + 61.0f) / 2, 0.15f * (bottom - 61.0f));
+    }
+  }
   EXPECT_EQ(ThePanel().GetRECT().T, 61.0f);
   EXPECT_TRUE(ThePanel().Placement().pinned);
 
