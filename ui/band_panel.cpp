@@ -66,10 +66,9 @@ Panel::Panel(BandEditModel* model_, const NodeGeometry* nodes_, Menu* menu_,
   drag.access = model->gestures != nullptr ? model->gestures->access : nullptr;
 }
 
-Panel::~Panel() {
-  EndPanelGestures();
-  RemoveTextEntryHook(this);
-}
+// The shared gestures may already be gone (the background owns them) and end their own open
+// edits; only the hook is the panel's to remove.
+Panel::~Panel() { RemoveTextEntryHook(this); }
 
 double Panel::NowMs() const {
   if (GetUI() != nullptr) return GetUI()->NowMs();

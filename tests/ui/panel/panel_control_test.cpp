@@ -60,6 +60,16 @@ TEST_F(PanelControl, KnobDragIsOneBalancedGesture) {
   EXPECT_FALSE(editor.G().IsTextEntryOpen());
 }
 
+TEST_F(PanelControl, ClosingTheEditorMidDragClosesTheGesture) {
+  const NodePointF c = Centre(kItemFrequency);
+  Win().MouseDown(c.x + 40, c.y + 40);
+  Win().MouseMove(c.x + 40, c.y + 20);
+  Win().MouseMove(c.x + 40, c.y);
+  EXPECT_EQ(CountEvents(Edits(), Ev::kBegin, P(3, kBandFrequency)), 1);
+  editor.Close();
+  ExpectBalanced();
+}
+
 TEST_F(PanelControl, AClickOnTheValueTypesAfter260MsAndADoubleClickResets) {
   ClickValue(kItemGain);
   Win().Advance(250);
