@@ -1,5 +1,5 @@
 // The Natural Phase stage alone, settled, in 256-frame chunks: ns per frame of its convolution
-// for each kernel set, in the SSE2 build and the VEX build (args fs, kernel mode, vex).
+// for each kernel set, in each build (args fs, kernel mode, isa: 0 SSE2, 1 AVX, 2 AVX2 + FMA).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -32,7 +32,7 @@ void MakeBands(int mode, kestin::BandParams* bands) {
 void BM_NaturalPhaseStage(benchmark::State& state) {
   const double fs = static_cast<double>(state.range(0));
   const int mode = static_cast<int>(state.range(1));
-  const auto wanted = state.range(2) != 0 ? kestin::KernelIsa::kAvx : kestin::KernelIsa::kSse2;
+  const auto wanted = static_cast<kestin::KernelIsa>(state.range(2));
   if (kestin::SelectKernelIsa(wanted) != wanted) {
     state.SkipWithError("no AVX");
     return;
@@ -62,7 +62,7 @@ void BM_NaturalPhaseStage(benchmark::State& state) {
 }
 
 BENCHMARK(BM_NaturalPhaseStage)
-    ->ArgsProduct({{48000, 192000}, {0, 1, 2, 3}, {0, 1}})
-    ->ArgNames({"fs", "mode", "vex"});
+    ->ArgsProduct({{48000, 192000}, {0, 1, 2, 3}, {0, 1, 2}})
+    ->ArgNames({"fs", "mode", "isa"});
 
 }  // namespace

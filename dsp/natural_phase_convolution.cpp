@@ -146,13 +146,19 @@ KESTIN_VEX_WIDE_INLINE Lanes Zero() {
   return {simd::Zero4(), simd::Zero4()};
 }
 
+// F: the FMA build, whose taps add in with one rounding each (the same lanes and order).
+template <bool F>
 KESTIN_VEX_WIDE_INLINE void Add(Quad& acc, Quad k, Quad h) {
-  acc = acc + k * h;
+  if constexpr (F)
+    acc = simd::FusedMulAdd(k, h, acc);
+  else
+    acc = acc + k * h;
 }
 
+template <bool F>
 KESTIN_VEX_WIDE_INLINE void Accumulate(Lanes& a, const double* k, Quad h0, Quad h1) {
-  a.low = a.low + LoadQuad(k) * h0;
-  a.high = a.high + LoadQuad(k + 4) * h1;
+  Add<F>(a.low, LoadQuad(k), h0);
+  Add<F>(a.high, LoadQuad(k + 4), h1);
 }
 
 // The taps from `from` on (fewer than eight) into lanes 0 and 1, then the lanes' sum.
@@ -169,6 +175,7 @@ KESTIN_VEX_WIDE_INLINE double Finish(const Lanes& a, const double* k, const doub
 // The loops below each load every kernel and history vector once per pass.
 
 // Two kernels over two windows: out = {kx . ha, ky . ha, kx . hb, ky . hb}.
+template <bool F>
 KESTIN_VEX_WIDE_INLINE void TwoByTwo(const double* kx, const double* ky, const double* ha,
                                      const double* hb, int count, double out[4]) {
   Lanes xa = Zero(), ya = Zero(), xb = Zero(), yb = Zero();
@@ -177,17 +184,17 @@ KESTIN_VEX_WIDE_INLINE void TwoByTwo(const double* kx, const double* ky, const d
     {
       const Quad a = LoadHeld(ha + i), b = LoadHeld(hb + i), x = LoadHeld(kx + i),
                  y = LoadHeld(ky + i);
-      Add(xa.low, x, a);
-      Add(ya.low, y, a);
-      Add(xb.low, x, b);
-      Add(yb.low, y, b);
+      Add<F>(xa.low, x, a);
+      Add<F>(ya.low, y, a);
+      Add<F>(xb.low, x, b);
+      Add<F>(yb.low, y, b);
     }
     const Quad a = LoadHeld(ha + i + 4), b = LoadHeld(hb + i + 4);
     const Quad x = LoadHeld(kx + i + 4), y = LoadHeld(ky + i + 4);
-    Add(xa.high, x, a);
-    Add(ya.high, y, a);
-    Add(xb.high, x, b);
-    Add(yb.high, y, b);
+    Add<F>(xa.high, x, a);
+    Add<F>(ya.high, y, a);
+    Add<F>(xb.high, x, b);
+    Add<F>(yb.high, y, b);
   }
   out[0] = Finish(xa, kx, ha, body, count);
   out[1] = Finish(ya, ky, ha, body, count);
@@ -196,6 +203,7 @@ KESTIN_VEX_WIDE_INLINE void TwoByTwo(const double* kx, const double* ky, const d
 }
 
 // One kernel over four windows: out[w] = k . h[w].
+template <bool F>
 KESTIN_VEX_WIDE_INLINE void OneByFour(const double* k, const double* const h[4], int count,
                                       double out[4]) {
   const double* h0 = h[0];
@@ -206,15 +214,15 @@ KESTIN_VEX_WIDE_INLINE void OneByFour(const double* k, const double* const h[4],
   const int body = count & ~7;
   for (int i = 0; i < body; i += 8) {
     const Quad c0 = LoadHeld(k + i);
-    Add(a0.low, c0, LoadQuad(h0 + i));
-    Add(a1.low, c0, LoadQuad(h1 + i));
-    Add(a2.low, c0, LoadQuad(h2 + i));
-    Add(a3.low, c0, LoadQuad(h3 + i));
+    Add<F>(a0.low, c0, LoadQuad(h0 + i));
+    Add<F>(a1.low, c0, LoadQuad(h1 + i));
+    Add<F>(a2.low, c0, LoadQuad(h2 + i));
+    Add<F>(a3.low, c0, LoadQuad(h3 + i));
     const Quad c1 = LoadHeld(k + i + 4);
-    Add(a0.high, c1, LoadQuad(h0 + i + 4));
-    Add(a1.high, c1, LoadQuad(h1 + i + 4));
-    Add(a2.high, c1, LoadQuad(h2 + i + 4));
-    Add(a3.high, c1, LoadQuad(h3 + i + 4));
+    Add<F>(a0.high, c1, LoadQuad(h0 + i + 4));
+    Add<F>(a1.high, c1, LoadQuad(h1 + i + 4));
+    Add<F>(a2.high, c1, LoadQuad(h2 + i + 4));
+    Add<F>(a3.high, c1, LoadQuad(h3 + i + 4));
   }
   out[0] = Finish(a0, k, h0, body, count);
   out[1] = Finish(a1, k, h1, body, count);
@@ -223,35 +231,38 @@ KESTIN_VEX_WIDE_INLINE void OneByFour(const double* k, const double* const h[4],
 }
 
 // One kernel over two windows: ya = k . ha, yb = k . hb.
+template <bool F>
 KESTIN_VEX_WIDE_INLINE void OneByTwo(const double* k, const double* ha, const double* hb, int count,
                                      double& ya, double& yb) {
   Lanes a = Zero(), b = Zero();
   const int body = count & ~7;
   for (int i = 0; i < body; i += 8) {
     const Quad c0 = LoadHeld(k + i), c1 = LoadHeld(k + i + 4);
-    Add(a.low, c0, LoadQuad(ha + i));
-    Add(a.high, c1, LoadQuad(ha + i + 4));
-    Add(b.low, c0, LoadQuad(hb + i));
-    Add(b.high, c1, LoadQuad(hb + i + 4));
+    Add<F>(a.low, c0, LoadQuad(ha + i));
+    Add<F>(a.high, c1, LoadQuad(ha + i + 4));
+    Add<F>(b.low, c0, LoadQuad(hb + i));
+    Add<F>(b.high, c1, LoadQuad(hb + i + 4));
   }
   ya = Finish(a, k, ha, body, count);
   yb = Finish(b, k, hb, body, count);
 }
 
 // Two kernels each over its own window: ya = ka . ha, yb = kb . hb.
+template <bool F>
 KESTIN_VEX_WIDE_INLINE void TwoByOne(const double* ka, const double* ha, const double* kb,
                                      const double* hb, int count, double& ya, double& yb) {
   Lanes a = Zero(), b = Zero();
   const int body = count & ~7;
   for (int i = 0; i < body; i += 8) {
-    Accumulate(a, ka + i, LoadQuad(ha + i), LoadQuad(ha + i + 4));
-    Accumulate(b, kb + i, LoadQuad(hb + i), LoadQuad(hb + i + 4));
+    Accumulate<F>(a, ka + i, LoadQuad(ha + i), LoadQuad(ha + i + 4));
+    Accumulate<F>(b, kb + i, LoadQuad(hb + i), LoadQuad(hb + i + 4));
   }
   ya = Finish(a, ka, ha, body, count);
   yb = Finish(b, kb, hb, body, count);
 }
 
 // The full matrix for one frame: {k0 . hl, k1 . hr, k2 . hl, k3 . hr}.
+template <bool F>
 KESTIN_VEX_WIDE_INLINE void MatrixFrame(const KernelSlot& slot, const double* hl, const double* hr,
                                         int count, double out[4]) {
   const double* k0 = slot.kernels[0];
@@ -263,16 +274,16 @@ KESTIN_VEX_WIDE_INLINE void MatrixFrame(const KernelSlot& slot, const double* hl
   for (int i = 0; i < body; i += 8) {
     {
       const Quad l = LoadHeld(hl + i), r = LoadHeld(hr + i);
-      Add(ll.low, LoadQuad(k0 + i), l);
-      Add(lr.low, LoadQuad(k1 + i), r);
-      Add(rl.low, LoadQuad(k2 + i), l);
-      Add(rr.low, LoadQuad(k3 + i), r);
+      Add<F>(ll.low, LoadQuad(k0 + i), l);
+      Add<F>(lr.low, LoadQuad(k1 + i), r);
+      Add<F>(rl.low, LoadQuad(k2 + i), l);
+      Add<F>(rr.low, LoadQuad(k3 + i), r);
     }
     const Quad l = LoadHeld(hl + i + 4), r = LoadHeld(hr + i + 4);
-    Add(ll.high, LoadQuad(k0 + i + 4), l);
-    Add(lr.high, LoadQuad(k1 + i + 4), r);
-    Add(rl.high, LoadQuad(k2 + i + 4), l);
-    Add(rr.high, LoadQuad(k3 + i + 4), r);
+    Add<F>(ll.high, LoadQuad(k0 + i + 4), l);
+    Add<F>(lr.high, LoadQuad(k1 + i + 4), r);
+    Add<F>(rl.high, LoadQuad(k2 + i + 4), l);
+    Add<F>(rr.high, LoadQuad(k3 + i + 4), r);
   }
   out[0] = Finish(ll, k0, hl, body, count);
   out[1] = Finish(lr, k1, hr, body, count);
@@ -280,55 +291,58 @@ KESTIN_VEX_WIDE_INLINE void MatrixFrame(const KernelSlot& slot, const double* hl
   out[3] = Finish(rr, k3, hr, body, count);
 }
 
+template <bool F>
 KESTIN_VEX_WIDE_INLINE void MidSideFrame(const KernelSlot& slot, int count, const double* hl,
                                          const double* hr, double& yl, double& yr) {
   double d[4];  // mid of L, side of L, mid of R, side of R
-  TwoByTwo(slot.kernels[0], slot.kernels[1], hl, hr, count, d);
+  TwoByTwo<F>(slot.kernels[0], slot.kernels[1], hl, hr, count, d);
   yl = d[0] + d[2];
   yr = d[1] - d[3];
   EncodeMidSide(yl, yr);
 }
 
-KESTIN_VEX_WIDE_TARGET void ConvolveVex(const KernelSlot& slot, int32_t mode, int count,
-                                        const double* hl, const double* hr, double& yl,
-                                        double& yr) {
+template <bool F>
+KESTIN_VEX_WIDE_INLINE void ConvolveWide(const KernelSlot& slot, int32_t mode, int count,
+                                         const double* hl, const double* hr, double& yl,
+                                         double& yr) {
   switch (mode) {
     case kKernelLeftRight:
-      TwoByOne(slot.kernels[0], hl, slot.kernels[1], hr, count, yl, yr);
+      TwoByOne<F>(slot.kernels[0], hl, slot.kernels[1], hr, count, yl, yr);
       break;
     case kKernelMidSide:
-      MidSideFrame(slot, count, hl, hr, yl, yr);
+      MidSideFrame<F>(slot, count, hl, hr, yl, yr);
       break;
     case kKernelMatrix: {
       double d[4];
-      MatrixFrame(slot, hl, hr, count, d);
+      MatrixFrame<F>(slot, hl, hr, count, d);
       yl = d[0] + d[1];
       yr = d[2] + d[3];
       break;
     }
     default:
-      OneByTwo(slot.kernels[0], hl, hr, count, yl, yr);
+      OneByTwo<F>(slot.kernels[0], hl, hr, count, yl, yr);
       break;
   }
 }
 
 // Two frames, a (older) and b, with the same slot: each kernel vector is loaded once for both.
-KESTIN_VEX_WIDE_TARGET void ConvolvePairVex(const KernelSlot& slot, int32_t mode, int count,
-                                            const double* const h[4], double y[4]) {
+template <bool F>
+KESTIN_VEX_WIDE_INLINE void ConvolvePairWide(const KernelSlot& slot, int32_t mode, int count,
+                                             const double* const h[4], double y[4]) {
   switch (mode) {
     case kKernelLeftRight:
-      OneByTwo(slot.kernels[0], h[0], h[2], count, y[0], y[2]);
-      OneByTwo(slot.kernels[1], h[1], h[3], count, y[1], y[3]);
+      OneByTwo<F>(slot.kernels[0], h[0], h[2], count, y[0], y[2]);
+      OneByTwo<F>(slot.kernels[1], h[1], h[3], count, y[1], y[3]);
       break;
     case kKernelMidSide:
-      MidSideFrame(slot, count, h[0], h[1], y[0], y[1]);
-      MidSideFrame(slot, count, h[2], h[3], y[2], y[3]);
+      MidSideFrame<F>(slot, count, h[0], h[1], y[0], y[1]);
+      MidSideFrame<F>(slot, count, h[2], h[3], y[2], y[3]);
       break;
     case kKernelMatrix: {
       // Left windows with kernels 0 and 2, then right windows with 1 and 3.
       double dl[4], dr[4];
-      TwoByTwo(slot.kernels[0], slot.kernels[2], h[0], h[2], count, dl);
-      TwoByTwo(slot.kernels[1], slot.kernels[3], h[1], h[3], count, dr);
+      TwoByTwo<F>(slot.kernels[0], slot.kernels[2], h[0], h[2], count, dl);
+      TwoByTwo<F>(slot.kernels[1], slot.kernels[3], h[1], h[3], count, dr);
       y[0] = dl[0] + dr[0];
       y[1] = dl[1] + dr[1];
       y[2] = dl[2] + dr[2];
@@ -336,36 +350,65 @@ KESTIN_VEX_WIDE_TARGET void ConvolvePairVex(const KernelSlot& slot, int32_t mode
       break;
     }
     default:
-      OneByFour(slot.kernels[0], h, count, y);
+      OneByFour<F>(slot.kernels[0], h, count, y);
       break;
   }
+}
+KESTIN_VEX_WIDE_TARGET void ConvolveVex(const KernelSlot& slot, int32_t mode, int count,
+                                        const double* hl, const double* hr, double& yl,
+                                        double& yr) {
+  ConvolveWide<false>(slot, mode, count, hl, hr, yl, yr);
+}
+
+KESTIN_VEX_WIDE_TARGET void ConvolvePairVex(const KernelSlot& slot, int32_t mode, int count,
+                                            const double* const h[4], double y[4]) {
+  ConvolvePairWide<false>(slot, mode, count, h, y);
+}
+
+KESTIN_FMA_WIDE_TARGET void ConvolveFma(const KernelSlot& slot, int32_t mode, int count,
+                                        const double* hl, const double* hr, double& yl,
+                                        double& yr) {
+  ConvolveWide<true>(slot, mode, count, hl, hr, yl, yr);
+}
+
+KESTIN_FMA_WIDE_TARGET void ConvolvePairFma(const KernelSlot& slot, int32_t mode, int count,
+                                            const double* const h[4], double y[4]) {
+  ConvolvePairWide<true>(slot, mode, count, h, y);
 }
 #endif
 
 }  // namespace
 
 void ConvolveNaturalPhase(const KernelSlot& slot, int32_t mode, int count, const double* hl,
-                          const double* hr, bool vex, double& yl, double& yr) {
+                          const double* hr, KernelIsa isa, double& yl, double& yr) {
 #ifdef KESTIN_SIMD_VEX
-  if (vex) {
+  if (isa == KernelIsa::kAvx2Fma) {
+    ConvolveFma(slot, mode, count, hl, hr, yl, yr);
+    return;
+  }
+  if (isa == KernelIsa::kAvx) {
     ConvolveVex(slot, mode, count, hl, hr, yl, yr);
     return;
   }
 #else
-  (void)vex;
+  (void)isa;
 #endif
   ConvolveBaseline(slot, mode, count, hl, hr, yl, yr);
 }
 
 void ConvolveNaturalPhasePair(const KernelSlot& slot, int32_t mode, int count,
-                              const double* const h[4], bool vex, double y[4]) {
+                              const double* const h[4], KernelIsa isa, double y[4]) {
 #ifdef KESTIN_SIMD_VEX
-  if (vex) {
+  if (isa == KernelIsa::kAvx2Fma) {
+    ConvolvePairFma(slot, mode, count, h, y);
+    return;
+  }
+  if (isa == KernelIsa::kAvx) {
     ConvolvePairVex(slot, mode, count, h, y);
     return;
   }
 #else
-  (void)vex;
+  (void)isa;
 #endif
   ConvolveBaseline(slot, mode, count, h[0], h[1], y[0], y[1]);
   ConvolveBaseline(slot, mode, count, h[2], h[3], y[2], y[3]);

@@ -1,22 +1,24 @@
 #pragma once
 // The Natural Phase stage's direct convolution: one output frame of a kernel slot from the two
 // channels' history windows. An SSE2 build and, where the processor has AVX, a VEX build with
-// 256-bit vectors that sums in the very same lanes and order, so both give identical samples.
+// 256-bit vectors that sums in the very same lanes and order, so both give identical samples;
+// the AVX2 + FMA build sums the same way with fused multiply-adds (within 1e-12 of them).
 // Audio thread (and tests); allocates nothing.
 #include <cstdint>
 
+#include "dsp/kernel_isa.h"
 #include "dsp/natural_phase.h"
 
 namespace kestin {
 
 // yl, yr from the slot's kernels (mode a KernelMode) over count taps (even) of the history
-// windows hl, hr (newest first, 16-byte aligned). vex asks for the VEX build where it exists.
+// windows hl, hr (newest first, 16-byte aligned), in the build isa names where it exists.
 void ConvolveNaturalPhase(const KernelSlot& slot, int32_t mode, int count, const double* hl,
-                          const double* hr, bool vex, double& yl, double& yr);
+                          const double* hr, KernelIsa isa, double& yl, double& yr);
 
 // Two consecutive frames with the same slot, each the same as ConvolveNaturalPhase gives:
 // h = {left a, right a, left b, right b} windows, y = {left a, right a, left b, right b}.
 void ConvolveNaturalPhasePair(const KernelSlot& slot, int32_t mode, int count,
-                              const double* const h[4], bool vex, double y[4]);
+                              const double* const h[4], KernelIsa isa, double y[4]);
 
 }  // namespace kestin

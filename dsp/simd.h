@@ -64,6 +64,10 @@ struct PairOf {
   static PairOf LoadSplit(const double* a, const double* b) {
     return {_mm_loadh_pd(_mm_load_sd(a), b)};
   }
+  template <bool G>
+  static PairOf From(PairOf<G> x) {
+    return {x.v};
+  }
 };
 template <bool F>
 inline void StorePair(double* p, PairOf<F> x) {
@@ -87,6 +91,19 @@ inline PairOf<F> operator*(PairOf<F> a, PairOf<F> b) {
   return {_mm_mul_pd(a.v, b.v)};
 }
 template <bool F>
+inline PairOf<F> operator/(PairOf<F> a, PairOf<F> b) {
+  return {_mm_div_pd(a.v, b.v)};
+}
+// Both lanes set to lane 0, or to lane 1, of x.
+template <bool F>
+inline PairOf<F> SplatLow(PairOf<F> x) {
+  return {_mm_unpacklo_pd(x.v, x.v)};
+}
+template <bool F>
+inline PairOf<F> SplatHigh(PairOf<F> x) {
+  return {_mm_unpackhi_pd(x.v, x.v)};
+}
+template <bool F>
 inline double First(PairOf<F> x) {
   return _mm_cvtsd_f64(x.v);
 }
@@ -105,6 +122,10 @@ struct PairOf {
   static PairOf Load(const double* p) { return {p[0], p[1]}; }
   static PairOf LoadAligned(const double* p) { return {p[0], p[1]}; }
   static PairOf LoadSplit(const double* x, const double* y) { return {*x, *y}; }
+  template <bool G>
+  static PairOf From(PairOf<G> x) {
+    return {x.a, x.b};
+  }
 };
 template <bool F>
 inline void StorePair(double* p, PairOf<F> x) {
@@ -127,6 +148,18 @@ inline PairOf<F> operator-(PairOf<F> x, PairOf<F> y) {
 template <bool F>
 inline PairOf<F> operator*(PairOf<F> x, PairOf<F> y) {
   return {x.a * y.a, x.b * y.b};
+}
+template <bool F>
+inline PairOf<F> operator/(PairOf<F> x, PairOf<F> y) {
+  return {x.a / y.a, x.b / y.b};
+}
+template <bool F>
+inline PairOf<F> SplatLow(PairOf<F> x) {
+  return {x.a, x.a};
+}
+template <bool F>
+inline PairOf<F> SplatHigh(PairOf<F> x) {
+  return {x.b, x.b};
 }
 template <bool F>
 inline double First(PairOf<F> x) {
@@ -222,8 +255,12 @@ KESTIN_VEX_WIDE_INLINE Pair LowPair(Quad x) {
 KESTIN_VEX_WIDE_INLINE Pair HighPair(Quad x) {
   return {_mm256_extractf128_pd(x.v, 1)};
 }
-KESTIN_VEX_WIDE_INLINE Quad MulAdd(Quad a, Quad b, Quad c) {
-  return a * b + c;
+// a * b + c rounded once, for functions built with KESTIN_FMA_WIDE_TARGET only (the
+// instruction itself, as for FusedPair).
+KESTIN_VEX_WIDE_INLINE Quad FusedMulAdd(Quad a, Quad b, Quad c) {
+  __m256d r = c.v;
+  __asm__("vfmadd231pd %2, %1, %0" : "+x"(r) : "x"(a.v), "x"(b.v));
+  return {r};
 }
 #endif
 

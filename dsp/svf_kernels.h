@@ -92,6 +92,67 @@ KESTIN_KERNEL void SvfSingleSteady(FilterSlot& slot, int s, const L& lanes, int 
   lanes.StoreState(&slot.svfState[0][s][1], &slot.svfState[1][s][1], ic2);
 }
 
+// The ramped samples of SvfCascadeInterleaved. The coefficients of two sections share a vector
+// (lane 0 section 2 q, lane 1 section 2 q + 1) while they are stepped and derived: lane by lane
+// the operations of StepSvf and DeriveSvfValues, with one division for both sections.
+template <typename P, typename Keep>
+KESTIN_KERNEL void RampInterleaved(FilterSlot& slot, double* first, double* second, int r, P* ic1,
+                                   P* ic2, const Keep& keep) {
+  constexpr int kPairs = (kMaxSections + 1) / 2;
+  const int count = std::min<int>(slot.sections, kMaxSections);
+  const int pairs = (count + 1) / 2;
+  Pair c[kPairs][5], step[kPairs][5], target[kPairs][5];
+  auto gather = [&](const SvfCoefficients* from, Pair(*to)[5]) {
+    for (int q = 0; q < pairs; ++q) {
+      const SvfCoefficients& a = from[2 * q];
+      const SvfCoefficients& b = from[std::min(2 * q + 1, count - 1)];
+      to[q][0] = simd::MakePair(a.g, b.g);
+      to[q][1] = simd::MakePair(a.k, b.k);
+      to[q][2] = simd::MakePair(a.m0, b.m0);
+      to[q][3] = simd::MakePair(a.m1, b.m1);
+      to[q][4] = simd::MakePair(a.m2, b.m2);
+    }
+  };
+  gather(slot.svf, c);
+  gather(slot.svfStep, step);
+  gather(slot.svfTarget, target);
+  const Pair one = simd::Splat(1.0), two = simd::Splat(2.0);
+  for (int j = 0; j < r; ++j) {
+    const bool last = slot.rampLeft - j == 1;
+    P x = P::LoadSplit(first + j, second + j);
+    for (int q = 0; q < pairs; ++q) {
+      Pair* v = c[q];
+      for (int f = 0; f < 5; ++f) v[f] = last ? target[q][f] : v[f] + step[q][f];
+      const Pair g = v[0], k = v[1], m0 = v[2], m1 = v[3], m2 = v[4];
+      const Pair a1 = one / (one + g * (g + k));
+      const Pair a2 = g * a1;
+      const Pair a3 = g * a2;
+      const Pair d[6] = {m0 + m1 * a2 + m2 * a3, m1 * a1 + m2 * a2, m2 - m1 * a2 - m2 * a3,
+                         two * a1 - one,         two * a2,          two * a3};
+      for (int half = 0; half < 2; ++half) {
+        const int s = 2 * q + half;
+        if (s >= count) break;
+        auto lane = [&](Pair w) {
+          return P::From(half == 0 ? simd::SplatLow(w) : simd::SplatHigh(w));
+        };
+        const SvfLane<P> lanes{lane(d[0]), lane(d[1]), lane(d[2]),
+                               lane(d[3]), lane(d[4]), lane(d[5])};
+        const P y = SvfTick(lanes, ic1[s], ic2[s], x);
+        keep(s, x, y);
+        x = y;
+      }
+    }
+    StoreSplit(first + j, second + j, x);
+  }
+  for (int s = 0; s < count; ++s) {
+    const Pair* v = c[s / 2];
+    double w[5][2];
+    for (int f = 0; f < 5; ++f) StorePair(w[f], v[f]);
+    const int h = s % 2;
+    slot.svf[s] = {w[0][h], w[1][h], w[2][h], w[3][h], w[4][h]};
+  }
+}
+
 // Every section of an SVF-form slot on both channels, sample by sample: the sections'
 // recursions then overlap instead of each waiting on its own previous sample. Section by
 // section the same operations as SvfSectionKernel (with the history upkeep when asked).
@@ -122,19 +183,7 @@ KESTIN_KERNEL void SvfCascadeInterleaved(FilterSlot& slot, double* first, double
       hy1[s] = out;
     }
   };
-  for (int j = 0; j < r; ++j) {
-    const bool last = slot.rampLeft - j == 1;
-    P x = P::LoadSplit(first + j, second + j);
-    for (int s = 0; s < count; ++s) {
-      SvfCoefficients& c = slot.svf[s];
-      StepSvf(c, slot.svfStep[s], slot.svfTarget[s], last);
-      const SvfLane<P> d = Widen<BothLanesOf<P>>(DeriveSvfValues(c));
-      const P y = SvfTick(d, ic1[s], ic2[s], x);
-      keep(s, x, y);
-      x = y;
-    }
-    StoreSplit(first + j, second + j, x);
-  }
+  if (r > 0) RampInterleaved<P>(slot, first, second, r, ic1, ic2, keep);
   if (r < n) {
     SvfLane<P> d[kMaxSections];
     for (int s = 0; s < count; ++s) d[s] = Widen<BothLanesOf<P>>(SteadyDerived(slot, s));

@@ -60,10 +60,10 @@ KestinEQ::KestinEQ()
   for (int i = 0; i < kNumParams; ++i) InitParam(i);
 
   for (const FactoryPreset& preset : FactoryPresets()) {
-    const std::vector<uint8_t> bytes = WritePresetChunk(preset.name, preset.values);
-    framework::ByteChunk chunk(kPresetChunkGrowth);
-    chunk.PutBytes(bytes.data(), bytes.size());
-    MakePresetFromChunk(preset.name, chunk);
+    // The written bytes become the slot's chunk as they are: creation keeps what it allocates.
+    MakePresetFromChunk(
+        preset.name,
+        framework::ByteChunk(WritePresetChunk(preset.name, preset.values), kPresetChunkGrowth));
   }
 
   presetSlots.SetInitialState();

@@ -62,6 +62,7 @@ class KestinEQ final : public framework::PluginBase {
   // ---- Host state (UI thread) ----
   bool SaveState(framework::ByteChunk& chunk) override;
   int64_t LoadState(const framework::ByteChunk& chunk, int64_t start) override;
+  bool StateFillsChunk(const framework::ByteChunk& chunk) const override;
   // Stores 230 values (constrained) and raises both change notifications for every parameter.
   void ApplyParamValues(const double* values);
   void NotifyStateRestored() override;

@@ -25,7 +25,7 @@ bool KestinEQ::SaveState(framework::ByteChunk& chunk) {
   ParamValueList values;
   values.reserve(kNumParams);
   for (int i = 0; i < kNumParams; ++i)
-    values.push_back(ParamValue{static_cast<uint32_t>(i), GetParam(i).Value()});
+    values.push_back(ParamValue{static_cast<uint32_t>(i), ParamValueForSave(i)});
 
   const ABSlot abSlot = presetSlots.GetABSlot();  // copied under its own lock
   const AnalyzerSettings analyzer = viewState.GetAnalyzer();
@@ -46,6 +46,13 @@ bool KestinEQ::SaveState(framework::ByteChunk& chunk) {
   const std::vector<uint8_t> state = WriteStateChunk(values, view, preset, analyzer, &abSlot);
   chunk.PutBytes(state.data(), state.size());
   return !chunk.Empty();
+}
+
+bool KestinEQ::StateFillsChunk(const framework::ByteChunk& chunk) const {
+  const int64_t size = static_cast<int64_t>(chunk.Size());
+  return ReadPresetChunk(chunk.Data(), chunk.Size(), nullptr, nullptr) == size ||
+         ReadStateChunk(chunk.Data(), chunk.Size(), nullptr, nullptr, nullptr, nullptr, nullptr) ==
+             size;
 }
 
 int64_t KestinEQ::LoadState(const framework::ByteChunk& chunk, int64_t start) {

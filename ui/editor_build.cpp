@@ -4,6 +4,7 @@
 #include "plugin/kestin_eq_editor.h"
 #include "plugin/params/param_ids.h"
 #include "resources/embedded_resources.h"
+#include "ui/analyzer_drawing.h"
 #include "ui/band_panel.h"
 #include "ui/display_tick.h"
 #include "ui/editor_layout.h"
@@ -52,7 +53,11 @@ void FirstBuild(EditorGraphics& g, const ControlRects& rects, const EditorLayout
   background->layout = layout;
   ParamGestures* gestures = &background->gestures;
 
-  auto* graph = new Graph(rects[kTagGraph], &background->model, &viewState, bandGainDb);
+  SpectrumAnalyzer* analyzer = &background->analyzer;
+  auto* graph = new Graph(rects[kTagGraph], &background->model, &viewState, bandGainDb,
+                          [analyzer](graphics::Graphics& gr, const graphics::Rect& r) {
+                            DrawAnalyzer(*analyzer, gr, {r.L, r.T, r.W(), r.H()});
+                          });
   g.AttachControl(graph, kTagGraph);
   g.EnableMouseOver(true);
   BandEditModel* model = &background->model;
@@ -87,6 +92,11 @@ void FirstBuild(EditorGraphics& g, const ControlRects& rects, const EditorLayout
   tick.sidechainConnectedFlag = source.sidechainConnected;
   tick.graph = graph;
   tick.clock = &g;
+  tick.analyzerStep = [analyzer, clock = &g](const graphics::Rect& r, double warp, double rate,
+                                             bool sidechainVisible, uint64_t settings) {
+    return analyzer->UpdateAnalyzer(clock->NowNs(), {r.L, r.T, r.W(), r.H()}, warp, rate,
+                                    sidechainVisible, AnalyzerFromWord(settings));
+  };
   // The band panel, its readout and its list lie above every control attached so far.
   tick.next = CreateBandPanel(g, model, graph, &background->layout, bandGainDb,
                               source.engine != nullptr ? source.engine->bandGainPeakDb : nullptr);

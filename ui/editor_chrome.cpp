@@ -111,7 +111,8 @@ Background::Background(const Rect& bounds, framework::PluginBase* delegate, Snap
       gestures{&access, {}},
       snapshot(std::move(snap)),
       viewState(state),
-      analyzerRing(ring) {
+      analyzerRing(ring),
+      analyzer(ring) {
   model.gestures = &gestures;
   model.snapshot = snapshot;
   model.view = viewState;

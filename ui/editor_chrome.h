@@ -15,6 +15,7 @@
 #include "plugin/settings/view_state.h"
 #include "ui/band_edit_model.h"
 #include "ui/editor_layout.h"
+#include "ui/spectrum_analyzer.h"
 
 namespace kestin::ui {
 
@@ -39,6 +40,7 @@ class Background final : public framework::Control {
   SnapshotFunc snapshot;
   ViewState* viewState;
   AnalyzerRing* analyzerRing;
+  SpectrumAnalyzer analyzer;  // over analyzerRing; the graph draws it, the display tick runs it
 };
 
 framework::Control* CreateLogo(const graphics::Rect& bounds);

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "ui/frequency_axis.h"
+
 namespace kestin::ui {
 
 double AnalyzerTimeConstant(const AnalyzerSettings& s) {
@@ -14,6 +16,10 @@ double AnalyzerTilt(const AnalyzerSettings& s) {
 }
 double AnalyzerRange(const AnalyzerSettings& s) {
   return kAnalyzerRangeDb[std::min<int>(s.range, 2)];
+}
+
+double GraphAxisFrequency(float left, float width, float x, double warp) {
+  return XToFrequency(AxisRect{left, width}, x, warp);
 }
 
 int AnalyzerFftSize(double sampleRate) {

@@ -42,6 +42,8 @@ double SmoothingWidth(double hz);
 
 // The graph's frequency axis (Hz at x for a rectangle's left and width and a warp).
 using XToFrequencyFn = double (*)(float left, float width, float x, double warp);
+// That axis as the graph draws it.
+double GraphAxisFrequency(float left, float width, float x, double warp);
 
 struct AnalyzerRect {
   float left = 0, top = 0, width = 0, height = 0;
@@ -97,7 +99,7 @@ void PrefixSums(const double* values, double* out, int count);
 
 class SpectrumAnalyzer {
  public:
-  SpectrumAnalyzer(AnalyzerRing* ring, XToFrequencyFn xToFrequency);
+  explicit SpectrumAnalyzer(AnalyzerRing* ring, XToFrequencyFn xToFrequency = &GraphAxisFrequency);
 
   // One run at editor-clock time nowNs: drain, prepare on a rate change, rebuild the bin table
   // on a geometry change, ballistics and traces; true when any trace changed.

@@ -51,6 +51,21 @@ const clap_plugin_state_t kState = {
     },
 };
 
+// Every purpose the format names gets the plain state's bytes; an unknown one is refused.
+bool KnownStateContext(std::uint32_t type) {
+  return type == CLAP_STATE_CONTEXT_FOR_PRESET || type == CLAP_STATE_CONTEXT_FOR_DUPLICATE ||
+         type == CLAP_STATE_CONTEXT_FOR_PROJECT;
+}
+
+const clap_plugin_state_context_t kStateContext = {
+    [](const clap_plugin_t* p, const clap_ostream_t* stream, std::uint32_t type) {
+      return stream && KnownStateContext(type) && Self(p)->AnswerStateSave(stream);
+    },
+    [](const clap_plugin_t* p, const clap_istream_t* stream, std::uint32_t type) {
+      return stream && KnownStateContext(type) && Self(p)->LoadStateFrom(stream);
+    },
+};
+
 const clap_plugin_audio_ports_t kAudioPorts = {
     [](const clap_plugin_t* p, bool isInput) { return Self(p)->PortCount(isInput); },
     [](const clap_plugin_t* p, std::uint32_t index, bool isInput, clap_audio_port_info_t* info) {
@@ -350,10 +365,15 @@ const void* ClapPlugin::GetExtension(const char* id) const {
     const void* table;
   };
   static const Entry kExtensions[] = {
-      {CLAP_EXT_PARAMS, &kParams},          {CLAP_EXT_STATE, &kState},
-      {CLAP_EXT_AUDIO_PORTS, &kAudioPorts}, {CLAP_EXT_AUDIO_PORTS_CONFIG, &kPortsConfig},
-      {CLAP_EXT_LATENCY, &kLatency},        {CLAP_EXT_TAIL, &kTail},
-      {CLAP_EXT_RENDER, &kRender},          {CLAP_EXT_TIMER_SUPPORT, &kTimerSupport},
+      {CLAP_EXT_PARAMS, &kParams},
+      {CLAP_EXT_STATE, &kState},
+      {CLAP_EXT_AUDIO_PORTS, &kAudioPorts},
+      {CLAP_EXT_AUDIO_PORTS_CONFIG, &kPortsConfig},
+      {CLAP_EXT_LATENCY, &kLatency},
+      {CLAP_EXT_TAIL, &kTail},
+      {CLAP_EXT_RENDER, &kRender},
+      {CLAP_EXT_TIMER_SUPPORT, &kTimerSupport},
+      {CLAP_EXT_STATE_CONTEXT, &kStateContext},
   };
   for (const Entry& e : kExtensions) {
     if (std::strcmp(id, e.id) == 0) return e.table;

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 namespace kestin::framework {
@@ -17,6 +18,9 @@ class ByteChunk {
 
   explicit ByteChunk(size_t growthStep = kDefaultGrowthStep)
       : growthStep_(growthStep == 0 ? 1 : growthStep) {}
+  // Takes the bytes over without copying them (later growth in the given steps).
+  ByteChunk(std::vector<uint8_t>&& bytes, size_t growthStep)
+      : growthStep_(growthStep == 0 ? 1 : growthStep), bytes_(std::move(bytes)) {}
 
   size_t Size() const { return bytes_.size(); }
   bool Empty() const { return bytes_.empty(); }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "framework/core/protocol_check.h"
 
@@ -12,6 +13,7 @@ PluginBase::PluginBase(const PluginConfig& config)
       ioConfigs_(ParseChannelIO(config.channelIO)),
       numParams_(std::max(0, config.numParams)),
       params_(std::make_unique<Param[]>(static_cast<size_t>(numParams_))),
+      savedValues_(std::make_unique<double[]>(static_cast<size_t>(numParams_))),
       presets_(static_cast<size_t>(std::max(0, config.numPresets))),
       openEdits_(static_cast<size_t>(numParams_), 0),
       timer_(std::make_unique<ManualIdleTimer>()) {
@@ -25,7 +27,24 @@ PluginBase::PluginBase(const PluginConfig& config)
   for (int c = 0; c < std::min(mainChannels, BlockAdapter::kMaxChannels); ++c)
     inputConnected_[c] = true;
   adapter_.Prepare(kDefaultMaxBlockFrames, NumInputChannels(), NumOutputChannels());
+  BeginStateSave();
   timer_->Start([this] { OnIdleTimer(); });
+}
+
+void PluginBase::BeginStateSave() {
+  std::fill(savedValues_.get(), savedValues_.get() + numParams_,
+            std::numeric_limits<double>::quiet_NaN());
+}
+
+double PluginBase::ParamValueForSave(int index) {
+  const double value = params_[index].Value();
+  savedValues_[index] = value;
+  return value;
+}
+
+double PluginBase::SavedParamValue(int index) const {
+  const double saved = savedValues_[index];
+  return std::isnan(saved) ? params_[index].Value() : saved;
 }
 
 PluginBase::~PluginBase() {
@@ -117,6 +136,16 @@ bool PluginBase::MakePresetFromChunk(const char* name, const ByteChunk& chunk) {
   slot.name = name ? name : "";
   slot.chunk.Clear();
   slot.chunk.PutChunk(chunk);
+  slot.filled = true;
+  ++filledPresets_;
+  return true;
+}
+
+bool PluginBase::MakePresetFromChunk(const char* name, ByteChunk&& chunk) {
+  if (filledPresets_ >= NumPresets()) return false;
+  PresetSlot& slot = presets_[static_cast<size_t>(filledPresets_)];
+  slot.name = name ? name : "";
+  slot.chunk = std::move(chunk);
   slot.filled = true;
   ++filledPresets_;
   return true;

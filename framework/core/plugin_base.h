@@ -107,6 +107,17 @@ class PluginBase : public BlockProcessor {
   virtual bool SaveState(ByteChunk& /*chunk*/) { return false; }
   // Reads a state from start; returns the position after it, or -1 with nothing changed.
   virtual int64_t LoadState(const ByteChunk& /*chunk*/, int64_t /*start*/) { return -1; }
+  // Whether chunk holds one whole state (as LoadState reads it) and nothing after it. The
+  // default trusts LoadState.
+  virtual bool StateFillsChunk(const ByteChunk& /*chunk*/) const { return true; }
+  // For SaveState (UI thread): the parameter's value, read once and kept, so that what the
+  // format layer adds to the state (VST3's bypass word) agrees with what the state holds even
+  // while automation changes the value.
+  double ParamValueForSave(int index);
+  // The value the save since the last BeginStateSave took for index; its current value when
+  // that save took none.
+  double SavedParamValue(int index) const;
+  void BeginStateSave();
   // After a restore (preset recall, host state). Default: SendParamValuesToEditor.
   virtual void NotifyStateRestored();
   // A message from the editor (UI thread); false when refused.
@@ -135,6 +146,8 @@ class PluginBase : public BlockProcessor {
   const std::string& PresetName(int index) const;  // empty when out of range
   // Fills the next empty slot with a copy of chunk under name; false when all are filled.
   bool MakePresetFromChunk(const char* name, const ByteChunk& chunk);
+  // The same, taking the chunk over instead of copying it.
+  bool MakePresetFromChunk(const char* name, ByteChunk&& chunk);
   // LoadState of the slot's chunk from 0, then NotifyStateRestored; false when the slot is
   // empty or the state was refused.
   bool RestorePreset(int index);
@@ -193,6 +206,7 @@ class PluginBase : public BlockProcessor {
   std::vector<ChannelIOConfig> ioConfigs_;
   int numParams_ = 0;
   std::unique_ptr<Param[]> params_;
+  std::unique_ptr<double[]> savedValues_;  // NaN: not taken by the current save
   HostNotifier* host_ = nullptr;
 
   BlockAdapter adapter_;

@@ -278,7 +278,7 @@ int32_t Vst3Effect::BypassWord() const {
   for (const ParameterInfo& info : paramList_)
     if ((info.flags & ParameterInfo::kIsBypass) &&
         info.id < static_cast<ParamID>(plugin_->NumParams()))
-      return plugin_->GetParam(static_cast<int>(info.id)).Value() >= 0.5 ? 1 : 0;
+      return plugin_->SavedParamValue(static_cast<int>(info.id)) >= 0.5 ? 1 : 0;
   return 0;
 }
 
@@ -292,11 +292,23 @@ tresult Vst3Effect::setState(IBStream* state) {
   if (state == nullptr) return kInvalidArgument;
   std::lock_guard<std::recursive_mutex> lock(mainMutex_);
   ByteChunk chunk;
-  if (!ReadStateStream(state, chunk) || chunk.Size() < 4) return kResultFalse;
+  if (!ReadStateStream(state, chunk) || chunk.Empty()) return kResultFalse;
   // The bypass word follows the chunk. Reading the state from all but the last four bytes
-  // succeeds only when the word is there, and a refused read changes nothing.
-  chunk.Resize(chunk.Size() - 4);
-  if (plugin_->LoadState(chunk, 0) < 0) return kResultFalse;
+  // succeeds only when the word is there (the plug-in's chunks say their own length), and a
+  // refused read changes nothing. A stream of the chunk alone (another format's state, a preset
+  // handed over as a state) is read whole: the word is redundant, Bypass is in the chunk.
+  bool loaded = false;
+  if (chunk.Size() >= 4) {
+    uint8_t word[4];
+    std::memcpy(word, chunk.Data() + chunk.Size() - 4, 4);
+    chunk.Resize(chunk.Size() - 4);
+    loaded = plugin_->LoadState(chunk, 0) >= 0;
+    if (!loaded) chunk.PutBytes(word, 4);
+  }
+  // Read whole only when it is one state and nothing else: a chunk short of its end followed
+  // by a word is not one.
+  if (!loaded && (!plugin_->StateFillsChunk(chunk) || plugin_->LoadState(chunk, 0) < 0))
+    return kResultFalse;
   FinishRestore();
   return kResultOk;
 }
@@ -305,8 +317,9 @@ tresult Vst3Effect::getState(IBStream* state) {
   if (state == nullptr) return kInvalidArgument;
   std::lock_guard<std::recursive_mutex> lock(mainMutex_);
   ByteChunk chunk;
+  plugin_->BeginStateSave();
   if (!plugin_->SaveState(chunk) || chunk.Empty()) return kResultFalse;
-  uint32_t word = static_cast<uint32_t>(BypassWord());
+  uint32_t word = static_cast<uint32_t>(BypassWord());  // from the value the chunk holds
   uint8_t le[4] = {static_cast<uint8_t>(word), static_cast<uint8_t>(word >> 8),
                    static_cast<uint8_t>(word >> 16), static_cast<uint8_t>(word >> 24)};
   chunk.PutBytes(le, 4);
@@ -463,6 +476,23 @@ void Vst3Effect::ProcessBuses(ProcessData& data, const bool* inputOn) {
   }
   plugin_->ProcessBuffers(in, std::min(io.NumInputChannels(), kMaxChannels), out,
                           std::min(io.NumOutputChannels(), kMaxChannels), data.numSamples);
+  // A channel whose whole block is exactly zero is flagged silent, so the host may skip work
+  // after it; any other sample clears its flag.
+  for (int b = 0; b < getBusCount(kAudio, kOutput) && b < data.numOutputs; ++b) {
+    AudioBusBuffers& bus = data.outputs[b];
+    if (bus.channelBuffers32 == nullptr) continue;
+    const int first = io.FirstOutputChannel(b);
+    uint64 silent = 0;
+    for (int c = 0; c < io.outputBuses[static_cast<size_t>(b)].channels && c < 64; ++c) {
+      if (bus.numChannels <= c || first + c >= kMaxChannels) continue;
+      const Sample* x = ChannelsOf<Sample>(bus)[c];
+      if (x == nullptr) continue;
+      int i = 0;
+      while (i < data.numSamples && x[i] == Sample(0)) ++i;
+      if (i == data.numSamples) silent |= uint64{1} << c;
+    }
+    bus.silenceFlags = silent;
+  }
 }
 
 uint32 Vst3Effect::getTailSamples() {
@@ -476,7 +506,10 @@ uint32 Vst3Effect::getProcessContextRequirements() {
 // ---- IEditController
 
 void Vst3Effect::BuildParamList() {
+  // Reserved once at its final size: about 0.9 KB an entry, so growing by doubling would
+  // allocate and drop as much again.
   paramList_.clear();
+  paramList_.reserve(static_cast<size_t>(plugin_->NumParams()) + (plugin_->NumPresets() > 0));
   for (int i = 0; i < plugin_->NumParams(); ++i) {
     const Param& p = plugin_->GetParam(i);
     ParameterInfo info{};

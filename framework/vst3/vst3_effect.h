@@ -215,7 +215,8 @@ class Vst3Effect : public sdk::IComponent,
   // The VST3 steps after a restore: the plug-in's own NotifyStateRestored, then the host hears
   // that every parameter value changed (once).
   void FinishRestore();
-  // 1 when the parameter flagged kIsBypass is on, else 0: the word after the state chunk.
+  // 1 when the parameter flagged kIsBypass was on in the state just saved (the value the chunk
+  // holds), else 0: the word after the state chunk.
   int32_t BypassWord() const;
   bool HostIsWaveLab() const { return hostIsWaveLab_; }
   // The program-change parameter's recall (UI thread).

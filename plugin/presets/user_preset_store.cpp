@@ -64,6 +64,28 @@ bool SameFile(const std::filesystem::path& a, const std::filesystem::path& b) {
 
 }  // namespace
 
+std::filesystem::path ListedPresetFile(std::string_view folder, std::string_view name) {
+  const std::filesystem::path plain = PresetFilePath(folder, name);
+  if (folder.empty() || Exists(plain)) return plain;
+  // The listing takes the extension in any letter case ("A.KESTINPRESET" lists as "A"): find the
+  // file under its real name, the first by bytes when several casings are there.
+  const std::string leaf(name.substr(FolderPrefix(name).size()));
+  std::error_code ec;
+  std::filesystem::directory_iterator it(plain.parent_path(), ec);
+  if (ec) return plain;
+  std::filesystem::path found;
+  for (; it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    if (IsRealFolder(*it)) continue;
+    const std::filesystem::path& path = it->path();
+    if (Utf8FromPath(path.stem()) != leaf ||
+        AsciiLower(Utf8FromPath(path.extension())) != kPresetFileExtension)
+      continue;
+    if (found.empty() || path.filename() < found.filename()) found = path;
+  }
+  return found.empty() ? plain : found;
+}
+
 std::string AsciiLower(std::string_view text) {
   std::string out(text);
   for (char& c : out)
@@ -119,12 +141,12 @@ bool LoadPresetFile(const std::filesystem::path& path, ParamValueList& values) {
 
 bool LoadUserPreset(std::string_view folder, std::string_view name, ParamValueList& values) {
   if (folder.empty() || !IsValidPresetName(name)) return false;
-  return LoadPresetFile(PresetFilePath(folder, name), values);
+  return LoadPresetFile(ListedPresetFile(folder, name), values);
 }
 
 bool SaveUserPreset(std::string_view folder, std::string_view name, const ParamValueList& values) {
   if (folder.empty() || !IsValidPresetName(name)) return false;
-  const std::filesystem::path target = PresetFilePath(folder, name);
+  const std::filesystem::path target = ListedPresetFile(folder, name);
   std::error_code ignored;
   std::filesystem::create_directories(target.parent_path(), ignored);
   const std::string leaf(name.substr(FolderPrefix(name).size()));
@@ -142,7 +164,7 @@ std::string RenameUserPreset(std::string_view folder, std::string_view old, std:
   if (wanted == old) return std::string(old);
   // A typed leaf that is still no valid name here (a Windows device name) never names a file.
   if (!IsValidPresetName(wanted)) return {};
-  const std::filesystem::path from = PresetFilePath(folder, old);
+  const std::filesystem::path from = ListedPresetFile(folder, old);
   std::string target;
   if (AsciiLower(wanted) == AsciiLower(old)) {
     // Letter case only: keep the name, unless it belongs to another file (on file systems that
@@ -176,7 +198,7 @@ std::string ImportPresetFile(std::string_view folder, std::string_view path,
   const std::vector<uint8_t> bytes = ReadLoadablePreset(source, loaded);
   if (bytes.empty()) return {};
   for (const std::string& name : ListUserPresets(folder)) {
-    if (SameFile(PresetFilePath(folder, name), source)) {
+    if (SameFile(ListedPresetFile(folder, name), source)) {
       values = std::move(loaded);
       return name;
     }
@@ -215,7 +237,7 @@ std::string SanitizePresetName(std::string_view text) {
 std::string UniquePresetName(std::string_view folder, std::string_view name) {
   if (folder.empty()) return {};
   std::string candidate(name);
-  for (unsigned n = 2; Exists(PresetFilePath(folder, candidate)); ++n)
+  for (unsigned n = 2; Exists(ListedPresetFile(folder, candidate)); ++n)
     candidate = std::string(name) + " (" + std::to_string(n) + ")";
   return candidate;
 }

@@ -26,6 +26,11 @@ std::vector<std::string> ListUserPresets(std::string_view folder);
 void ScanPresetFolder(const std::filesystem::path& path, const std::string& prefix,
                       std::vector<std::string>& list, int depth);
 
+// The file of a listed preset under its real name (the extension in whatever letter case it
+// has); PresetFilePath when there is no such file. Every operation on a listed name goes
+// through this.
+std::filesystem::path ListedPresetFile(std::string_view folder, std::string_view name);
+
 // AsciiLower(a) < AsciiLower(b) by unsigned bytes; a proper prefix comes first.
 bool PresetNameLess(std::string_view a, std::string_view b);
 

@@ -28,10 +28,10 @@ const PFactoryInfo& KestinFactoryInfo() {
   return info;
 }
 
-const PClassInfo2& GetFactoryClassInfo(const unsigned char (&classId)[16]) {
+const PClassInfo2& GetFactoryClassInfo(const Uid& classId) {
   static const PClassInfo2 info = [&] {
     PClassInfo2 c{};
-    std::memcpy(c.cid, classId, 16);
+    std::memcpy(c.cid, classId.bytes, 16);
     c.cardinality = PClassInfo::kManyInstances;
     CopyText(kVstAudioEffectClass, c.category, sizeof(c.category));
     CopyText("Kestin EQ", c.name, sizeof(c.name));

@@ -12,6 +12,7 @@
 #include "sdk/clap/ext/params.h"
 #include "sdk/clap/ext/render.h"
 #include "sdk/clap/ext/state.h"
+#include "sdk/clap/ext/state_context.h"
 #include "sdk/clap/ext/tail.h"
 #include "sdk/clap/ext/thread_check.h"
 #include "sdk/clap/ext/timer_support.h"

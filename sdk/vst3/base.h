@@ -62,7 +62,9 @@ inline constexpr tresult kOutOfMemory = 6;
 // A 16-byte interface or class id. The format writes ids as four 32-bit words; on Windows the
 // bytes follow COM's GUID layout (first word little-endian, the next two 16-bit halves swapped
 // within the second word, the last eight bytes in order), elsewhere all four words big-endian.
-struct Uid {
+// The text of an id is those four words in hexadecimal, the same on every platform.
+// Aligned to 16 bytes: hosts built on the published interfaces compare ids as 64-bit words.
+struct alignas(16) Uid {
   char bytes[16];
 };
 
@@ -107,7 +109,7 @@ class FUnknown {
   ~FUnknown() = default;
 };
 
-static_assert(sizeof(Uid) == 16);
+static_assert(sizeof(Uid) == 16 && alignof(Uid) == 16);
 static_assert(sizeof(TChar) == 2);
 static_assert(sizeof(String128) == 256);
 

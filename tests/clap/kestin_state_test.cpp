@@ -65,6 +65,40 @@ TEST_F(KestinModuleTest, StateRestoresIntoAFreshInstance) {
   EXPECT_EQ(again, saved);
 }
 
+// The state-context extension gives the plain state's bytes for every purpose the format names,
+// and loads them for every purpose into a fresh instance; a purpose it does not know is refused.
+TEST_F(KestinModuleTest, StateContextSavesAndLoadsThePlainState) {
+  ASSERT_TRUE(plugin->HasStateContext());
+  std::string error;
+  ASSERT_TRUE(plugin->SetParamValue(0, 0.8, error));
+  ASSERT_TRUE(plugin->SetParamValue(5 + 1, 7.0, error));
+  ASSERT_TRUE(plugin->Activate(host::ProcessConfig{}, error)) << error;
+  ASSERT_TRUE(plugin->Process(nullptr, nullptr, nullptr, 0, error)) << error;
+  std::vector<std::uint8_t> plain;
+  ASSERT_TRUE(plugin->SaveState(plain, error)) << error;
+  for (std::uint32_t type : {CLAP_STATE_CONTEXT_FOR_PRESET, CLAP_STATE_CONTEXT_FOR_DUPLICATE,
+                             CLAP_STATE_CONTEXT_FOR_PROJECT}) {
+    plugin->stateContext = type;
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(plugin->SaveState(bytes, error)) << error << " " << type;
+    EXPECT_EQ(bytes, plain) << type;
+    auto fresh = NewInstance();
+    ASSERT_TRUE(fresh);
+    fresh->stateContext = type;
+    ASSERT_TRUE(fresh->LoadState(plain, error)) << error << " " << type;
+    fresh->stateContext = 0;
+    std::vector<std::uint8_t> again;
+    ASSERT_TRUE(fresh->SaveState(again, error));
+    EXPECT_EQ(again, plain) << type;
+  }
+  for (std::uint32_t unknown : {4u, 0xFFFFFFFFu}) {
+    plugin->stateContext = unknown;
+    std::vector<std::uint8_t> bytes;
+    EXPECT_FALSE(plugin->SaveState(bytes, error)) << unknown;
+    EXPECT_FALSE(plugin->LoadState(plain, error)) << unknown;
+  }
+}
+
 TEST_F(KestinModuleTest, GarbageOrEmptyStateChangesNothing) {
   std::string error;
   host::ProcessConfig config;

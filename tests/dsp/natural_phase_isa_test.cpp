@@ -1,9 +1,10 @@
-// The Natural Phase convolution's two builds (SSE2, and the VEX build picked at run time where
-// the processor has AVX) give bit-identical samples for every kernel set, through settled
-// stretches (where frames are convolved in pairs), constructions and crossfades.
+// The Natural Phase convolution's builds picked at run time: SSE2 and the VEX build (AVX) give
+// bit-identical samples for every kernel set, through settled stretches (where frames are
+// convolved in pairs), constructions and crossfades; the AVX2 + FMA build agrees to 1e-12.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -26,9 +27,9 @@ std::vector<double> Noise(size_t frames, unsigned seed) {
 
 // Runs the stage over noise in uneven calls; one band's gain changes part way, so that a
 // construction and a crossfade run inside the stretch.
-void RunStage(bool vex, double fs, const BandParams* start, std::vector<double>& l,
+void RunStage(KernelIsa isa, double fs, const BandParams* start, std::vector<double>& l,
               std::vector<double>& r) {
-  SelectKernelIsa(vex ? KernelIsa::kAvx : KernelIsa::kSse2);
+  SelectKernelIsa(isa);
   auto stage = std::make_unique<NaturalPhaseFir>();
   PrepareNaturalPhase(*stage, fs);
   BandParams bands[kNumBands];
@@ -58,12 +59,37 @@ TEST(NaturalPhaseBuilds, BitIdenticalForEveryKernelSet) {
       bands[1] = test::Band(kTypeHighShelf, 9000, -5, 0.8, 12, place[1]);
       bands[2] = test::Band(kTypeLowCut, 40, 0, 0.7, 24, kPlaceStereo);
       std::vector<double> l[2], r[2];
-      for (int build = 0; build < 2; ++build) RunStage(build == 1, fs, bands, l[build], r[build]);
+      for (int build = 0; build < 2; ++build)
+        RunStage(build == 1 ? KernelIsa::kAvx : KernelIsa::kSse2, fs, bands, l[build], r[build]);
       ASSERT_EQ(l[0].size(), l[1].size());
       EXPECT_EQ(std::memcmp(l[0].data(), l[1].data(), l[0].size() * sizeof(double)), 0)
           << "fs " << fs << " placements " << place[0] << ", " << place[1];
       EXPECT_EQ(std::memcmp(r[0].data(), r[1].data(), r[0].size() * sizeof(double)), 0)
           << "fs " << fs << " placements " << place[0] << ", " << place[1];
+    }
+  }
+}
+
+// The FMA build sums the same taps in the same lanes, each product added with one rounding.
+TEST(NaturalPhaseBuilds, FmaWithinTolerance) {
+  BuildScope restore;
+  if (SelectKernelIsa(KernelIsa::kAvx2Fma) != KernelIsa::kAvx2Fma)
+    GTEST_SKIP() << "no AVX2 + FMA on this processor";
+  for (double fs : {48000.0, 192000.0}) {
+    for (int32_t second : {kPlaceStereo, kPlaceMid}) {
+      BandParams bands[kNumBands];
+      bands[0] = test::Band(kTypeBell, 3000, 6, 1.1, 12, kPlaceLeft);
+      bands[1] = test::Band(kTypeHighShelf, 9000, -5, 0.8, 12, second);
+      bands[2] = test::Band(kTypeLowCut, 40, 0, 0.7, 24, kPlaceStereo);
+      std::vector<double> l[2], r[2];
+      RunStage(KernelIsa::kSse2, fs, bands, l[0], r[0]);
+      RunStage(KernelIsa::kAvx2Fma, fs, bands, l[1], r[1]);
+      for (const auto* x : {&l, &r}) {
+        double peak = 0.0;
+        for (double v : (*x)[0]) peak = std::max(peak, std::fabs(v));
+        for (size_t i = 0; i < (*x)[0].size(); ++i)
+          ASSERT_NEAR((*x)[1][i], (*x)[0][i], 1e-12 * peak) << "fs " << fs << " frame " << i;
+      }
     }
   }
 }

@@ -16,11 +16,47 @@ void CountIfArmed() {
   if (tArmed) ++tCount;
 }
 
+// The byte tracker's table: written only by the one thread that armed it.
+struct Block {
+  void* p;
+  std::size_t size;
+};
+Block gBlocks[kestin::test::kMaxTrackedBlocks];
+std::size_t gBlockCount = 0;
+std::size_t gAllocated = 0;
+std::size_t gUnfollowed = 0;  // bytes of blocks beyond the table
+thread_local bool tTracking = false;
+
+void Track(void* p, std::size_t size) {
+  if (!tTracking) return;
+  gAllocated += size;
+  if (gBlockCount < kestin::test::kMaxTrackedBlocks)
+    gBlocks[gBlockCount++] = Block{p, size};
+  else
+    gUnfollowed += size;
+}
+
+void Untrack(void* p) {
+  if (!tTracking || p == nullptr) return;
+  for (std::size_t i = gBlockCount; i-- > 0;)
+    if (gBlocks[i].p == p) {
+      gBlocks[i].p = nullptr;
+      gBlocks[i].size = 0;
+      return;
+    }
+}
+
 void* CountedAlloc(std::size_t size) {
   CountIfArmed();
   void* p = std::malloc(size == 0 ? 1 : size);
   if (!p) throw std::bad_alloc();
+  Track(p, size);
   return p;
+}
+
+void Free(void* p) noexcept {
+  Untrack(p);
+  std::free(p);
 }
 }  // namespace
 
@@ -32,6 +68,21 @@ void ArmAllocationCounter() {
 std::size_t DisarmAllocationCounter() {
   tArmed = false;
   return tCount;
+}
+void ArmByteTracker() {
+  gBlockCount = 0;
+  gAllocated = 0;
+  gUnfollowed = 0;
+  tTracking = true;
+}
+TrackedBytes DisarmByteTracker() {
+  tTracking = false;
+  TrackedBytes t;
+  t.allocated = gAllocated;
+  t.blocks = gBlockCount;
+  t.kept = gUnfollowed;
+  for (std::size_t i = 0; i < gBlockCount; ++i) t.kept += gBlocks[i].size;
+  return t;
 }
 }  // namespace kestin::test
 
@@ -56,16 +107,16 @@ void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
   }
 }
 void operator delete(void* p) noexcept {
-  std::free(p);
+  Free(p);
 }
 void operator delete[](void* p) noexcept {
-  std::free(p);
+  Free(p);
 }
 void operator delete(void* p, std::size_t) noexcept {
-  std::free(p);
+  Free(p);
 }
 void operator delete[](void* p, std::size_t) noexcept {
-  std::free(p);
+  Free(p);
 }
 
 // Over-aligned allocations count as well; they are freed by the matching aligned delete.
@@ -80,9 +131,11 @@ void* CountedAlignedAlloc(std::size_t size, std::align_val_t alignment) {
   void* p = std::aligned_alloc(a, rounded);
 #endif
   if (!p) throw std::bad_alloc();
+  Track(p, size);
   return p;
 }
 void AlignedFree(void* p) noexcept {
+  Untrack(p);
 #ifdef _WIN32
   _aligned_free(p);
 #else

@@ -9,6 +9,18 @@ void ArmAllocationCounter();
 // Disarms and returns the number of allocations since ArmAllocationCounter.
 std::size_t DisarmAllocationCounter();
 
+// Bytes while armed on one thread (one thread at a time): what was asked for, and what of it is
+// still held when disarmed (not freed in between). At most kMaxTrackedBlocks blocks are followed;
+// more count as still held.
+inline constexpr std::size_t kMaxTrackedBlocks = 1 << 16;
+struct TrackedBytes {
+  std::size_t allocated = 0;
+  std::size_t kept = 0;
+  std::size_t blocks = 0;
+};
+void ArmByteTracker();
+TrackedBytes DisarmByteTracker();
+
 // Counts allocations made while alive.
 class AllocationScope {
  public:

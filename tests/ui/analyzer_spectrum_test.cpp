@@ -460,3 +460,24 @@ TEST(AnalyzerSlidingMax, MatchesTheWindowMaximumEverywhere) {
 
 }  // namespace
 }  // namespace kestin::ui
+
+namespace kestin::ui {
+namespace {
+
+// The analyzer's points follow the graph's axis: at warp 0 the plain logarithmic one.
+TEST(AnalyzerAxis, PointsFollowTheGraphsAxis) {
+  for (float x : {0.0f, 250.0f, 500.0f, 999.0f})
+    EXPECT_NEAR(GraphAxisFrequency(10.0f, 1000.0f, 10.0f + x, 0.0) /
+                    test::LogAxis(10.0f, 1000.0f, 10.0f + x, 0.0),
+                1.0, 1e-6)
+        << x;
+  AnalyzerRing ring;
+  ring.Open();
+  SpectrumAnalyzer a(&ring);
+  a.UpdateAnalyzer(1, {0, 0, 600, 300}, 0.5, 48000.0, false, AnalyzerSettings{});
+  for (int i : {0, 100, 599})
+    EXPECT_EQ(a.pointFrequencies[i], GraphAxisFrequency(0.0f, 600.0f, static_cast<float>(i), 0.5));
+}
+
+}  // namespace
+}  // namespace kestin::ui

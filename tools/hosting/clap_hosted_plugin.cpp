@@ -107,6 +107,7 @@ std::unique_ptr<ClapHostedPlugin> ClapHostedPlugin::CreateWith(std::shared_ptr<C
   self->initialised = true;
   self->params = self->Extension<clap_plugin_params_t>(CLAP_EXT_PARAMS);
   self->state = self->Extension<clap_plugin_state_t>(CLAP_EXT_STATE);
+  self->stateContextExt = self->Extension<clap_plugin_state_context_t>(CLAP_EXT_STATE_CONTEXT);
   self->audioPorts = self->Extension<clap_plugin_audio_ports_t>(CLAP_EXT_AUDIO_PORTS);
   self->portsConfig =
       self->Extension<clap_plugin_audio_ports_config_t>(CLAP_EXT_AUDIO_PORTS_CONFIG);
@@ -270,6 +271,10 @@ bool ClapHostedPlugin::SaveState(std::vector<std::uint8_t>& bytes, std::string& 
     error = "the plug-in has no state extension";
     return false;
   }
+  if (stateContext != 0 && !stateContextExt) {
+    error = "the plug-in has no state-context extension";
+    return false;
+  }
   bytes.clear();
   ByteSink sink{&bytes};
   clap_ostream_t stream{};
@@ -281,7 +286,8 @@ bool ClapHostedPlugin::SaveState(std::vector<std::uint8_t>& bytes, std::string& 
     target->bytes->insert(target->bytes->end(), p, p + size);
     return static_cast<std::int64_t>(size);
   };
-  if (!state->save(plugin, &stream)) {
+  if (stateContext != 0 ? !stateContextExt->save(plugin, &stream, stateContext)
+                        : !state->save(plugin, &stream)) {
     error = "the plug-in failed to save its state";
     return false;
   }
@@ -291,6 +297,10 @@ bool ClapHostedPlugin::SaveState(std::vector<std::uint8_t>& bytes, std::string& 
 bool ClapHostedPlugin::LoadState(const std::vector<std::uint8_t>& bytes, std::string& error) {
   if (!state) {
     error = "the plug-in has no state extension";
+    return false;
+  }
+  if (stateContext != 0 && !stateContextExt) {
+    error = "the plug-in has no state-context extension";
     return false;
   }
   ByteSource source{&bytes, 0};
@@ -304,7 +314,8 @@ bool ClapHostedPlugin::LoadState(const std::vector<std::uint8_t>& bytes, std::st
     src->position += n;
     return static_cast<std::int64_t>(n);
   };
-  if (!state->load(plugin, &stream)) {
+  if (stateContext != 0 ? !stateContextExt->load(plugin, &stream, stateContext)
+                        : !state->load(plugin, &stream)) {
     error = "the plug-in refused the state";
     return false;
   }

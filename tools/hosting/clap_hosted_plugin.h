@@ -49,6 +49,11 @@ class ClapHostedPlugin : public HostedPlugin {
   std::uint32_t LatencySamples() override;
   std::uint32_t TailSamples() override;
 
+  // A purpose from the state-context extension (CLAP_STATE_CONTEXT_FOR_...): SaveState and
+  // LoadState then go through that extension with it; 0 uses the plain state extension.
+  std::uint32_t stateContext = 0;
+  bool HasStateContext() const { return stateContextExt != nullptr; }
+
   // For the module tests.
   const clap_plugin_t* Plugin() const { return plugin; }
   ClapHostContext& HostContext() { return *context; }
@@ -97,6 +102,7 @@ class ClapHostedPlugin : public HostedPlugin {
 
   const clap_plugin_params_t* params = nullptr;
   const clap_plugin_state_t* state = nullptr;
+  const clap_plugin_state_context_t* stateContextExt = nullptr;
   const clap_plugin_audio_ports_t* audioPorts = nullptr;
   const clap_plugin_audio_ports_config_t* portsConfig = nullptr;
   const clap_plugin_latency_t* latency = nullptr;

@@ -61,8 +61,15 @@ std::string Utf16ToUtf8(const char16_t* text, std::size_t maxUnits) {
 
 std::string FormatUid(const char* bytes16) {
   static const char* kHex = "0123456789ABCDEF";
+  // Reading order of the bytes for the text: on Windows the first three groups of COM's GUID
+  // are little-endian.
+#if defined(_WIN32)
+  static constexpr int kOrder[16] = {3, 2, 1, 0, 5, 4, 7, 6, 8, 9, 10, 11, 12, 13, 14, 15};
+#else
+  static constexpr int kOrder[16] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+#endif
   std::string out;
-  for (int i = 0; i < 16; ++i) {
+  for (int i : kOrder) {
     unsigned char b = static_cast<unsigned char>(bytes16[i]);
     out.push_back(kHex[b >> 4]);
     out.push_back(kHex[b & 15]);

@@ -60,7 +60,9 @@ ComPtr<I> QueryInterface(vst3::FUnknown* obj) {
 
 std::u16string Utf8ToUtf16(const std::string& text);
 std::string Utf16ToUtf8(const char16_t* text, std::size_t maxUnits = 128);
-std::string FormatUid(const char* bytes16);  // 32 hex digits
+// An id's text as the format prints it: its four 32-bit words in 32 hex digits, the same text
+// for the same id on every platform.
+std::string FormatUid(const char* bytes16);
 
 class HostAttributeList final : public vst3::IAttributeList {
  public:

@@ -6,11 +6,14 @@
 //               [--block N] [--precision 32|64] [--rate HZ]
 //               [--in IN.wav | --signal KIND [--seconds S] [--level DBFS]] [--out OUT.wav]
 //               [--run-loop context|handler|none] [--host-lock]
+//               [--state-context preset|duplicate|project]
 //               [--editor SECONDS [--size WxH] [--scale S] [--screenshot FILE.png]
 //                [--events FILE]]   (Windows builds; see editor_mode.h)
 // --run-loop says where a Linux VST3 host offers its run loop (none: headless hosts, which then
 // idle on real time); --host-lock holds one non-recursive lock across every call into the
 // plug-in, as some hosts do, and fails when the plug-in calls the host from inside one.
+// --state-context saves and loads a CLAP plug-in's state through its state-context extension
+// with that purpose.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +26,7 @@
 #include <utility>
 #include <vector>
 
+#include "tools/hosting/clap_hosted_plugin.h"
 #include "tools/hosting/hosted_plugin.h"
 #include "tools/hosting/wav_file.h"
 #include "tools/kestin-host/editor_mode.h"
@@ -43,6 +47,7 @@ int Usage(const std::string& why) {
       "         [--in IN.wav | --signal sine:HZ|sweep|white|pink|impulse [--seconds S] [--level "
       "DBFS]]\n"
       "         [--out OUT.wav] [--run-loop context|handler|none] [--host-lock]\n"
+      "         [--state-context preset|duplicate|project]\n"
       "         [--editor SECONDS [--size WxH] [--scale S] [--screenshot FILE.png] [--events "
       "FILE]]\n");
   return 2;
@@ -99,6 +104,7 @@ int main(int argc, char** argv) {
   std::string loadState, saveState, auxPath, inPath, outPath, signalText;
   kestin::tools::SignalDescription signal;
   kestin::host::HostOptions hostOptions;
+  std::uint32_t stateContext = 0;
   kestin::host::EditorOptions editor;
   bool editorMode = false;
   for (int i = 2; i < argc; ++i) {
@@ -129,6 +135,16 @@ int main(int argc, char** argv) {
         hostOptions.runLoop = kestin::host::RunLoopPlace::kNone;
       else
         return Usage("--run-loop takes context, handler or none");
+    } else if (arg == "--state-context") {
+      const std::string purpose = next("--state-context");
+      if (purpose == "preset")
+        stateContext = CLAP_STATE_CONTEXT_FOR_PRESET;
+      else if (purpose == "duplicate")
+        stateContext = CLAP_STATE_CONTEXT_FOR_DUPLICATE;
+      else if (purpose == "project")
+        stateContext = CLAP_STATE_CONTEXT_FOR_PROJECT;
+      else
+        return Usage("--state-context takes preset, duplicate or project");
     } else if (arg == "--host-lock") {
       hostOptions.lockCalls = true;
     } else if (arg == "--list") {
@@ -210,6 +226,11 @@ int main(int argc, char** argv) {
     return 1;
   }
   if (list) plugin->PrintInfo(std::cout);
+  if (stateContext != 0) {
+    auto* clap = dynamic_cast<kestin::host::ClapHostedPlugin*>(plugin.get());
+    if (clap == nullptr) return Usage("--state-context is for CLAP plug-ins");
+    clap->stateContext = stateContext;
+  }
 
   if (!loadState.empty()) {
     std::vector<std::uint8_t> bytes;

@@ -88,7 +88,7 @@ int Save(const std::string& name, const std::string& option, const std::string& 
   } else if (!kestin::LoadPresetFile(kestin::PathFromUtf8(source), values)) {
     return Refuse(source + " is not loadable (missing, over 1 MiB or not a valid preset chunk)");
   }
-  const std::filesystem::path file = kestin::PresetFilePath(folder, name);
+  const std::filesystem::path file = kestin::ListedPresetFile(folder, name);
   std::error_code ec;
   const bool existed = std::filesystem::is_regular_file(file, ec);
   if (!kestin::SaveUserPreset(folder, name, values))

@@ -59,6 +59,33 @@ TEST(UserPresetStore, ListingOrderAndKinds) {
   EXPECT_TRUE(ListUserPresets("").empty());
 }
 
+// A file whose extension is in capitals is listed, and every operation on the listed name uses
+// the file itself: load, save over it, rename, import, and the next free name.
+TEST(UserPresetStore, UpperCaseExtensionUsedUnderItsRealName) {
+  test::ScratchFolder folder;
+  folder.Put("Sub/A.KESTINPRESET", Chunk("A", 3));
+  ASSERT_EQ(ListUserPresets(folder.utf8()), (Names{"Sub/A"}));
+  ParamValueList values;
+  ASSERT_TRUE(LoadUserPreset(folder.utf8(), "Sub/A", values));
+  EXPECT_EQ(values, (ParamValueList{{kGain0, 3}}));
+  EXPECT_EQ(UniquePresetName(folder.utf8(), "Sub/A"), "Sub/A (2)");
+
+  ASSERT_TRUE(SaveUserPreset(folder.utf8(), "Sub/A", {{kGain0, 4}}));
+  EXPECT_EQ(folder.Tree(), (Names{"Sub", "Sub/A.KESTINPRESET"}));  // replaced, not doubled
+  EXPECT_EQ(ReadStored(folder.path() / "Sub" / "A.KESTINPRESET").values,
+            (ParamValueList{{kGain0, 4}}));
+
+  ParamValueList imported;
+  EXPECT_EQ(ImportPresetFile(folder.utf8(), folder.utf8() + "/Sub/A.KESTINPRESET", imported),
+            "Sub/A");
+  EXPECT_EQ(folder.Tree(), (Names{"Sub", "Sub/A.KESTINPRESET"}));
+
+  EXPECT_EQ(RenameUserPreset(folder.utf8(), "Sub/A", "B"), "Sub/B");
+  EXPECT_EQ(ListUserPresets(folder.utf8()), (Names{"Sub/B"}));
+  ASSERT_TRUE(LoadUserPreset(folder.utf8(), "Sub/B", values));
+  EXPECT_EQ(values, (ParamValueList{{kGain0, 4}}));
+}
+
 TEST(UserPresetStore, ListingDepth) {
   test::ScratchFolder folder;
   folder.Put("1/2/3/4/four.kestinpreset", Chunk("four", 1));

@@ -25,11 +25,18 @@ TEST(Vst3ModuleFactory, FactoryAndClassInformation) {
   EXPECT_EQ(info.flags, PFactoryInfo::kUnicode);
   ASSERT_EQ(f->countClasses(), 1);
 
+  // The Windows bytes as given; on Linux the bytes whose text is the same.
+#if defined(_WIN32)
   const unsigned char cid[16] = {0x0D, 0xE7, 0xAE, 0xF2, 0xDE, 0x00, 0x4E, 0x4F,
                                  'Q',  'N',  'L',  'W',  'K',  's',  'E',  'Q'};
+#else
+  const unsigned char cid[16] = {0xF2, 0xAE, 0xE7, 0x0D, 0x00, 0xDE, 0x4F, 0x4E,
+                                 'Q',  'N',  'L',  'W',  'K',  's',  'E',  'Q'};
+#endif
   PClassInfo c1{};
   ASSERT_EQ(f->getClassInfo(0, &c1), kResultOk);
   EXPECT_EQ(std::memcmp(c1.cid, cid, 16), 0);
+  EXPECT_EQ(host::FormatUid(c1.cid), "F2AEE70D00DE4F4E514E4C574B734551");
   EXPECT_EQ(c1.cardinality, 0x7FFFFFFF);
   EXPECT_EQ(Fixed(c1.category, sizeof(c1.category)), "Audio Module Class");
   EXPECT_EQ(Fixed(c1.name, sizeof(c1.name)), "Kestin EQ");

@@ -1,5 +1,6 @@
 // Audio through the module: set-up and latency by rate and mode, 32 against 64 bits, block sizes,
 // the side-chain bus, silence, odd call orders, and instances processing on parallel threads.
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -132,6 +133,43 @@ INSTANTIATE_TEST_SUITE_P(RunLoop, PhaseModeInEveryHost,
                                   : place.param == host::RunLoopPlace::kHandler ? "OnHandler"
                                                                                 : "Nowhere";
                          });
+
+// The output's silence flags are set exactly when a channel's block is all zero.
+TEST(Vst3ModuleProcessing, SilenceFlagsOnlyForExactlyZeroBlocks) {
+  auto module = test::LoadKestinModule();
+  auto p = test::NewInstance(module);
+  ASSERT_TRUE(p);
+  for (host::Precision precision : {host::Precision::k64, host::Precision::k32}) {
+    std::string error;
+    host::ProcessConfig config;
+    config.maxBlockFrames = 256;
+    config.precision = precision;
+    ASSERT_TRUE(p->Activate(config, error)) << error;
+    const test::Stereo zeros{std::vector<double>(256, 0.0), std::vector<double>(256, 0.0)};
+    test::Stereo lastOnly = zeros;
+    lastOnly.r.back() = 0.5;  // the right channel's last sample only
+    struct Case {
+      const char* what;
+      test::Stereo in;
+      std::uint64_t flags;
+    };
+    const Case cases[] = {{"silence", zeros, 3u},
+                          {"a sine", test::Sine(375, 48000, 256), 0u},
+                          {"silence again", zeros, 3u},
+                          {"one sample on the right", lastOnly, 1u},
+                          {"silence once more", zeros, 3u}};
+    for (const Case& c : cases) {
+      const test::Stereo out = test::Render(*p, c.in, 256);
+      EXPECT_EQ(p->outputSilenceFlags, c.flags) << c.what;
+      const bool leftSilent =
+          std::all_of(out.l.begin(), out.l.end(), [](double x) { return x == 0; });
+      const bool rightSilent =
+          std::all_of(out.r.begin(), out.r.end(), [](double x) { return x == 0; });
+      EXPECT_EQ(p->outputSilenceFlags, (leftSilent ? 1u : 0u) | (rightSilent ? 2u : 0u)) << c.what;
+    }
+    p->Deactivate();
+  }
+}
 
 TEST(Vst3ModuleProcessing, ThirtyTwoAndSixtyFourBitsAgree) {
   auto module = test::LoadKestinModule();

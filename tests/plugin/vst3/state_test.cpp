@@ -1,6 +1,11 @@
 // Host state through IBStream: the chunk and its bypass word, restored by a fresh instance from
 // streams that deliver it in small pieces, and streams that must be refused with nothing changed.
+#include <atomic>
+#include <thread>
+
 #include "plugin/params/param_ids.h"
+#include "plugin/state/preset_chunk.h"
+#include "plugin/state/state_chunk.h"
 #include "tests/plugin/vst3/module_fixture.h"
 
 namespace {
@@ -89,14 +94,18 @@ TEST(Vst3ModuleState, BadStreamsChangeNothing) {
   const std::vector<double> before = AllValues(*b);
   const std::vector<std::uint8_t> bBefore = Save(*b);
 
-  std::vector<std::uint8_t> noBypass(saved.begin(), saved.end() - 4);
+  // The chunk without its last byte, with or without a word after it.
+  std::vector<std::uint8_t> shortChunk(saved.begin(), saved.end() - 5);
+  std::vector<std::uint8_t> shortChunkWord = shortChunk;
+  shortChunkWord.insert(shortChunkWord.end(), {0, 0, 0, 0});
   std::vector<std::uint8_t> halfWord(saved.begin(), saved.end() - 2);
   std::vector<std::uint8_t> truncated(saved.begin(),
                                       saved.begin() + static_cast<long>(saved.size() / 2));
   std::vector<std::uint8_t> garbage(300, 0x5A);
   std::vector<std::uint8_t> badMagic = saved;
   badMagic[0] = 'X';
-  const std::vector<std::uint8_t> cases[] = {{}, noBypass, halfWord, truncated, garbage, badMagic};
+  const std::vector<std::uint8_t> cases[] = {{},        shortChunk, shortChunkWord, halfWord,
+                                             truncated, garbage,    badMagic};
   for (const auto& bytes : cases) {
     EXPECT_EQ(Restore(*b, bytes, 128), kResultFalse) << bytes.size();
     EXPECT_EQ(AllValues(*b), before) << bytes.size();
@@ -104,6 +113,73 @@ TEST(Vst3ModuleState, BadStreamsChangeNothing) {
   EXPECT_EQ(Save(*b), bBefore);
   EXPECT_EQ(b->Context().paramValueRestarts, 0);
   EXPECT_EQ(b->Component()->setState(nullptr), kInvalidArgument);
+}
+
+// A complete, valid chunk without the bypass word after it (the CLAP module's state, a preset
+// file handed over as a state) is applied: the word only repeats Bypass, which the chunk holds.
+TEST(Vst3ModuleState, ChunkWithoutItsBypassWordIsApplied) {
+  auto module = test::LoadKestinModule();
+  auto a = test::NewInstance(module);
+  ASSERT_TRUE(a);
+  SetSome(*a);
+  a->Controller()->setParamNormalized(kParamBypass, 1.0);
+  const std::vector<std::uint8_t> saved = Save(*a);
+  const std::vector<double> expected = AllValues(*a);
+  ParamValueList presetValues;
+  for (ParamID id = 0; id < static_cast<ParamID>(kNumParams); ++id)
+    presetValues.push_back(kestin::ParamValue{
+        id, a->Controller()->normalizedParamToPlain(id, a->Controller()->getParamNormalized(id))});
+  const std::vector<std::uint8_t> preset = WritePresetChunk("Handed Over", presetValues);
+  ASSERT_FALSE(preset.empty());
+
+  const std::vector<std::uint8_t> chunkAlone(saved.begin(), saved.end() - 4);
+  for (int piece : {128, 1}) {
+    auto b = test::NewInstance(module);
+    ASSERT_TRUE(b);
+    ASSERT_EQ(Restore(*b, chunkAlone, piece), kResultOk) << piece;
+    EXPECT_EQ(AllValues(*b), expected) << piece;
+    EXPECT_EQ(Save(*b), saved) << piece;  // Bypass (on) came from the chunk
+    EXPECT_TRUE(test::IdleUntil(*b, [&] { return b->Context().paramValueRestarts > 0; }));
+  }
+  // A preset chunk carries the values but not Bypass.
+  auto c = test::NewInstance(module);
+  ASSERT_TRUE(c);
+  ASSERT_EQ(Restore(*c, preset, 128), kResultOk);
+  for (ParamID id : {ParamID(kParamOutputGain), ParamID(kFirstBandParam + kBandGain),
+                     ParamID(kFirstBandParam + kBandFrequency)})
+    EXPECT_NEAR(c->Controller()->getParamNormalized(id), expected[id], 1e-9) << id;
+  EXPECT_EQ(c->Controller()->getParamNormalized(kParamBypass), 0.0);
+}
+
+// Bypass toggled by automation while the host saves: the word after the chunk always says what
+// the chunk's own parameter list says.
+TEST(Vst3ModuleState, BypassWordAgreesWithTheChunkUnderAutomation) {
+  auto module = test::LoadKestinModule();
+  auto p = test::NewInstance(module);
+  ASSERT_TRUE(p);
+  std::atomic<bool> stop{false};
+  IEditController* controller = p->Controller();
+  std::thread automation([&] {
+    // Stores the value as automation does, without the host's lock (a value store, no callback).
+    for (int i = 0; !stop.load(); ++i) controller->setParamNormalized(kParamBypass, i & 1);
+  });
+  int disagreements = 0, onSeen = 0;
+  for (int i = 0; i < 2000; ++i) {
+    const std::vector<std::uint8_t> bytes = Save(*p);
+    ParamValueList values;
+    ASSERT_EQ(
+        ReadStateChunk(bytes.data(), bytes.size() - 4, &values, nullptr, nullptr, nullptr, nullptr),
+        static_cast<int64_t>(bytes.size() - 4));
+    double bypass = -1;
+    for (const kestin::ParamValue& v : values)
+      if (v.index == kParamBypass) bypass = v.value;
+    onSeen += bypass >= 0.5;
+    disagreements += (bypass >= 0.5 ? 1u : 0u) != LastWord(bytes);
+  }
+  stop.store(true);
+  automation.join();
+  EXPECT_EQ(disagreements, 0);
+  EXPECT_GT(onSeen, 0);  // the automation did run during the saves
 }
 
 TEST(Vst3ModuleState, StreamReadErrorsEndTheRead) {

@@ -1,6 +1,7 @@
 // Interface ids against their published GUID texts, in this platform's byte order.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "sdk/vst3/vst3.h"
@@ -93,6 +94,14 @@ TEST(Vst3ResultCodes, FollowThePlatformsConvention) {
   EXPECT_EQ(kNotImplemented, 3);
   EXPECT_EQ(kOutOfMemory, 6);
 #endif
+}
+
+// Hosts built on the published interfaces compare ids as two 64-bit words.
+TEST(Vst3InterfaceIds, IdsSitOnSixteenByteBoundaries) {
+  const Uid* ids[] = {&FUnknown::iid, &IComponent::iid, &IAudioProcessor::iid,
+                      &IEditController::iid, &linux_ui::IRunLoop::iid};
+  for (const Uid* id : ids) EXPECT_EQ(reinterpret_cast<std::uintptr_t>(id->bytes) % 16, 0u);
+  static_assert(alignof(Uid) == 16 && sizeof(Uid) == 16);
 }
 
 }  // namespace
