@@ -34,6 +34,8 @@ void KestinEQ::EditorClosed() {
   viewState.SetAnalyzer(settings);
   if (editorGraphics != nullptr) {
     if (framework::WindowHost* window = editorGraphics->GetWindow()) {
+      // A drop after closing must not reach the destroyed preset browser.
+      window->RemoveProperty("KestinEQ.dropTarget");
       window->RemoveProperty("KestinEQ.frames");
     }
   }

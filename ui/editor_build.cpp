@@ -4,15 +4,18 @@
 #include "plugin/kestin_eq_editor.h"
 #include "plugin/params/param_ids.h"
 #include "resources/embedded_resources.h"
+#include "ui/ab_controls.h"
 #include "ui/analyzer_drawing.h"
 #include "ui/band_panel.h"
 #include "ui/display_tick.h"
 #include "ui/editor_layout.h"
 #include "ui/graph.h"
 #include "ui/graph_slider.h"
+#include "ui/header_menus.h"
 #include "ui/knob.h"
 #include "ui/meter_switch.h"
 #include "ui/node_interaction.h"
+#include "ui/preset_browser.h"
 #include "ui/text_drawing.h"
 #include "ui/window_scale.h"
 
@@ -42,7 +45,7 @@ void LoadFonts(EditorGraphics& g) {
 
 void FirstBuild(EditorGraphics& g, const ControlRects& rects, const EditorLayout& layout,
                 SnapshotFunc snapshot, ViewState& viewState, std::atomic<float>* outputPeak,
-                const std::atomic<float>* bandGainDb, PresetSlots& /*presetSlots*/,
+                const std::atomic<float>* bandGainDb, PresetSlots& presetSlots,
                 const AnalyzerSource& source) {
   LoadFonts(g);
   g.AttachCornerResizer(CreateSizeGrip(rects[kTagBackground]), framework::ResizerMode::kSize, true);
@@ -65,8 +68,14 @@ void FirstBuild(EditorGraphics& g, const ControlRects& rects, const EditorLayout
     return HandleEditorKey(*model, key, isUp);
   });
   g.AttachControl(CreateLogo(rects[kTagLogo]), kTagLogo);
-  for (int tag = kTagPresetBrowser; tag <= kTagOptionsMenu; ++tag)
-    g.AttachControl(new Placeholder(rects[static_cast<size_t>(tag)]), tag);
+  Control* browser = g.AttachControl(CreatePresetBrowser(rects[kTagPresetBrowser], &presetSlots),
+                                     kTagPresetBrowser);
+  RegisterDropTarget(g, browser, nullptr);
+  g.AttachControl(CreateABToggle(rects[kTagABToggle], &presetSlots), kTagABToggle);
+  g.AttachControl(CreateABCopy(rects[kTagABCopy], &presetSlots), kTagABCopy);
+  g.AttachControl(CreatePhaseMenu(rects[kTagPhaseMenu], gestures), kTagPhaseMenu);
+  g.AttachControl(CreateAnalyzerMenu(rects[kTagAnalyzerMenu], &viewState), kTagAnalyzerMenu);
+  g.AttachControl(CreateOptionsMenu(rects[kTagOptionsMenu], &viewState), kTagOptionsMenu);
   g.AttachControl(CreateHelpButton(rects[kTagHelpButton]), kTagHelpButton);
   g.AttachControl(CreateKnob(rects[kTagWetKnob], gestures,
                              {kParamWet, "WET", "%", false, ValueKind::kValuePercent, "%.0f"}),

@@ -129,7 +129,33 @@ void StrokeCurve(graphics::Graphics& g, const std::vector<float>& y, float left,
   g.PathStroke(c, thickness);
 }
 
+// The note of semitone n counting C as 0: a modulo that stays non-negative below C4, where
+// n + 9 is negative.
+int NoteIndex(int n) {
+  return ((n + 9) % 12 + 12) % 12;
+}
+
 }  // namespace
+
+std::vector<int> GridLevels(double dbRange) {
+  std::vector<int> levels;
+  if (!(dbRange > 0.0)) return levels;
+  const int step = dbRange <= 9.0 ? 3 : (dbRange <= 24.0 ? 6 : 10);
+  const int c = static_cast<int>(std::ceil(dbRange));
+  for (int v = ((c - 1) % step) - c + 1; v < dbRange; v += step) {
+    if (v > -dbRange) levels.push_back(v);
+  }
+  return levels;
+}
+
+bool IsBlackKey(int n) {
+  const int note = NoteIndex(n);
+  return note == 1 || note == 3 || note == 6 || note == 8 || note == 10;
+}
+
+int NoteOctave(int n) {
+  return (n + 57) / 12;
+}
 
 Graph::Graph(const Rect& bounds, BandEditModel* bandModel, ViewState* viewState,
              const std::atomic<float>* gainMeter, AnalyzerDrawFunc analyzerDraw)
@@ -282,11 +308,8 @@ void Graph::DrawGrid(graphics::Graphics& g) {
 
   const graphics::Text style =
       MakeTextStyle(10.0f, kLabelColour, "Kestin-Inter-Regular", graphics::Align::kNear);
-  const int step = dbRange <= 9.0 ? 3 : (dbRange <= 24.0 ? 6 : 10);
-  const int c = static_cast<int>(std::ceil(dbRange));
   char text[16];
-  for (int v = ((c - 1) % step) - c + 1; v < dbRange; v += step) {
-    if (!(v > -dbRange)) continue;
+  for (const int v : GridLevels(dbRange)) {
     const float y = std::floor(GainToY(geo, v));
     g.FillRect(White(v == 0 ? 40 : 11), {r.L, y, r.R, y + 1.0f});
     std::snprintf(text, sizeof text, v > 0 ? "+%d" : "%d", v);
@@ -428,18 +451,17 @@ void Graph::DrawNoteStrip(graphics::Graphics& g) {
         Clamp(FrequencyToX(axis, 440.0 * std::exp2((n + 0.5) / 12.0), inputs.warp), r.L, r.R);
     if (!(x1 > x0)) continue;
     g.FillRect(Color::FromRgb(kWhiteKeyColour), {x0, top, x1 - 0.5f, r.B});
-    const int note = ((n + 9) % 12 + 12) % 12;  // C = 0, also below C4
-    if (note == 1 || note == 3 || note == 6 || note == 8 || note == 10)
+    if (IsBlackKey(n))
       g.FillRect(Color::FromRgb(kBlackKeyColour), {x0, top, x1 - 0.5f, top + kBlackKeyHeight});
   }
   const graphics::Text style =
       MakeTextStyle(9.0f, kNoteLabelColour, "Kestin-Inter-Bold", graphics::Align::kCenter);
   char text[16];
   for (int n = kFirst; n <= kLast; ++n) {
-    if (((n + 9) % 12 + 12) % 12 != 0) continue;
+    if (NoteIndex(n) != 0) continue;
     const float x = FrequencyToX(axis, 440.0 * std::exp2(n / 12.0), inputs.warp);
     if (x < r.L || x >= r.R) continue;
-    std::snprintf(text, sizeof text, "C%d", (n + 57) / 12);
+    std::snprintf(text, sizeof text, "C%d", NoteOctave(n));
     g.DrawText(style, text, {x - 10.0f, r.B - 10.0f, x + 10.0f, r.B});
   }
 }

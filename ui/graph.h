@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 #include "framework/editor/control.h"
 #include "framework/graphics/graphics.h"
@@ -32,6 +33,14 @@ struct GraphBandKey {
   double dynamicGainDb = 0.0;
   bool operator==(const GraphBandKey&) const = default;
 };
+
+// The dB values of the horizontal grid lines: every multiple of the step (3 dB up to a range of
+// 9, 6 dB up to 24, else 10 dB) strictly inside +-dbRange, ascending.
+std::vector<int> GridLevels(double dbRange);
+// Semitone n from A4 (n = 0) is a black key of the piano (C#, D#, F#, G#, A#), at any octave.
+bool IsBlackKey(int n);
+// The octave number of the note strip's C labels (C4 is middle C, n = -9).
+int NoteOctave(int n);
 
 // Draws the analyzer's traces for the graph's rectangle (until the analyzer is attached: none).
 using AnalyzerDrawFunc = std::function<void(graphics::Graphics& g, const graphics::Rect& r)>;

@@ -125,8 +125,11 @@ LRESULT CALLBACK DropWindowProc(HWND window, UINT msg, WPARAM wParam, LPARAM lPa
 }
 
 bool InstallDropWindowProc(HWND window, framework::Control* target) {
-  if (window == nullptr || GetPropW(window, kDropProcProperty) != nullptr) return false;
+  if (window == nullptr) return false;
+  // The target is always the new browser: a second editor in a window that already has the
+  // procedure must not leave it pointing at the browser of a destroyed editor.
   SetPropW(window, kDropTargetProperty, reinterpret_cast<HANDLE>(target));
+  if (GetPropW(window, kDropProcProperty) != nullptr) return false;
   SetPropW(window, kDropProcProperty,
            reinterpret_cast<HANDLE>(GetWindowLongPtrW(window, GWLP_WNDPROC)));
   SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&DropWindowProc));

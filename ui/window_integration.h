@@ -57,8 +57,8 @@ LRESULT CALLBACK TextEntryHookProc(int code, WPARAM wParam, LPARAM lParam);
 // For tests: the text-entry window remembered (null without a hook).
 HWND TextEntryHookWindow();
 
-// Puts DropWindowProc in place with target as the drop target, unless the window already has
-// the drop procedure property. False when nothing was changed.
+// Makes target the drop target and puts DropWindowProc in place, unless the window already has
+// the drop procedure property. False when the procedure was not replaced.
 bool InstallDropWindowProc(HWND window, framework::Control* target);
 #endif
 

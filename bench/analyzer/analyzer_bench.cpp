@@ -1,7 +1,8 @@
 // The analyzer's forward real FFT against FFTW's estimate-mode r2c plan at each size it uses;
 // one analyzer run with three sources fed 25 ms of audio (what a display tick does) against
 // three bare FFTs of the same size; and the three channels' drawing on a 1280 x 720 editor
-// against clearing the buffer. Ratios are taken between cases of the same run.
+// against clearing the buffer; a second of an open editor with the analyzer running against the
+// idle editor. Ratios are taken between cases of the same run.
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
@@ -11,9 +12,14 @@
 #include <vector>
 
 #include "framework/graphics/graphics.h"
+#include "framework/window/offscreen_window.h"
 #include "plugin/analyzer_ring.h"
+#include "plugin/kestin_eq.h"
+#include "plugin/kestin_eq_factory.h"
+#include "tests/support/headless_host.h"
 #include "ui/analyzer_drawing.h"
 #include "ui/analyzer_fft.h"
+#include "ui/editor_build.h"
 #include "ui/spectrum_analyzer.h"
 
 namespace {
@@ -146,5 +152,51 @@ void BM_ClearFrame(benchmark::State& state) {
 
 BENCHMARK(BM_AnalyzerDraw)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ClearFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// ---- The open editor ---------------------------------------------------------------------------
+
+namespace {
+
+// One second of an open 1280 x 720 editor at 60 frames per second, the analyzer due every
+// 25 ms; with audio (a chord through the module, processed outside the timing) every analyzer
+// run changes the traces and the graph redraws, without audio nothing changes after the first
+// frames. The time per iteration is the editor's share of one core.
+void EditorSecond(benchmark::State& state, bool audio) {
+  kestin::test::TempFolder folder("bench-editor");
+  kestin::test::ScopedEnv env("KESTIN_PRESET_DIR", folder.Utf8().c_str());
+  RegisterKestinEditor();
+  kestin::test::HeadlessHost host(MakeKestinEQ());
+  host.Setup(48000.0, 800);
+  framework::OffscreenWindow window(host.Plugin(), 1.0f);
+  window.Run(200);
+  uint64_t n = 0;
+  for (auto _ : state) {
+    for (int frame = 0; frame < 60; ++frame) {
+      if (audio) {
+        state.PauseTiming();
+        for (int i = 0; i < 800; ++i, ++n) {
+          double s = 0.0;
+          for (double hz : {220.0, 277.2, 329.6, 2500.0})
+            s += 0.2 * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(n) / 48000.0);
+          host.in[0][i] = host.in[1][i] = s;
+        }
+        host.Process(800);  // one 60th of a second
+        state.ResumeTiming();
+      }
+      window.Run(1000.0 / 60.0);
+    }
+  }
+}
+void BM_EditorSecondWithAnalyzer(benchmark::State& state) {
+  EditorSecond(state, true);
+}
+void BM_EditorSecondIdle(benchmark::State& state) {
+  EditorSecond(state, false);
+}
+
+BENCHMARK(BM_EditorSecondWithAnalyzer)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorSecondIdle)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -123,4 +123,38 @@ std::vector<double> PresetSlots::AdoptRestoredState(const ParamValueList& list,
   return values;
 }
 
+ParamValueList PresetSlots::CaptureValues() const {
+  ParamValueList live;
+  live.reserve(kNumParams - 1);
+  for (int i = 0; i < kNumParams; ++i) {
+    if (i == kParamBypass) continue;
+    live.push_back({static_cast<uint32_t>(i), access->GetValue(i)});
+  }
+  return live;
+}
+
+void PresetSlots::ToggleAB() {
+  const PresetRef cur = GetCurrentPreset();
+  PresetState swapped{cur.kind, cur.name, CaptureValues()};
+  {
+    const std::lock_guard<std::mutex> lock(abMutex);
+    abSlot.bLive = !abSlot.bLive;
+    std::swap(abSlot.stored, swapped);
+  }
+  const PresetRef ref{swapped.kind, swapped.name};
+  SetCurrentPreset(ref, ResolvePresetValues(ref));
+  if (!gestures.ApplyChangedValues(ExpandValues(swapped.values)) && onDirty) onDirty();
+}
+
+void PresetSlots::CopyABSlot() {
+  const PresetRef cur = GetCurrentPreset();
+  PresetState live{cur.kind, cur.name, CaptureValues()};
+  {
+    const std::lock_guard<std::mutex> lock(abMutex);
+    std::swap(abSlot.stored, live);
+  }
+  // The old stored side is freed here, outside the lock.
+  if (onDirty) onDirty();
+}
+
 }  // namespace kestin

@@ -56,6 +56,16 @@ struct PresetSlots {
   // restored values when none came) and the current preset.
   std::vector<double> AdoptRestoredState(const ParamValueList& list, const PresetRef& preset,
                                          const std::optional<ABSlot>& slot);
+
+  // The A/B comparison (the editor's A/B buttons).
+  // The live value of every parameter but Bypass, in index order (kNumParams - 1 entries).
+  ParamValueList CaptureValues() const;
+  // Swaps the live setting with the stored side: the stored side takes the live values and the
+  // current preset; the current preset becomes the swapped-in side's, its values are applied as
+  // one gesture of the changed parameters (Bypass never), onDirty when none changed.
+  void ToggleAB();
+  // Stores the live setting as the other side; the live side stays; then onDirty.
+  void CopyABSlot();
 };
 
 }  // namespace kestin

@@ -7,6 +7,9 @@
 #include <cmath>
 #include <numbers>
 
+#include "dsp/layout.h"
+#include "plugin/params/param_defs.h"
+#include "plugin/params/param_ids.h"
 #include "tests/framework/graphics/test_images.h"
 #include "tests/ui/editor_fixture.h"
 #include "ui/editor_chrome.h"
@@ -15,12 +18,15 @@
 namespace kestin::ui {
 namespace {
 
-void ProcessSine(test::EditorFixture& f, double hz, uint64_t& n, int frames) {
+// Main input and, with sidechain set, the side-chain input carry the tone.
+void ProcessSine(test::EditorFixture& f, double hz, uint64_t& n, int frames,
+                 bool sidechain = false) {
   for (int done = 0; done < frames; done += 200) {
     for (int i = 0; i < 200; ++i, ++n) {
       const double s =
           0.5 * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(n) / 48000.0);
       f.host->in[0][i] = f.host->in[1][i] = s;
+      f.host->in[2][i] = f.host->in[3][i] = sidechain ? s : 0.0;
     }
     f.host->Process(200);
   }
@@ -63,6 +69,52 @@ TEST(AnalyzerEditor, SineThroughTheModuleShowsItsPeakAtItsColumn) {
   EXPECT_NE(was, now);
   EXPECT_GT(now & 0xFF, (now >> 16) & 0xFF);  // blue over red
   EXPECT_EQ(f.Eq().analyzerRing.readCount.load(), f.Eq().analyzerRing.writeCount.load());
+}
+
+TEST(AnalyzerEditor, SidechainTraceOnlyWhileOneIsInUse) {
+  test::EditorFixture f;
+  uint64_t n = 0;
+  const auto run = [&](int ticks) {
+    for (int tick = 0; tick < ticks; ++tick) {
+      ProcessSine(f, 1000.0, n, 1200, true);
+      f.window->Run(25);
+    }
+    return !GetBackground(f.G())->analyzer.traces[1].level.empty();
+  };
+  f.host->sidechainLeft = f.host->sidechainRight = true;
+  EXPECT_FALSE(run(20));  // connected, but no band listens to it
+  // A dynamic Bell band keyed by the external side-chain puts it in use.
+  for (const auto& [offset, value] : {std::pair{kBandActive, 1.0},
+                                      {kBandDynamics, 1.0},
+                                      {kBandSidechain, double{kSourceExternal}}})
+    ASSERT_TRUE(f.host->SetParam(BandParamIndex(0, offset), value));
+  EXPECT_TRUE(run(20));
+  AnalyzerSettings s = f.Eq().viewState.GetAnalyzer();
+  s.sidechain = 0;  // the analyzer menu's choice
+  f.Eq().viewState.SetAnalyzer(s);
+  EXPECT_FALSE(run(2));
+}
+
+TEST(AnalyzerEditor, FreezeHoldsTheTracesUntilTheEditorCloses) {
+  test::EditorFixture f;
+  uint64_t n = 0;
+  for (int tick = 0; tick < 40; ++tick) {
+    ProcessSine(f, 1000.0, n, 1200);
+    f.window->Run(25);
+  }
+  AnalyzerSettings s = f.Eq().viewState.GetAnalyzer();
+  s.freeze = 1;
+  f.Eq().viewState.SetAnalyzer(s);
+  f.window->Run(25);
+  const std::vector<float> held = GetBackground(f.G())->analyzer.traces[2].level;
+  ASSERT_FALSE(held.empty());
+  for (int tick = 0; tick < 40; ++tick) {
+    ProcessSine(f, 5000.0, n, 1200);
+    f.window->Run(25);
+  }
+  EXPECT_EQ(GetBackground(f.G())->analyzer.traces[2].level, held);
+  f.Close();
+  EXPECT_EQ(f.Eq().viewState.GetAnalyzer().freeze, 0);
 }
 
 }  // namespace

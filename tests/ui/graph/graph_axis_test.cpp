@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "ui/band_colours.h"
 #include "ui/frequency_axis.h"
+#include "ui/graph.h"
 
 namespace kestin::ui {
 namespace {
@@ -169,6 +171,41 @@ TEST(BandColours, TheSixteenColours) {
     EXPECT_EQ(BandColour(i), colours[i]) << i;
     EXPECT_EQ(BandColourDark(i), dark[i]) << i;
   }
+}
+
+}  // namespace
+}  // namespace kestin::ui
+
+namespace kestin::ui {
+namespace {
+
+TEST(GraphGrid, LevelsForTheRangeSettings) {
+  struct Case {
+    double range;
+    std::vector<int> levels;
+  };
+  const Case cases[] = {{12.0, {-6, 0, 6}},
+                        {12.5, {-12, -6, 0, 6, 12}},
+                        {30.0, {-20, -10, 0, 10, 20}},
+                        {6.0, {-3, 0, 3}},
+                        {9.0, {-6, -3, 0, 3, 6}},
+                        {24.0, {-18, -12, -6, 0, 6, 12, 18}},
+                        {25.0, {-20, -10, 0, 10, 20}}};
+  for (const Case& c : cases) EXPECT_EQ(GridLevels(c.range), c.levels) << c.range;
+}
+
+TEST(NoteStrip, BlackKeysAndOctavesAtEveryOctave) {
+  // A4 = 0; the pattern of the keys from C (n = -9) up: C C# D D# E F F# G G# A A# B.
+  const bool pattern[12] = {false, true,  false, true,  false, false,
+                            true,  false, true,  false, true,  false};
+  for (int octave = 0; octave <= 10; ++octave) {
+    const int c = -9 + 12 * (octave - 4);
+    for (int k = 0; k < 12; ++k) EXPECT_EQ(IsBlackKey(c + k), pattern[k]) << octave << " " << k;
+    EXPECT_EQ(NoteOctave(c), octave);
+  }
+  EXPECT_TRUE(IsBlackKey(-59));   // the strip's first key, A#-1 near 14.6 Hz
+  EXPECT_FALSE(IsBlackKey(-57));  // C0, 16.35 Hz
+  EXPECT_TRUE(IsBlackKey(-56));   // C#0: a plain % would make it white
 }
 
 }  // namespace

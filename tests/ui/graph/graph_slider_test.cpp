@@ -127,3 +127,27 @@ TEST_F(GraphStrips, DynamicGainIsPickedUpAtTheAnalyzerCadence) {
 
 }  // namespace
 }  // namespace kestin::ui::test
+
+namespace kestin::ui::test {
+namespace {
+
+TEST_F(GraphFixture, AnalyzerRunsAtTheFirstTickThenEvery25Ms) {
+  // The editor's first frames ran it already: its last run is the clock of some frame.
+  const SpectrumAnalyzer& analyzer = GetBackground(editor.G())->analyzer;
+  Win().Advance(100);
+  Win().Frame();
+  const int64_t first = analyzer.lastUpdate;
+  EXPECT_EQ(first, Win().NowNs());
+  Win().Advance(10);
+  Win().Frame();
+  EXPECT_EQ(analyzer.lastUpdate, first);
+  Win().Advance(14.9);
+  Win().Frame();
+  EXPECT_EQ(analyzer.lastUpdate, first);
+  Win().Advance(0.1);
+  Win().Frame();
+  EXPECT_EQ(analyzer.lastUpdate, first + 25'000'000);
+}
+
+}  // namespace
+}  // namespace kestin::ui::test
