@@ -37,11 +37,19 @@ void SlidingMax(const double* values, const int32_t* halfWidths, double* out, in
   int head = 0, tail = 0;  // the queue is deque[head .. tail)
   int added = 0;           // next index to enter the queue
   int lastStart = 0, lastEnd = 0;
+  bool fresh = true;  // the queue must be built again for the next window
   for (int i = 0; i < count; ++i) {
     const int h = halfWidths[i];
+    if (h == 0) {
+      // A window of one bin (below 1 kHz, from 32 kHz up): no queue needed.
+      out[i] = values[i];
+      fresh = true;
+      continue;
+    }
     const int start = std::max(i - h, 0);
     const int end = std::min(i + 1 + h, count);
-    if (start < lastStart || end < lastEnd) {
+    if (fresh || start < lastStart || end < lastEnd) {
+      fresh = false;
       head = tail = 0;
       added = start;
     }

@@ -1,7 +1,8 @@
 #pragma once
 // The plug-in's 20 ms idle timer on the host's timer-support extension: registered on Start,
 // unregistered on Stop, ticked by the plug-in's on_timer. Main thread only. Without the host
-// extension the timer never ticks.
+// extension the wrapper ticks it itself (TickNow) from on_main_thread, which it asks for every
+// 20 ms of processed audio.
 #include <functional>
 
 #include "framework/core/idle_timer.h"
@@ -21,6 +22,10 @@ class ClapIdleTimer final : public IdleTimer {
   // From the plug-in's on_timer; true when the id was this timer's.
   bool OnTimer(clap_id id);
   bool Registered() const { return registered_; }
+  // One tick now (the wrapper's fallback for hosts without timer-support).
+  void TickNow() {
+    if (tick_) tick_();
+  }
 
  private:
   const clap_host_t* host_;

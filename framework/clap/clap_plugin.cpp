@@ -169,6 +169,7 @@ bool ClapPlugin::Init() {
       host_, static_cast<const clap_host_timer_support_t*>(HostExtension(CLAP_EXT_TIMER_SUPPORT)));
   timer_ = timer.get();
   plugin_->SetIdleTimer(std::move(timer));
+  tickByCallback_.store(!timer_->Registered());
   return true;
 }
 
@@ -217,6 +218,7 @@ void ClapPlugin::Reset() {
 void ClapPlugin::OnMainThread() {
   CheckHostCallOnMainThread("on_main_thread");
   if (completeResetPending_.exchange(false) && active_.load()) plugin_->CompleteReset();
+  if (tickPending_.exchange(false) && timer_) timer_->TickNow();
   RequestFlushIfEditsWait();
 }
 
@@ -355,6 +357,15 @@ clap_process_status ClapPlugin::Process(const clap_process_t* process) {
   if (tailChangePending_.exchange(false) && hostTail_ && hostTail_->changed)
     hostTail_->changed(host_);
   DrainEdits(process->out_events);
+  if (tickByCallback_.load(std::memory_order_relaxed)) {
+    // request_callback may be called from any thread and allocates nothing here.
+    framesSinceTick_ += frames;
+    if (framesSinceTick_ >= plugin_->GetSampleRate() * kIdleTimerPeriodMs / 1000.0) {
+      framesSinceTick_ = 0.0;
+      if (!tickPending_.exchange(true) && host_ && host_->request_callback)
+        host_->request_callback(host_);
+    }
+  }
   return CLAP_PROCESS_CONTINUE;
 }
 

@@ -122,6 +122,11 @@ class ClapPlugin : protected HostNotifier {
   const clap_host_t* host_;
   clap_plugin_t record_{};
   ClapIdleTimer* timer_ = nullptr;  // owned by the plug-in base
+  // A host without timer-support: process asks for on_main_thread every 20 ms of audio, and
+  // on_main_thread ticks the timer, so a Phase Mode change that fades out is handed over.
+  std::atomic<bool> tickByCallback_{false};  // main thread writes at init, audio thread reads
+  std::atomic<bool> tickPending_{false};     // audio thread raises, main thread takes
+  double framesSinceTick_ = 0.0;             // audio thread only
 
   const clap_host_latency_t* hostLatency_ = nullptr;
   const clap_host_tail_t* hostTail_ = nullptr;

@@ -51,6 +51,24 @@ TEST_F(KestinModuleTest, PhaseModeChangeRestartsOnceAndReportsTheNewLatency) {
   }
 }
 
+// A host without timer-support: the plug-in asks for main-thread callbacks while audio runs and
+// ticks from them, so the change still fades, restarts once and reports the new latency.
+TEST_F(KestinModuleTest, PhaseModeChangeCompletesWithoutTimerSupport) {
+  std::string error;
+  host::HostOptions options;
+  options.clapTimerSupport = false;
+  auto p = host::ClapHostedPlugin::Create(module, "com.Quenlow.KestinEQ", error, options);
+  ASSERT_TRUE(p) << error;
+  EXPECT_TRUE(p->HostContext().Timers().empty());
+  ASSERT_TRUE(p->Activate(Config(48000.0, 480), error)) << error;
+  ASSERT_TRUE(Render(*p, 10, 480, 48000.0));
+  ASSERT_TRUE(p->SetParamValue(kPhaseMode, 1.0, error));
+  ASSERT_TRUE(Render(*p, 100, 480, 48000.0));  // one second
+  EXPECT_EQ(p->HostContext().restartRequests(), 1);
+  EXPECT_EQ(p->LatencySamples(), 32u);
+  EXPECT_EQ(p->HostContext().threadViolations(), 0);
+}
+
 // While the host has not yet restarted, the plug-in does not ask again.
 TEST_F(KestinModuleTest, OneRequestWhileTheRestartWaits) {
   std::string error;

@@ -62,9 +62,10 @@ struct ByteSource {
 
 std::unique_ptr<ClapHostedPlugin> ClapHostedPlugin::Create(std::shared_ptr<ClapModule> module,
                                                            const std::string& pluginId,
-                                                           std::string& error) {
+                                                           std::string& error,
+                                                           const HostOptions& options) {
   const clap_plugin_factory_t* factory = module->Factory();
-  return CreateWith(std::move(module), factory, pluginId, error);
+  return CreateWith(std::move(module), factory, pluginId, error, options);
 }
 
 std::unique_ptr<ClapHostedPlugin> ClapHostedPlugin::CreateFromFactory(
@@ -75,7 +76,8 @@ std::unique_ptr<ClapHostedPlugin> ClapHostedPlugin::CreateFromFactory(
 std::unique_ptr<ClapHostedPlugin> ClapHostedPlugin::CreateWith(std::shared_ptr<ClapModule> module,
                                                                const clap_plugin_factory_t* factory,
                                                                const std::string& pluginId,
-                                                               std::string& error) {
+                                                               std::string& error,
+                                                               const HostOptions& options) {
   const std::string where = module ? module->Path() : std::string("the factory");
   std::uint32_t count = factory->get_plugin_count(factory);
   const clap_plugin_descriptor_t* chosen = nullptr;
@@ -95,6 +97,7 @@ std::unique_ptr<ClapHostedPlugin> ClapHostedPlugin::CreateWith(std::shared_ptr<C
   std::unique_ptr<ClapHostedPlugin> self(new ClapHostedPlugin());
   self->module = std::move(module);
   self->context = std::make_unique<ClapHostContext>();
+  self->context->offerTimers = options.clapTimerSupport;
   self->plugin = factory->create_plugin(factory, self->context->Host(), chosen->id);
   if (!self->plugin) {
     error = std::string("create_plugin refused ") + chosen->id;

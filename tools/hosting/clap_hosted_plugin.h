@@ -19,7 +19,8 @@ class ClapHostedPlugin : public HostedPlugin {
  public:
   // Creates the first audio effect of the module (or its first plug-in) with pluginId empty.
   static std::unique_ptr<ClapHostedPlugin> Create(std::shared_ptr<ClapModule> module,
-                                                  const std::string& pluginId, std::string& error);
+                                                  const std::string& pluginId, std::string& error,
+                                                  const HostOptions& options = {});
   // The same from a factory record inside this process (tests of the wrapper); no module file.
   static std::unique_ptr<ClapHostedPlugin> CreateFromFactory(const clap_plugin_factory_t* factory,
                                                              const std::string& pluginId,
@@ -93,7 +94,8 @@ class ClapHostedPlugin : public HostedPlugin {
   static std::unique_ptr<ClapHostedPlugin> CreateWith(std::shared_ptr<ClapModule> module,
                                                       const clap_plugin_factory_t* factory,
                                                       const std::string& pluginId,
-                                                      std::string& error);
+                                                      std::string& error,
+                                                      const HostOptions& options = {});
 
   std::shared_ptr<ClapModule> module;  // null for an in-process factory
   std::unique_ptr<ClapHostContext> context;

@@ -24,12 +24,15 @@ struct ProcessConfig {
 // component handler, or nowhere (headless hosts).
 enum class RunLoopPlace { kContext, kHandler, kNone };
 
-// How the host behaves beyond the format's rules (VST3; a CLAP plug-in ignores these).
+// How the host behaves beyond the format's rules.
 struct HostOptions {
+  // VST3: where the Linux run loop is offered.
   RunLoopPlace runLoop = RunLoopPlace::kContext;
-  // One non-recursive lock across every call into the plug-in; a plug-in call back into the
-  // host from inside one is refused and counted (as a host that would deadlock there).
+  // VST3: one non-recursive lock across every call into the plug-in; a plug-in call back into
+  // the host from inside one is refused and counted (as a host that would deadlock there).
   bool lockCalls = false;
+  // CLAP: whether the host offers timer-support.
+  bool clapTimerSupport = true;
 };
 
 struct HostParamInfo {
@@ -87,7 +90,8 @@ class HostedPlugin {
 // effect. Null with a message in error when that fails.
 std::unique_ptr<HostedPlugin> OpenVst3(const std::string& path, std::string& error,
                                        const HostOptions& options = {});
-std::unique_ptr<HostedPlugin> OpenClap(const std::string& path, std::string& error);
+std::unique_ptr<HostedPlugin> OpenClap(const std::string& path, std::string& error,
+                                       const HostOptions& options = {});
 // Picks the format by the path's extension.
 std::unique_ptr<HostedPlugin> OpenModule(const std::string& path, std::string& error,
                                          const HostOptions& options = {});

@@ -47,7 +47,7 @@ std::unique_ptr<HostedPlugin> OpenModule(const std::string& path, std::string& e
     return lower.size() >= tail.size() &&
            lower.compare(lower.size() - tail.size(), tail.size(), tail) == 0;
   };
-  if (endsWith(".clap")) return OpenClap(path, error);
+  if (endsWith(".clap")) return OpenClap(path, error, options);
   if (endsWith(".vst3") || endsWith(".so") || endsWith(".dll"))
     return OpenVst3(path, error, options);
   error = "unknown module type (expected a .vst3 bundle or file, or a .clap file): " + path;

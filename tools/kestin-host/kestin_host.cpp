@@ -6,14 +6,14 @@
 //               [--block N] [--precision 32|64] [--rate HZ]
 //               [--in IN.wav | --signal KIND [--seconds S] [--level DBFS]] [--out OUT.wav]
 //               [--run-loop context|handler|none] [--host-lock]
-//               [--state-context preset|duplicate|project]
+//               [--state-context preset|duplicate|project] [--no-timer-support]
 //               [--editor SECONDS [--size WxH] [--scale S] [--screenshot FILE.png]
 //                [--events FILE]]   (Windows builds; see editor_mode.h)
 // --run-loop says where a Linux VST3 host offers its run loop (none: headless hosts, which then
 // idle on real time); --host-lock holds one non-recursive lock across every call into the
 // plug-in, as some hosts do, and fails when the plug-in calls the host from inside one.
 // --state-context saves and loads a CLAP plug-in's state through its state-context extension
-// with that purpose.
+// with that purpose; --no-timer-support offers a CLAP plug-in no timer-support extension.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -47,7 +47,7 @@ int Usage(const std::string& why) {
       "         [--in IN.wav | --signal sine:HZ|sweep|white|pink|impulse [--seconds S] [--level "
       "DBFS]]\n"
       "         [--out OUT.wav] [--run-loop context|handler|none] [--host-lock]\n"
-      "         [--state-context preset|duplicate|project]\n"
+      "         [--state-context preset|duplicate|project] [--no-timer-support]\n"
       "         [--editor SECONDS [--size WxH] [--scale S] [--screenshot FILE.png] [--events "
       "FILE]]\n");
   return 2;
@@ -145,6 +145,8 @@ int main(int argc, char** argv) {
         stateContext = CLAP_STATE_CONTEXT_FOR_PROJECT;
       else
         return Usage("--state-context takes preset, duplicate or project");
+    } else if (arg == "--no-timer-support") {
+      hostOptions.clapTimerSupport = false;
     } else if (arg == "--host-lock") {
       hostOptions.lockCalls = true;
     } else if (arg == "--list") {
