@@ -24,15 +24,15 @@ struct SizeCase {
 // Lengths are snapped at scale 1 (no window is open): within 800..16384 x 450..16384, the far
 // edges computed in 64 bits and kept within 32 bits.
 constexpr SizeCase kCases[] = {
-    {0, 0, 500, 300, 800, 450},               // below the minimum
-    {0, 0, 1001, 601, 1001, 601},             // taken as it is
-    {0, 0, 20000, 20000, 16384, 16384},       // above the largest size
-    {100, 50, 1380, 770, 1380, 770},          // not at the origin
+    {0, 0, 500, 300, 800, 450},          // below the minimum
+    {0, 0, 1001, 601, 1001, 601},        // taken as it is
+    {0, 0, 20000, 20000, 16384, 16384},  // above the largest size
+    {100, 50, 1380, 770, 1380, 770},     // not at the origin
     {INT_MIN, INT_MIN, INT_MAX, INT_MAX, INT_MIN + 16384, INT_MIN + 16384},  // 2^32 - 1 long
     {INT_MAX, INT_MAX, INT_MIN, INT_MIN, INT_MAX, INT_MAX},  // negative lengths: the minimum,
-                                                              // the far edge kept in range
-    {0, 0, INT_MIN, INT_MIN, 800, 450},       // bottom - top would overflow 32 bits
-    {-5, -5, -5, -5, 795, 445},               // empty
+                                                             // the far edge kept in range
+    {0, 0, INT_MIN, INT_MIN, 800, 450},                      // bottom - top would overflow 32 bits
+    {-5, -5, -5, -5, 795, 445},                              // empty
 };
 
 TEST(ViewSize, CheckSizeConstraintThroughTheModule) {
@@ -48,9 +48,10 @@ TEST(ViewSize, CheckSizeConstraintThroughTheModule) {
     EXPECT_EQ(view->checkSizeConstraint(&r), kResultOk);
     EXPECT_EQ(r.left, c.left);
     EXPECT_EQ(r.top, c.top);
-    EXPECT_EQ(r.right, c.expectRight) << c.left << "," << c.top << "," << c.right << "," << c.bottom;
-    EXPECT_EQ(r.bottom, c.expectBottom) << c.left << "," << c.top << "," << c.right << ","
-                                        << c.bottom;
+    EXPECT_EQ(r.right, c.expectRight)
+        << c.left << "," << c.top << "," << c.right << "," << c.bottom;
+    EXPECT_EQ(r.bottom, c.expectBottom)
+        << c.left << "," << c.top << "," << c.right << "," << c.bottom;
   }
   EXPECT_EQ(view->checkSizeConstraint(nullptr), kInvalidArgument);
   EXPECT_EQ(view->isPlatformTypeSupported(kPlatformTypeHWND), kResultTrue);
@@ -94,8 +95,10 @@ TEST(ViewSize, ClapGuiThroughTheModule) {
   EXPECT_EQ(h, 720u);
   const struct {
     std::uint32_t w, h, ew, eh;
-  } rows[] = {{500, 300, 800, 450},         {1001, 601, 1001, 601},
-              {20000, 20000, 16384, 16384}, {0xFFFFFFFFu, 0xFFFFFFFFu, 16384, 16384},
+  } rows[] = {{500, 300, 800, 450},
+              {1001, 601, 1001, 601},
+              {20000, 20000, 16384, 16384},
+              {0xFFFFFFFFu, 0xFFFFFFFFu, 16384, 16384},
               {0, 0, 800, 450}};
   for (const auto& r : rows) {
     w = r.w;

@@ -2,9 +2,11 @@
 // the scale lookup, dropped files, the order in which the procedures come off, and the
 // text-entry keyboard hook. Tests that need a window skip when the system gives none (Wine
 // without an X display).
-#include <gtest/gtest.h>
+// windows.h must come first.
 #include <windows.h>
+// The shell and common-control headers need it.
 #include <commctrl.h>
+#include <gtest/gtest.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
@@ -122,8 +124,8 @@ TEST(DropWindow, OnlyTheFirstFileOfAFittingPathReachesTheTarget) {
   EXPECT_EQ(GetWindowLongPtrW(w, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&DropWindowProc));
 
   SendMessageW(w, WM_DROPFILES,
-               reinterpret_cast<WPARAM>(MakeDrop({L"C:\\a\\first.kpreset", L"C:\\b.kpreset",
-                                                  L"C:\\c.kpreset"})),
+               reinterpret_cast<WPARAM>(
+                   MakeDrop({L"C:\\a\\first.kpreset", L"C:\\b.kpreset", L"C:\\c.kpreset"})),
                0);
   ASSERT_EQ(target.paths.size(), 1u);
   EXPECT_EQ(target.paths[0], "C:\\a\\first.kpreset");
