@@ -81,6 +81,28 @@ KESTIN_KERNEL void SvfPairKernel(FilterSlot& slot, int s, const L& lanes, int fr
   lanes.StoreState(&slot.svfState[0][s + 1][1], &slot.svfState[1][s + 1][1], b2);
 }
 
+// G steady SVF sections per pass: each sample through section s, then s + 1, ...
+template <int G, typename L>
+KESTIN_KERNEL void SvfGroupKernel(FilterSlot& slot, int s, const L& lanes, int n) {
+  using T = typename L::T;
+  T i1[G], i2[G];
+  SvfLane<T> d[G];
+  for (int g = 0; g < G; ++g) {
+    i1[g] = lanes.LoadState(&slot.svfState[0][s + g][0], &slot.svfState[1][s + g][0]);
+    i2[g] = lanes.LoadState(&slot.svfState[0][s + g][1], &slot.svfState[1][s + g][1]);
+    d[g] = Widen<L>(SteadyDerived(slot, s + g));
+  }
+  for (int j = 0; j < n; ++j) {
+    T x = lanes.Get(j);
+    for (int g = 0; g < G; ++g) x = SvfTick(d[g], i1[g], i2[g], x);
+    lanes.Put(j, x);
+  }
+  for (int g = 0; g < G; ++g) {
+    lanes.StoreState(&slot.svfState[0][s + g][0], &slot.svfState[1][s + g][0], i1[g]);
+    lanes.StoreState(&slot.svfState[0][s + g][1], &slot.svfState[1][s + g][1], i2[g]);
+  }
+}
+
 template <typename L>
 KESTIN_KERNEL void SvfSingleSteady(FilterSlot& slot, int s, const L& lanes, int from, int n) {
   using T = typename L::T;
@@ -225,6 +247,11 @@ KESTIN_KERNEL void SvfFormCascade(FilterSlot& slot, const L& lanes, int n, int r
     return;
   }
   int s = 0;
+  // Both channels: three sections per pass keep more of the processor busy than two (four
+  // run out of registers).
+  if constexpr (kBothLanes<L>) {
+    for (; s + 3 <= slot.sections; s += 3) SvfGroupKernel<3>(slot, s, lanes, n);
+  }
   for (; s + 1 < slot.sections; s += 2) SvfPairKernel(slot, s, lanes, 0, n);
   if (s < slot.sections) SvfSingleSteady(slot, s, lanes, 0, n);
 }

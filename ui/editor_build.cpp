@@ -6,6 +6,7 @@
 #include "resources/embedded_resources.h"
 #include "ui/ab_controls.h"
 #include "ui/analyzer_drawing.h"
+#include "ui/band_panel.h"
 #include "ui/display_tick.h"
 #include "ui/editor_layout.h"
 #include "ui/graph.h"
@@ -105,6 +106,9 @@ void FirstBuild(EditorGraphics& g, const ControlRects& rects, const EditorLayout
     return analyzer->UpdateAnalyzer(clock->NowNs(), {r.L, r.T, r.W(), r.H()}, warp, rate,
                                     sidechainVisible, AnalyzerFromWord(settings));
   };
+  // The band panel, its readout and its list lie above every control attached so far.
+  tick.next = CreateBandPanel(g, model, graph, &background->layout, bandGainDb,
+                              source.engine != nullptr ? source.engine->bandGainPeakDb : nullptr);
   g.SetDisplayTickFunc(tick);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dsp/design/response.h"
+#include "ui/analyzer_drawing.h"
 #include "ui/band_colours.h"
 #include "ui/frequency_axis.h"
 #include "ui/text_style.h"
@@ -51,37 +52,8 @@ float Clamp(float v, float low, float high) {
   return v;
 }
 
-// A simplified polyline through (x0 + i, y[i]): every dropped point lies within the tolerance
-// (vertically) of the segment that replaces it. continuePath: the first point is a line from
-// the current point instead of a move.
-void AddPolyline(graphics::Graphics& g, float x0, const float* y, int n, bool continuePath) {
-  if (n == 0) return;
-  if (continuePath) {
-    g.PathLineTo(x0, y[0]);
-  } else {
-    g.PathMoveTo(x0, y[0]);
-  }
-  if (n < 2) return;
-  const float tol = static_cast<float>(kPolylineTolerance);
-  int a = 0;
-  float lo = -INFINITY, hi = INFINITY;
-  for (int i = 0; i <= n - 2; ++i) {
-    float d = static_cast<float>(i - a + 1);
-    const float s = (y[i + 1] - y[a]) / d;
-    if ((s < lo || s > hi) && a < i) {
-      g.PathLineTo(x0 + static_cast<float>(i), y[i]);
-      a = i;
-      d = 1.0f;
-      lo = -INFINITY;
-      hi = INFINITY;
-    }
-    hi = std::min(hi, (y[i + 1] + tol - y[a]) / d);
-    lo = std::max(lo, (y[i + 1] - tol - y[a]) / d);
-  }
-  g.PathLineTo(x0 + static_cast<float>(n - 1), y[n - 1]);
-}
-
-// The same points from last to first, continuing the current path.
+// The same simplification as AddPolylinePath over the points from last to first, continuing
+// the current path (the back edge of a dynamic range's fill).
 void AddPolylineReversed(graphics::Graphics& g, float x0, const std::vector<float>& y) {
   const int n = static_cast<int>(y.size());
   if (n == 0) return;
@@ -125,7 +97,7 @@ void StrokeCurve(graphics::Graphics& g, const std::vector<float>& y, float left,
                  float thickness) {
   if (y.empty()) return;
   g.PathClear();
-  AddPolyline(g, left, y.data(), static_cast<int>(y.size()), false);
+  AddPolylinePath(left, y.data(), static_cast<int>(y.size()), g);
   g.PathStroke(c, thickness);
 }
 
@@ -370,7 +342,7 @@ void Graph::DrawBands(graphics::Graphics& g) {
     const int n = static_cast<int>(y.size());
 
     g.PathClear();
-    AddPolyline(g, r.L, y.data(), n, false);
+    AddPolylinePath(r.L, y.data(), n, g);
     g.PathLineTo(r.L + static_cast<float>(n - 1), zeroY);
     g.PathLineTo(r.L, zeroY);
     g.PathClose();
@@ -380,7 +352,7 @@ void Graph::DrawBands(graphics::Graphics& g) {
 
     if ((emphasised || showAllRanges) && !curves.rangeDb[i].empty()) {
       g.PathClear();
-      AddPolyline(g, r.L, y.data(), n, false);
+      AddPolylinePath(r.L, y.data(), n, g);
       AddPolylineReversed(g, r.L, CurveToPoints(curves.rangeDb[i], geo));
       g.PathClose();
       g.PathFill(Color::FromRgb(colour, SoloScaled(i, emphasised ? 36 : 18)));

@@ -53,11 +53,16 @@ TEST(EditorLayout, FiguresAtTheNamedSizes) {
 TEST(EditorBuild, FirstBuildAttachesTheNineteenTagsInOrderOnTheirRectangles) {
   EditorFixture f;
   framework::EditorGraphics& g = f.G();
-  ASSERT_EQ(g.NControls(), kNumControlTags);
+  ASSERT_EQ(g.NControls(), kNumControlTags + 3);
   const ControlRects rects = ComputeControlRects(g, ComputeEditorLayout(1280, 720));
   for (int i = 0; i < kNumControlTags; ++i) {
     EXPECT_EQ(g.GetControl(i)->GetTag(), i);
     EXPECT_EQ(g.GetControl(i)->GetRECT(), rects[static_cast<size_t>(i)]) << i;
+  }
+  // Then the band panel, its readout and its list: untagged and hidden.
+  for (int i = kNumControlTags; i < g.NControls(); ++i) {
+    EXPECT_EQ(g.GetControl(i)->GetTag(), -1);
+    EXPECT_TRUE(g.GetControl(i)->IsHidden());
   }
   EXPECT_EQ(rects[kTagPresetBrowser], (Rect{680, 3.5f, 878, 27.5f}));  // slots 0 to 2
   ASSERT_NE(g.GetCornerResizer(), nullptr);
@@ -78,7 +83,8 @@ TEST(EditorBuild, RelayoutMovesEveryTaggedControlAndCreatesNone) {
   for (int i = 0; i < g.NControls(); ++i) before.push_back(g.GetControl(i));
   f.window->HostResize(1000, 600);
   ASSERT_EQ(g.Width(), 1000);
-  ASSERT_EQ(g.NControls(), kNumControlTags);
+  // The band panel, its readout and its list follow the tagged controls, untagged.
+  ASSERT_EQ(g.NControls(), kNumControlTags + 3);
   const ControlRects rects = ComputeControlRects(g, ComputeEditorLayout(1000, 600));
   for (int i = 0; i < kNumControlTags; ++i) {
     EXPECT_EQ(g.GetControl(i), before[static_cast<size_t>(i)]);

@@ -66,9 +66,9 @@ TEST_F(GraphEdit, PressWithoutMovementSelectsAndOpensNoGesture) {
   Win().Frame();
   EXPECT_EQ(Model().selectedBand, 3);
   EXPECT_TRUE(Edits().empty());
-  // A click on empty space clears it.
+  // A click on empty space (clear of the band panel at the bottom) clears it.
   Win().Advance(600);
-  Win().Click(XOf(100.0), YOf(-8.0));
+  Win().Click(XOf(100.0), YOf(8.0));
   EXPECT_EQ(Model().selectedBand, -1);
   EXPECT_TRUE(Edits().empty());
 }

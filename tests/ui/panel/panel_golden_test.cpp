@@ -1,0 +1,154 @@
+// Golden images of the band panel and the band readout, cut from the offscreen editor at
+// 1280 x 720 (panel scale 0.828): a Bell with dynamics (meter reading, delete hovered, Solo on),
+// the same in the mini layout with Delta on, a Low Cut, a Tilt in the mini layout, a Bell with
+// its dynamics off, and the readout beside a hovered node. The PNGs in tests/ui/panel/golden
+// were looked at before they were committed. Tolerance as for the first screen: a pixel differs
+// when a channel differs by more than 4; at most 0.05 % of the pixels may.
+// KESTIN_UPDATE_GOLDEN=1 writes the current images as the new golden images instead.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "framework/graphics/png_image.h"
+#include "tests/framework/graphics/test_images.h"
+#include "tests/ui/panel/panel_fixture.h"
+
+namespace kestin::ui::test {
+namespace {
+
+constexpr int kChannelLimit = 4;
+constexpr double kShareLimit = 0.0005;
+
+bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+  return true;
+}
+
+graphics::Bitmap Crop(const graphics::Bitmap& from, const graphics::Rect& r, float scale) {
+  const int l = std::max(0, static_cast<int>(std::floor(r.L * scale)) - 2);
+  const int t = std::max(0, static_cast<int>(std::floor(r.T * scale)) - 2);
+  const int w = std::min(from.width, static_cast<int>(std::ceil(r.R * scale)) + 2) - l;
+  const int h = std::min(from.height, static_cast<int>(std::ceil(r.B * scale)) + 2) - t;
+  graphics::Bitmap out(w, h);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) out.Row(y)[x] = from.At(l + x, t + y);
+  return out;
+}
+
+void ExpectGolden(const graphics::Bitmap& actual, const std::string& name) {
+  const std::string golden = std::string(KESTIN_PANEL_GOLDEN_DIR) + "/" + name;
+  const char* update = std::getenv("KESTIN_UPDATE_GOLDEN");
+  if (update != nullptr && std::string(update) == "1") {
+    ASSERT_TRUE(graphics::test::WritePng(golden, actual));
+    GTEST_SKIP() << "wrote " << golden;
+  }
+  std::vector<unsigned char> bytes;
+  ASSERT_TRUE(ReadFile(golden, bytes)) << golden;
+  graphics::Bitmap expected;
+  ASSERT_TRUE(graphics::DecodePng(bytes.data(), bytes.size(), expected));
+  ASSERT_EQ(expected.width, actual.width) << name;
+  ASSERT_EQ(expected.height, actual.height) << name;
+  const graphics::test::Difference d = graphics::test::Compare(actual, expected, kChannelLimit);
+  const bool ok = d.shareAbove <= kShareLimit;
+  if (!ok) {
+    const std::string out = graphics::test::OutputFolder();
+    graphics::test::WritePng(out + "/actual_" + name, actual);
+    graphics::test::WritePng(out + "/diff_" + name, graphics::test::DiffImage(actual, expected));
+  }
+  EXPECT_TRUE(ok) << name << ": " << d.pixelsAbove << " pixels differ by more than "
+                  << kChannelLimit << " (largest " << d.largest << " at " << d.worstX << ","
+                  << d.worstY << ")";
+}
+
+struct PanelGolden : PanelFixture {
+  void Shoot(const std::string& name) {
+    Win().Frame();
+    const graphics::Bitmap& frame = Win().FullFrame();
+    ExpectGolden(Crop(frame, ThePanel().GetRECT(), editor.G().TotalScale()), name);
+  }
+  void Dynamics(int band, double range, float gain, float peak) {
+    SetBand(band, {{kBandDynamics, 1}, {kBandRange, range}, {kBandSidechain, kSourceExternal}});
+    editor.host->sidechainLeft = editor.host->sidechainRight = true;
+    editor.host->Fill(0, 0.0, 256);
+    editor.host->Process(256);
+    editor.Eq().engine.bandGainDb[band].store(gain);
+    editor.Eq().engine.bandGainPeakDb[band].store(peak);
+  }
+};
+
+TEST_F(PanelGolden, BellWithDynamicsDeleteHoveredSoloOn) {
+  PlaceBell(3, 1000.0, 4.0);
+  Select(3);
+  Dynamics(3, -6.0, -4.0f, -4.5f);
+  ClickItem(kItemSolo);
+  const NodePointF d = Centre(kItemDelete);
+  Win().MouseMove(d.x, d.y);
+  Shoot("panel_bell_dynamics.png");
+}
+
+TEST_F(PanelGolden, BellWithDynamicsMiniDeltaOnBoostMeter) {
+  editor.Eq().viewState.panelMini.store(true);
+  PlaceBell(11, 3000.0, -6.0);
+  Select(11);
+  Dynamics(11, 6.0, 2.0f, 4.0f);
+  ClickItem(kItemDelta);
+  Win().MouseMove(10, 300);
+  Shoot("panel_bell_dynamics_mini.png");
+}
+
+TEST_F(PanelGolden, LowCutNormal) {
+  SetBand(0, {{kBandActive, 1}, {kBandType, kTypeLowCut}, {kBandFrequency, 80.0}, {kBandSlope, 3}});
+  Select(0);
+  Win().MouseMove(10, 300);
+  Shoot("panel_low_cut.png");
+}
+
+TEST_F(PanelGolden, TiltMiniSizeHovered) {
+  editor.Eq().viewState.panelMini.store(true);
+  SetBand(7, {{kBandActive, 1}, {kBandType, kTypeTilt}, {kBandFrequency, 600.0}, {kBandGain, 3.0}});
+  Select(7);
+  const NodePointF s = Centre(kItemSize);
+  Win().MouseMove(s.x, s.y);
+  Shoot("panel_tilt_mini.png");
+}
+
+TEST_F(PanelGolden, BellWithDynamicsOffAndAKnobPressed) {
+  PlaceBell(5, 250.0, -3.0);
+  Select(5);
+  // A drag in progress on Q (pressed, not yet released).
+  const NodePointF q = Centre(kItemQ);
+  Win().MouseDown(q.x + 25, q.y + 25);
+  Win().MouseMove(q.x + 25, q.y + 5);
+  Shoot("panel_bell_pressed.png");
+  Win().MouseUp(q.x + 25, q.y + 5);
+}
+
+TEST_F(PanelGolden, ReadoutBesideAHoveredNode) {
+  SetBand(2, {{kBandActive, 1},
+              {kBandType, kTypeHighShelf},
+              {kBandFrequency, 4000.0},
+              {kBandGain, 5.0},
+              {kBandSlope, 2},
+              {kBandPlacement, kPlaceMid}});
+  const NodePointF n = Node(2);
+  Win().MouseMove(n.x, n.y);
+  Win().Frame();
+  ASSERT_FALSE(Readout().IsHidden());
+  EXPECT_EQ(Readout().Band(), 2);
+  EXPECT_EQ(Readout().Lines()[1], "+5.0 dB \xC2\xB7 Q 1.00 \xC2\xB7 18 dB/oct");
+  const graphics::Bitmap& frame = Win().FullFrame();
+  ExpectGolden(Crop(frame, Readout().GetRECT(), editor.G().TotalScale()), "band_readout.png");
+  // Moving off every node hides it.
+  Win().MouseMove(n.x + 200, 100);
+  Win().Frame();
+  EXPECT_TRUE(Readout().IsHidden());
+}
+
+}  // namespace
+}  // namespace kestin::ui::test
