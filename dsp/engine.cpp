@@ -47,22 +47,30 @@ float SaturateToFloat(double x) {
 // The chunk's peak and the representability test in one pass: representable when every sample
 // is finite and within the float range (NaN leaves the peak alone; the probe catches it).
 // The largest magnitude of x; the maximum is exact in any order, and where some sample is not
-// finite the chunk is not representable and its peak is never used.
+// finite the chunk is not representable and its peak is never used. One pass for both.
 float ChunkPeak(const double* x, int n, bool& representable) {
-  double peak = 0.0;
+  double peak = 0.0, probe = 0.0;
   int i = 0;
 #ifdef KESTIN_SIMD_SSE2
   const __m128d magnitude = _mm_castsi128_pd(_mm_set1_epi64x(0x7fffffffffffffffLL));
-  __m128d a = _mm_setzero_pd(), b = a;
+  const __m128d zero = _mm_setzero_pd();
+  __m128d a = zero, b = zero, pa = zero, pb = zero;
   for (; i + 4 <= n; i += 4) {
-    a = _mm_max_pd(a, _mm_and_pd(_mm_loadu_pd(x + i), magnitude));
-    b = _mm_max_pd(b, _mm_and_pd(_mm_loadu_pd(x + i + 2), magnitude));
+    const __m128d u = _mm_loadu_pd(x + i), v = _mm_loadu_pd(x + i + 2);
+    a = _mm_max_pd(a, _mm_and_pd(u, magnitude));
+    b = _mm_max_pd(b, _mm_and_pd(v, magnitude));
+    pa = _mm_add_pd(pa, _mm_mul_pd(u, zero));
+    pb = _mm_add_pd(pb, _mm_mul_pd(v, zero));
   }
   a = _mm_max_pd(a, b);
   peak = std::max(_mm_cvtsd_f64(a), _mm_cvtsd_f64(_mm_unpackhi_pd(a, a)));
+  probe = simd::SumLanes(simd::Pair{_mm_add_pd(pa, pb)});
 #endif
-  for (; i < n; ++i) peak = std::max(peak, std::fabs(x[i]));
-  representable = AllFinite(x, n) && peak <= kFloatMax;
+  for (; i < n; ++i) {
+    peak = std::max(peak, std::fabs(x[i]));
+    probe += x[i] * 0.0;
+  }
+  representable = probe == 0.0 && peak <= kFloatMax;
   return SaturateToFloat(peak);
 }
 
@@ -184,8 +192,29 @@ void RecoverFromBadChunk(DspEngine& engine) {
 }  // namespace
 
 void CopySanitized(const double* source, double* destination, int count) {
-  if (source != destination) std::copy(source, source + count, destination);
-  if (AllFinite(source, count)) return;
+  bool finite;
+  if (source != destination) {
+    // The copy and the finiteness probe in one pass.
+    const simd::Pair zero = simd::Zero2();
+    simd::Pair a = zero, b = zero;
+    int i = 0;
+    for (; i + 4 <= count; i += 4) {
+      const simd::Pair u = simd::LoadPair(source + i), v = simd::LoadPair(source + i + 2);
+      simd::StorePair(destination + i, u);
+      simd::StorePair(destination + i + 2, v);
+      a = a + u * zero;
+      b = b + v * zero;
+    }
+    double probe = simd::SumLanes(a + b);
+    for (; i < count; ++i) {
+      destination[i] = source[i];
+      probe += source[i] * 0.0;
+    }
+    finite = probe == 0.0;
+  } else {
+    finite = AllFinite(source, count);
+  }
+  if (finite) return;
   for (int i = 0; i < count; ++i) {
     if (!std::isfinite(destination[i])) destination[i] = 0.0;
   }
