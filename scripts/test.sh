@@ -60,8 +60,18 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot --init >/dev/null 2>&1 || true
   wineserver -w 2>/dev/null || /usr/lib/wine/wineserver -w || true
 fi
+# One X server for the windowed editor runs (kestin-host --editor under Wine), on a display
+# number it picks itself, stopped by its process id when the suite ends.
+displayfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 2800x1700x24 -nolisten tcp 3>"$displayfile" >/dev/null 2>&1 &
+xvfb_pid=$!
+trap 'kill "$xvfb_pid" 2>/dev/null || true; rm -f "$log" "$displayfile"' EXIT
+for _ in $(seq 100); do [ -s "$displayfile" ] && break; sleep 0.1; done
+export DISPLAY=":$(head -n 1 "$displayfile")"
 # Whole suites under Wine; -V shows each suite's GoogleTest summary (brief output).
 run_preset windows -V
+kill "$xvfb_pid" 2>/dev/null || true
+unset DISPLAY
 
 bash scripts/fuzz.sh "${KESTIN_FUZZ_SECONDS:-30}"
 

@@ -54,8 +54,13 @@ LRESULT CALLBACK TextEntryHookProc(int code, WPARAM wParam, LPARAM lParam) {
     const bool dropped = m->message == WM_CHAR &&
                          (m->wParam == 9 || m->wParam == 10 || m->wParam == 13 || m->wParam == 27);
     if (!dropped) {
-      // The entry gets the key now, translated; the host's loop sees only WM_NULL.
-      TranslateMessage(m);
+      // The entry gets the key now; the host's loop sees only WM_NULL. Return, escape and tab
+      // are not translated: their characters would arrive after the key has closed the entry
+      // and removed this hook, and so reach the host.
+      const bool closingKey =
+          (m->message == WM_KEYDOWN || m->message == WM_SYSKEYDOWN) &&
+          (m->wParam == VK_RETURN || m->wParam == VK_ESCAPE || m->wParam == VK_TAB);
+      if (!closingKey) TranslateMessage(m);
       DispatchMessageW(m);
     }
     m->message = WM_NULL;

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace kestin::framework {
 
@@ -11,7 +12,7 @@ void Param::InitBool(const char* name, bool defaultValue, const char* offText, c
   type_ = ParamType::kBool;
 }
 
-void Param::InitEnum(const char* name, int defaultValue, const std::vector<std::string>& texts) {
+void Param::InitEnum(const char* name, int defaultValue, std::vector<std::string> texts) {
   name_ = name ? name : "";
   label_.clear();
   type_ = ParamType::kEnum;
@@ -19,7 +20,7 @@ void Param::InitEnum(const char* name, int defaultValue, const std::vector<std::
   min_ = 0.0;
   max_ = texts.empty() ? 0.0 : static_cast<double>(texts.size() - 1);
   step_ = 1.0;
-  texts_ = texts;
+  texts_ = std::move(texts);  // a temporary list is taken over, not copied
   display_ = nullptr;
   parse_ = nullptr;
   default_ = 0.0;  // Constrain below needs a finite fallback first

@@ -39,7 +39,7 @@ class Param {
   void InitBool(const char* name, bool defaultValue, const char* offText = "Off",
                 const char* onText = "On");
   // Stepped 0..n-1, value i showing texts[i].
-  void InitEnum(const char* name, int defaultValue, const std::vector<std::string>& texts);
+  void InitEnum(const char* name, int defaultValue, std::vector<std::string> texts);
   // Continuous; values are not snapped to step (it is the step hosts may show or use for keys).
   void InitDouble(const char* name, double defaultValue, double minimum, double maximum,
                   double step, const char* label, ParamShape shape, DisplayFunc display = {},

@@ -137,7 +137,7 @@ class Vst3Editor final : public HostedEditor {
     return true;
   }
 
-  bool HostResize(int& width, int& height) override {
+  bool CheckSize(int& width, int& height) override {
     if (!view_) return false;
     vst3::ViewRect r{0, 0, width, height};
     const vst3::tresult checked = view_->checkSizeConstraint(&r);
@@ -145,6 +145,15 @@ class Vst3Editor final : public HostedEditor {
                 SizeText(static_cast<long long>(r.right) - r.left,
                          static_cast<long long>(r.bottom) - r.top) +
                 (checked == vst3::kResultOk ? "" : " (check failed)"));
+    width = r.right - r.left;
+    height = r.bottom - r.top;
+    return checked == vst3::kResultOk;
+  }
+
+  bool HostResize(int& width, int& height) override {
+    if (!view_) return false;
+    CheckSize(width, height);
+    vst3::ViewRect r{0, 0, width, height};
     view_->onSize(&r);
     GetSize(width, height);
     log_.Resize("editor " + SizeText(width, height));
@@ -227,12 +236,21 @@ class ClapEditor final : public HostedEditor {
     return true;
   }
 
-  bool HostResize(int& width, int& height) override {
+  bool CheckSize(int& width, int& height) override {
     if (!created_) return false;
     std::uint32_t w = static_cast<std::uint32_t>(width), h = static_cast<std::uint32_t>(height);
     const bool adjusted = gui_->adjust_size(plugin_.Plugin(), &w, &h);
     log_.Resize("host " + SizeText(width, height) + " checked " + SizeText(w, h) +
                 (adjusted ? "" : " (check failed)"));
+    width = static_cast<int>(w);
+    height = static_cast<int>(h);
+    return adjusted;
+  }
+
+  bool HostResize(int& width, int& height) override {
+    if (!created_) return false;
+    CheckSize(width, height);
+    const auto w = static_cast<std::uint32_t>(width), h = static_cast<std::uint32_t>(height);
     gui_->set_size(plugin_.Plugin(), w, h);
     GetSize(width, height);
     log_.Resize("editor " + SizeText(width, height));

@@ -41,6 +41,8 @@ class HostedEditor {
   // The host offers a size: the plug-in's check (checkSizeConstraint / adjust_size) adjusts it,
   // then the plug-in takes it (onSize / set_size). width and height return what it took.
   virtual bool HostResize(int& width, int& height) = 0;
+  // Only the plug-in's check of a size (nothing is applied); logged like a resize.
+  virtual bool CheckSize(int& width, int& height) = 0;
   virtual void Close() = 0;
 
   // The plug-in asks for a new size; the tool resizes its window and answers.

@@ -331,6 +331,10 @@ int RunEditor(HostedPlugin& plugin, const EditorOptions& o,
     std::printf("test scale %.3g\n", static_cast<double>(o.scale));
   }
 
+  // The pointer starts outside the window (the frame opens at the screen's top left), so that
+  // no hover is shown that the script did not make.
+  SetCursorPos(GetSystemMetrics(SM_CXSCREEN) - 1, GetSystemMetrics(SM_CYSCREEN) - 1);
+
   EditorLog log;
   std::unique_ptr<HostedEditor> editor = CreateHostedEditor(plugin, log, error);
   if (!editor) return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
@@ -375,7 +379,7 @@ int RunEditor(HostedPlugin& plugin, const EditorOptions& o,
     const auto block = std::chrono::duration<double>(n / o.sampleRate);
     auto next = std::chrono::steady_clock::now();
     std::string audioError;
-    while (!stop.load()) {
+    while (o.audio && !stop.load()) {
       for (int i = 0; i < n; ++i) {
         il[static_cast<std::size_t>(i)] = total ? in[0][pos] : 0.0;
         ir[static_cast<std::size_t>(i)] = total ? in[1][pos] : 0.0;
@@ -463,6 +467,9 @@ int RunEditor(HostedPlugin& plugin, const EditorOptions& o,
         int rw = arg(0), rh = arg(1);
         editor->HostResize(rw, rh);
         SetClientSize(frame, rw, rh);
+      } else if (e.action == "check") {
+        int cw = arg(0), ch = arg(1);
+        editor->CheckSize(cw, ch);
       } else if (e.action == "refuse-resizes") {
         refuseResizes = e.args.empty() || e.args[0] != "off";
       } else if (e.action == "drop") {

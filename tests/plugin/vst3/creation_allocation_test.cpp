@@ -10,10 +10,10 @@ namespace {
 using namespace kestin;
 using namespace kestin::vst3;
 
-// The parameter list (about 0.9 KB an entry) and the factory presets' chunks are allocated once
-// at their final size. What is still let go during creation is small: file paths, the settings
-// files' texts, the parameters' display texts shrunk to size.
-constexpr std::size_t kMaxDroppedBytes = 32 * 1024;
+// The parameter list (about 0.9 KB an entry), the factory presets' chunks and the parameters'
+// display texts are allocated once at their final size. What is still let go during creation is
+// small (about 10 KB): the preset chunk writer's scratch, file paths and the settings files' text.
+constexpr std::size_t kMaxDroppedBytes = 16 * 1024;
 
 TEST(Vst3ModuleCreation, AllocatesNoMoreThanItKeeps) {
 #if defined(_WIN32)

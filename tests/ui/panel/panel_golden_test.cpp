@@ -1,9 +1,10 @@
 // Golden images of the band panel and the band readout, cut from the offscreen editor at
 // 1280 x 720 (panel scale 0.828): a Bell with dynamics (meter reading, delete hovered, Solo on),
-// the same in the mini layout with Delta on, a Low Cut, a Tilt in the mini layout, a Bell with
-// its dynamics off, and the readout beside a hovered node. The PNGs in tests/ui/panel/golden
-// were looked at before they were committed. Tolerance as for the first screen: a pixel differs
-// when a channel differs by more than 4; at most 0.05 % of the pixels may.
+// the same in the mini layout with Delta on, a Low Shelf with dynamics at display scale 2, a Low
+// Cut, a Tilt in the mini layout, a Bell with its dynamics off during a knob drag, and the
+// readout beside a hovered node. The PNGs in tests/ui/panel/golden were looked at before they
+// were committed. Tolerance as for the first screen: a pixel differs when a channel differs by
+// more than 4; at most 0.05 % of the pixels may.
 // KESTIN_UPDATE_GOLDEN=1 writes the current images as the new golden images instead.
 #include <gtest/gtest.h>
 
@@ -90,6 +91,20 @@ TEST_F(PanelGolden, BellWithDynamicsDeleteHoveredSoloOn) {
   const NodePointF d = Centre(kItemDelete);
   Win().MouseMove(d.x, d.y);
   Shoot("panel_bell_dynamics.png");
+}
+
+TEST_F(PanelGolden, LowShelfWithDynamicsAtDisplayScaleTwo) {
+  editor.Close();
+  editor.Open(2.0f);
+  SetBand(1, {{kBandActive, 1},
+              {kBandType, kTypeLowShelf},
+              {kBandFrequency, 150.0},
+              {kBandGain, -5.0},
+              {kBandSlope, 0}});
+  Select(1);
+  Dynamics(1, -12.0, -7.3f, -8.8f);
+  Win().MouseMove(10, 300);
+  Shoot("panel_low_shelf_dynamics_x2.png");
 }
 
 TEST_F(PanelGolden, BellWithDynamicsMiniDeltaOnBoostMeter) {
