@@ -68,7 +68,9 @@ Panel::Panel(BandEditModel* model_, const NodeGeometry* nodes_, Menu* menu_,
 
 // The shared gestures may already be gone (the background owns them) and end their own open
 // edits; only the hook is the panel's to remove.
-Panel::~Panel() { RemoveTextEntryHook(this); }
+Panel::~Panel() {
+  RemoveTextEntryHook(this);
+}
 
 double Panel::NowMs() const {
   if (GetUI() != nullptr) return GetUI()->NowMs();
