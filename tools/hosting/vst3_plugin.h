@@ -87,10 +87,12 @@ class Vst3Plugin final : public HostedPlugin {
   std::uint64_t outputSilenceFlags = 0;
   // Result of the last process call.
   vst3::tresult lastProcessResult = vst3::kResultOk;
+  // A change for the processor alone, delivered in the next block's parameter queue, as a host's
+  // automation playback sends it from the audio thread.
+  void QueueChange(vst3::ParamID id, double value);
 
  private:
   Vst3Plugin() = default;
-  void QueueChange(vst3::ParamID id, double value);
   // One call into the plug-in, under the host's call lock when the options ask for one.
   template <class F>
   auto Call(F&& f) {

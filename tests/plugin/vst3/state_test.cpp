@@ -157,11 +157,21 @@ TEST(Vst3ModuleState, BypassWordAgreesWithTheChunkUnderAutomation) {
   auto module = test::LoadKestinModule();
   auto p = test::NewInstance(module);
   ASSERT_TRUE(p);
+  std::string error;
+  host::ProcessConfig config;
+  config.maxBlockFrames = 64;
+  ASSERT_TRUE(p->Activate(config, error)) << error;
   std::atomic<bool> stop{false};
-  IEditController* controller = p->Controller();
   std::thread automation([&] {
-    // Stores the value as automation does, without the host's lock (a value store, no callback).
-    for (int i = 0; !stop.load(); ++i) controller->setParamNormalized(kParamBypass, i & 1);
+    // Automation playback: Bypass toggled through the parameter queue of every 64-frame block.
+    test::Stereo in = test::Sine(1000, 48000, 64), out = in;
+    const double* i[2] = {in.l.data(), in.r.data()};
+    double* o[2] = {out.l.data(), out.r.data()};
+    std::string e;
+    for (int k = 0; !stop.load(); ++k) {
+      p->QueueChange(kParamBypass, k & 1);
+      p->Process(i, nullptr, o, 64, e);
+    }
   });
   int disagreements = 0, onSeen = 0;
   for (int i = 0; i < 2000; ++i) {
