@@ -335,12 +335,12 @@ int RunEditor(HostedPlugin& plugin, const EditorOptions& o,
   std::vector<ScriptEvent> script;
   if (!o.events.empty() && !ReadScript(o.events, script, error))
     return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
+  auto setScale = reinterpret_cast<SetTestScaleFn>(
+      reinterpret_cast<void*>(GetProcAddress(FindModule(o.modulePath), "KestinSetTestScale")));
   if (o.scale > 0.0f) {
-    auto set = reinterpret_cast<SetTestScaleFn>(
-        reinterpret_cast<void*>(GetProcAddress(FindModule(o.modulePath), "KestinSetTestScale")));
-    if (set == nullptr)
+    if (setScale == nullptr)
       return std::fprintf(stderr, "kestin-host: the module has no KestinSetTestScale\n"), 1;
-    set(o.scale);
+    setScale(o.scale);
     std::printf("test scale %.3g\n", static_cast<double>(o.scale));
   }
 
@@ -519,6 +519,16 @@ int RunEditor(HostedPlugin& plugin, const EditorOptions& o,
         int rw = arg(0), rh = arg(1);
         editor->HostResize(rw, rh);
         SetClientSize(frame, rw, rh);
+      } else if (e.action == "scale") {
+        // The test scale changed while the editor is open: it applies at the next display tick.
+        if (setScale != nullptr && !e.args.empty())
+          setScale(static_cast<float>(std::atof(e.args[0].c_str())));
+      } else if (e.action == "size") {
+        RECT rc{};
+        GetClientRect(view, &rc);
+        std::printf("window %s%s%ldx%ld\n", e.args.empty() ? "" : e.args[0].c_str(),
+                    e.args.empty() ? "" : " ", static_cast<long>(rc.right),
+                    static_cast<long>(rc.bottom));
       } else if (e.action == "check") {
         int cw = arg(0), ch = arg(1);
         editor->CheckSize(cw, ch);
