@@ -6,7 +6,6 @@
 #include "dsp/block_sizes.h"
 #include "dsp/design/response.h"
 #include "dsp/filter_kernels.h"
-#include "dsp/kernel_lanes.h"
 #include "dsp/mid_side.h"
 #include "dsp/placement.h"
 #include "dsp/simd.h"
@@ -32,7 +31,14 @@ constexpr int kDetectorChunk = 64;
 // Both channels' detector filters in one two-lane step: the same operations as SvfSample, lane
 // by lane.
 struct DetectorPair {
-  explicit DetectorPair(const SvfDerived& d) : derived(kernels::Widen<kernels::BothLanes>(d)) {}
+  explicit DetectorPair(const SvfDerived& d)
+      : c0(simd::Splat(d.c0)),
+        c1(simd::Splat(d.c1)),
+        c2(simd::Splat(d.c2)),
+        s11(simd::Splat(d.s11)),
+        b1(simd::Splat(d.b1)),
+        b2(simd::Splat(d.b2)),
+        s22(simd::Splat(d.s22)) {}
   void Load(const double* state0, const double* state1) {
     i1 = simd::MakePair(state0[0], state1[0]);
     i2 = simd::MakePair(state0[1], state1[1]);
@@ -42,9 +48,15 @@ struct DetectorPair {
     simd::StoreSplit(&state0[1], &state1[1], i2);
   }
   void Step(double x0, double x1, double& y0, double& y1) {
-    simd::StoreSplit(&y0, &y1, kernels::SvfTick(derived, i1, i2, simd::MakePair(x0, x1)));
+    const simd::Pair x = simd::MakePair(x0, x1);
+    const simd::Pair y = c0 * x + c1 * i1 + c2 * i2;
+    const simd::Pair n1 = s11 * i1 - b1 * i2 + b1 * x;
+    const simd::Pair n2 = b1 * i1 + s22 * i2 + b2 * x;
+    i1 = n1;
+    i2 = n2;
+    simd::StoreSplit(&y0, &y1, y);
   }
-  kernels::SvfLane<simd::Pair> derived;
+  simd::Pair c0, c1, c2, s11, b1, b2, s22;
   simd::Pair i1 = simd::Zero2(), i2 = simd::Zero2();
 };
 

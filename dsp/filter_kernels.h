@@ -21,10 +21,12 @@ struct DirectFormState {
 };
 
 // The SVF section as a two-state linear system, derived once while its coefficients hold:
-// y = c0 x + c1 ic1 + c2 ic2, and with v = x - ic2: ic1' = s11 ic1 + b1 v,
-// ic2' = ic2 + b1 ic1 + b2 v.
+// y = c0 x + c1 ic1 + c2 ic2, ic1' = s11 ic1 - b1 ic2 + b1 x, ic2' = b1 ic1 + s22 ic2 + b2 x.
+// The block kernels fold s22 = 1 - b2 into v = x - ic2 (seven multiplies:
+// ic1' = s11 ic1 + b1 v, ic2' = ic2 + b1 ic1 + b2 v); SvfSample keeps the nine-multiply form,
+// which the detectors and the solo listener have always used.
 struct SvfDerived {
-  double c0 = 0.0, c1 = 0.0, c2 = 0.0, s11 = 0.0, b1 = 0.0, b2 = 0.0;
+  double c0 = 0.0, c1 = 0.0, c2 = 0.0, s11 = 0.0, b1 = 0.0, b2 = 0.0, s22 = 0.0;
 };
 
 // The derived values of a steady section, kept between calls together with the coefficients
@@ -75,10 +77,9 @@ SvfDerived DeriveSvf(const SvfCoefficients& c);
 
 // One sample of one SVF section on one channel; state is {ic1, ic2}.
 inline double SvfSample(const SvfDerived& d, double* state, double x) {
-  const double v = x - state[1];
-  const double y = d.c2 * state[1] + (d.c1 * state[0] + d.c0 * x);
-  const double n1 = d.b1 * v + d.s11 * state[0];
-  const double n2 = d.b2 * v + (d.b1 * state[0] + state[1]);
+  const double y = d.c0 * x + d.c1 * state[0] + d.c2 * state[1];
+  const double n1 = d.s11 * state[0] - d.b1 * state[1] + d.b1 * x;
+  const double n2 = d.b1 * state[0] + d.s22 * state[1] + d.b2 * x;
   state[0] = n1;
   state[1] = n2;
   return y;

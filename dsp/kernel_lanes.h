@@ -63,7 +63,7 @@ SvfLane<typename L::T> Widen(const SvfDerived& d) {
 }
 
 // Seven multiplies: the state update's two matrix entries equal to b1 and the one equal to
-// 1 - b2 are folded into v = x - ic2. SvfSample does the same operations.
+// 1 - b2 are folded into v = x - ic2.
 template <typename T>
 inline T SvfTick(const SvfLane<T>& d, T& ic1, T& ic2, T x) {
   const T v = x - ic2;
@@ -137,6 +137,7 @@ KESTIN_KERNEL SvfDerived DeriveSvfValues(const SvfCoefficients& c) {
   d.s11 = 2.0 * a1 - 1.0;
   d.b1 = 2.0 * a2;
   d.b2 = 2.0 * a3;
+  d.s22 = 1.0 - d.b2;
   return d;
 }
 

@@ -476,9 +476,9 @@ int main(int argc, char** argv) {
   std::printf("\n| ratio | median (min-max) |\n|---|---|\n");
   std::printf("| empty: ours / LSP bands off | %s |\n",
               ratio([&](size_t r) { return at(empty, r) / at(lspOff, r); }).c_str());
-  std::printf("| 16 settled Bells: ours / LSP 16 Bells (goal <= 1.0, stretch 0.7) | %s |\n",
+  std::printf("| 16 settled Bells: ours / LSP 16 Bells (goal <= 0.9) | %s |\n",
               ratio([&](size_t r) { return at(bells, r) / at(lspBells, r); }).c_str());
-  std::printf("| 16 Bells sweeping: ours / LSP sweeping (goal <= 1.0) | %s |\n",
+  std::printf("| 16 Bells sweeping: ours / LSP sweeping (goal <= 1.3) | %s |\n",
               ratio([&](size_t r) { return at(sweep, r) / at(lspSweep, r); }).c_str());
   std::printf("| 16 Cuts per section: ours / LSP x4 per section (goal <= 1.2) | %s |\n",
               ratio([&](size_t r) {
@@ -490,13 +490,13 @@ int main(int argc, char** argv) {
                 return ((at(cuts, r) - at(empty, r)) / cutSections) /
                        ((at(lspX4, r) - at(lspX1, r)) / 48.0);
               }).c_str());
-  std::printf("| dynamic Bell per band: ours / 16 over ZamDynamicEQ band | %s |\n",
+  std::printf("| dynamic Bell per band: ours / 16 over ZamDynamicEQ band (goal <= 0.1) | %s |\n",
               ratio([&](size_t r) { return at(dyn, r) / 16.0 / at(zam, r); }).c_str());
-  std::printf("| dynamic / settled, own side-chain (goal <= 4) | %s |\n",
+  std::printf("| dynamic / settled, own side-chain (goal <= 8) | %s |\n",
               ratio([&](size_t r) { return at(dyn, r) / at(bells, r); }).c_str());
-  std::printf("| dynamic / settled, external side-chain (goal <= 4) | %s |\n",
+  std::printf("| dynamic / settled, external side-chain (goal <= 8) | %s |\n",
               ratio([&](size_t r) { return at(dynSc, r) / at(bells, r); }).c_str());
-  std::printf("| 192 kHz four-kernel set: Natural Phase / Zero Latency (goal <= 2) | %s |\n",
+  std::printf("| 192 kHz four-kernel set: Natural Phase / Zero Latency (goal <= 1.6) | %s |\n",
               ratio([&](size_t r) { return at(npc, r) / at(zl, r); }).c_str());
   const double budget = kBlock / kHighRate;
   std::printf(

@@ -1,16 +1,13 @@
 // The engine's outputs on a fixed set of renders against values recorded from an earlier build
 // (engine_reference_data.h). Kernel changes that reorder floating-point work (fused
 // multiply-adds, other section forms) may move a sample by at most 1e-12 of the render's peak;
-// anything larger is a change of the sound. Two kinds of render get more, by what was measured
-// when the SVF sections took their seven-multiply form (2.8e-12 and 4e-11 of the peak):
-// - low-frequency sections at 192 kHz, where the recorded build rounded 1 - 2 a3 (the state
-//   matrix entry the seven-multiply form no longer needs) and so strayed further from exact
-//   arithmetic than the build of today (checked against long double: 1.4e-13 against 8e-15 of
-//   the peak for a 30 Hz section at 192 kHz);
-// - dynamic bands, whose gain computers turn a level difference in the last bits into a gain
-//   difference through logarithms, thresholds and the designs of each band they feed.
-// The SSE2 and the FMA builds agree within the same bounds, and every render stays
-// bit-identical across block sizes.
+// anything larger is a change of the sound. One kind of render gets more, by what was measured
+// when the block kernels' SVF sections took their seven-multiply form (2.8e-12 of the peak):
+// low-frequency sections at 192 kHz, where the recorded build rounded 1 - 2 a3 (the state
+// matrix entry the seven-multiply form no longer needs) and so strayed further from exact
+// arithmetic than the build of today (checked against long double: 1.4e-13 against 8e-15 of the
+// peak for a 30 Hz section at 192 kHz). The SSE2 and the FMA builds agree within the same
+// bounds, and every render stays bit-identical across block sizes.
 //
 // To record the values again (only when the sound is meant to change): run this suite with
 // KESTIN_WRITE_ENGINE_REFERENCE=path/engine_reference_data.h; KESTIN_DUMP_ENGINE_OUTPUTS=dir
@@ -36,14 +33,15 @@ namespace {
 constexpr double kRelativeTolerance = 1e-12;
 constexpr double kHighRateTolerance = 1e-11;  // the 192 kHz render, see above
 // The values were recorded with glibc's libm. Another C library (MinGW's) rounds log10 and exp
-// differently in the last place, which the dynamics' gain computers carry into the gain.
+// differently in the last place, which the dynamics' gain computers carry into the gain
+// (through logarithms, thresholds and the designs of each band they feed).
 #ifdef __GLIBC__
-constexpr double kDynamicsTolerance = 2e-10;
+constexpr double kDynamicsTolerance = kRelativeTolerance;
 #else
 constexpr double kDynamicsTolerance = 1e-9;
 #endif
 // Between the SSE2 and FMA builds on one machine (one libm).
-constexpr double kDynamicsBuildTolerance = 2e-10;
+constexpr double kDynamicsBuildTolerance = kRelativeTolerance;
 constexpr int kKept = 256;  // samples kept per channel and render
 
 BandParams Band(int32_t type, double hz, double gainDb, double q, int32_t slope = 12,

@@ -314,6 +314,19 @@ const char* KeyMessageName(UINT msg) {
   }
 }
 
+// The frame's child windows, at any depth.
+int CountWindows(HWND frame) {
+  int n = 0;
+  EnumChildWindows(
+      frame,
+      [](HWND, LPARAM count) {
+        ++*reinterpret_cast<int*>(count);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&n));
+  return n;
+}
+
 }  // namespace
 
 int RunEditor(HostedPlugin& plugin, const EditorOptions& o,
@@ -398,6 +411,7 @@ int RunEditor(HostedPlugin& plugin, const EditorOptions& o,
     }
   });
 
+  int failures = 0;
   std::vector<std::string> hostKeys;
   const auto start = std::chrono::steady_clock::now();
   auto elapsedMs = [&] {
@@ -418,10 +432,48 @@ int RunEditor(HostedPlugin& plugin, const EditorOptions& o,
       DispatchMessageW(&msg);
     }
   };
+  // Open and close cycles with audio running: what the process holds must come back to what it
+  // held with one editor open.
+  if (o.cycles > 0) {
+    auto pumpFor = [&](double ms) {
+      const double until = elapsedMs() + ms;
+      while (elapsedMs() < until) {
+        pump();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
+      }
+    };
+    pumpFor(100);
+    HANDLE self = GetCurrentProcess();
+    DWORD handles0 = 0, handles1 = 0;
+    GetProcessHandleCount(self, &handles0);
+    const DWORD gdi0 = GetGuiResources(self, GR_GDIOBJECTS);
+    const DWORD user0 = GetGuiResources(self, GR_USEROBJECTS);
+    const int windows0 = CountWindows(frame);
+    for (int i = 0; i < o.cycles; ++i) {
+      editor->Close();
+      pumpFor(30);
+      if (!editor->Attach(frame, error)) {
+        std::fprintf(stderr, "kestin-host: reopening: %s\n", error.c_str());
+        ++failures;
+        break;
+      }
+      pumpFor(60);
+    }
+    view = GetWindow(frame, GW_CHILD);
+    if (view == nullptr) view = frame;
+    pumpFor(100);
+    GetProcessHandleCount(self, &handles1);
+    std::printf(
+        "cycles %d: windows %d -> %d, gdi %lu -> %lu, user %lu -> %lu, handles %lu -> %lu\n",
+        o.cycles, windows0, CountWindows(frame), static_cast<unsigned long>(gdi0),
+        static_cast<unsigned long>(GetGuiResources(self, GR_GDIOBJECTS)),
+        static_cast<unsigned long>(user0),
+        static_cast<unsigned long>(GetGuiResources(self, GR_USEROBJECTS)),
+        static_cast<unsigned long>(handles0), static_cast<unsigned long>(handles1));
+  }
   double nextIdle = 0;
   std::size_t nextEvent = 0;
   const double endMs = std::max(o.seconds * 1000.0, script.empty() ? 0.0 : script.back().ms + 300);
-  int failures = 0;
   while (elapsedMs() < endMs) {
     pump();
     const double now = elapsedMs();

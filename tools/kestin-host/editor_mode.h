@@ -19,6 +19,7 @@ struct EditorOptions {
   std::string screenshot;     // --screenshot FILE.png at the end
   std::string events;         // --events FILE
   std::string modulePath;     // for the module's exports
+  int cycles = 0;             // --cycles N: close and reopen the editor N times first
   bool audio = true;          // --no-audio: no audio thread (the editor alone)
   int blockFrames = 256;
   double sampleRate = 48000.0;

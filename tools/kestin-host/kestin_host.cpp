@@ -8,7 +8,7 @@
 //               [--run-loop context|handler|none] [--host-lock]
 //               [--state-context preset|duplicate|project] [--no-timer-support]
 //               [--editor SECONDS [--size WxH] [--scale S] [--screenshot FILE.png]
-//                [--events FILE] [--no-audio]]   (Windows builds; see editor_mode.h)
+//                [--events FILE] [--no-audio] [--cycles N]]   (Windows builds; see editor_mode.h)
 // --run-loop says where a Linux VST3 host offers its run loop (none: headless hosts, which then
 // idle on real time); --host-lock holds one non-recursive lock across every call into the
 // plug-in, as some hosts do, and fails when the plug-in calls the host from inside one.
@@ -49,7 +49,7 @@ int Usage(const std::string& why) {
       "         [--out OUT.wav] [--run-loop context|handler|none] [--host-lock]\n"
       "         [--state-context preset|duplicate|project] [--no-timer-support]\n"
       "         [--editor SECONDS [--size WxH] [--scale S] [--screenshot FILE.png] [--events "
-      "FILE] [--no-audio]]\n");
+      "FILE] [--no-audio] [--cycles N]]\n");
   return 2;
 }
 
@@ -211,6 +211,11 @@ int main(int argc, char** argv) {
       editor.scale = static_cast<float>(v);
     } else if (arg == "--screenshot") {
       editor.screenshot = next("--screenshot");
+    } else if (arg == "--cycles") {
+      long n = 0;
+      if (!ParseInt(next("--cycles"), n) || n < 0 || n > 1000)
+        return Usage("--cycles takes 0 to 1000");
+      editor.cycles = static_cast<int>(n);
     } else if (arg == "--no-audio") {
       editor.audio = false;
     } else if (arg == "--events") {
