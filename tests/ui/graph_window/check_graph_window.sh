@@ -1,21 +1,14 @@
 #!/bin/bash
 # check_graph_window.sh XVFB WINE64 KESTIN_HOST_EXE MODULE EVENTS OUTDIR
-# Starts a virtual display of its own (stopped by its process id), runs the editor script in a
+# On the test command's virtual display (or one of its own), runs the editor script in a
 # real window and checks the parameters that kestin-host reports. kestin-host itself fails the
 # run on an unbalanced edit log.
 set -u
 xvfb=$1 wine=$2 hostexe=$3 module=$4 events=$5 out=$6
 mkdir -p "$out/presets"
-display=""
-for n in $(seq 120 160); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "no free display"; exit 1; }
-"$xvfb" ":$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-xpid=$!
-trap 'kill $xpid 2>/dev/null; wait $xpid 2>/dev/null' EXIT
-sleep 1
-export DISPLAY=":$display" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+. "$(dirname "$0")/../../support/virtual_display.sh"
+use_virtual_display "$xvfb" || exit 1
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
 export KESTIN_PRESET_DIR="Z:$out/presets"
 report="$out/report.txt"
 timeout 200 "$wine" "$hostexe" "Z:$module" --editor 4 --events "Z:$events" >"$report" 2>&1

@@ -1,24 +1,17 @@
 #!/bin/bash
 # check_preset_drop.sh XVFB WINE64 KESTIN_HOST_EXE MODULE KESTIN_PRESETS_EXE OUTDIR
 # Makes a preset file from the factory preset "Telephone" outside the editor's preset folder,
-# then opens the editor in a real window twice on a virtual display of its own (stopped by its
-# process id): once dropping a text file and a file that only has the preset extension (nothing
+# then opens the editor in a real window twice on the test command's virtual display (or one of
+# its own, stopped by its process id): once dropping a text file and a file that only has the preset extension (nothing
 # may change), once dropping the preset file (it is imported into the preset folder and loaded).
 # kestin-host itself fails a run on an unbalanced edit log.
 set -u
 xvfb=$1 wine=$2 hostexe=$3 module=$4 presetsexe=$5 out=$6
 rm -rf "$out"
 mkdir -p "$out/presets" "$out/source"
-display=""
-for n in $(seq 161 200); do
-  if [ ! -e "/tmp/.X11-unix/X$n" ] && [ ! -e "/tmp/.X$n-lock" ]; then display=$n; break; fi
-done
-[ -n "$display" ] || { echo "no free display"; exit 1; }
-"$xvfb" ":$display" -screen 0 1600x1000x24 -nolisten tcp >/dev/null 2>&1 &
-xpid=$!
-trap 'kill $xpid 2>/dev/null; wait $xpid 2>/dev/null' EXIT
-sleep 1
-export DISPLAY=":$display" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
+. "$(dirname "$0")/../../support/virtual_display.sh"
+use_virtual_display "$xvfb" || exit 1
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
 
 # The file to drop, written by the store itself into a folder of its own.
 KESTIN_PRESET_DIR="Z:$out/source" timeout 60 "$wine" "$presetsexe" save "Phone-Voice" \
