@@ -31,11 +31,9 @@ bool KestinEQ::SaveState(framework::ByteChunk& chunk) {
   const AnalyzerSettings analyzer = viewState.GetAnalyzer();
   const PresetRef preset = presetSlots.GetCurrentPreset();  // the other lock, afterwards
 
-  framework::ByteChunk editor;
-  SerializeEditorState(editor);
   ViewRecord view;
-  if (editor.Size() >= 4) view.editorWidth = bytes::GetU32(editor.Data());
-  if (editor.Size() >= 8) view.editorHeight = bytes::GetU32(editor.Data() + 4);
+  view.editorWidth = static_cast<uint32_t>(GetEditorState().width);
+  view.editorHeight = static_cast<uint32_t>(GetEditorState().height);
   view.frequencyWarp = viewState.frequencyWarp.load();
   view.dbRange = viewState.dbRange.load();
   view.notes = viewState.notes.load() ? 1 : 0;
