@@ -9,7 +9,7 @@
 
 #include "framework/graphics/graphics.h"
 #include "framework/graphics/path.h"
-#include "ui/spectrum_analyzer.h"
+#include "ui/analyzer.h"
 
 namespace kestin::ui {
 

@@ -42,15 +42,15 @@ constexpr float kArcStart = -135.0f, kArcSweep = 270.0f;
 
 class Knob : public framework::Control {
  public:
-  Knob(const Rect& r, ParamGestures* shared, const KnobSpec& spec)
+  Knob(const Rect& r, ParamGestures* shared, const KnobSetup& setup)
       : Control(r),
-        param(spec.param),
+        param(setup.param),
         gestures(shared),
-        label(spec.label),
-        subLabel(spec.subLabel),
-        valueKind(spec.valueKind),
-        format(spec.format),
-        subLabelIsName(spec.subLabelIsName) {
+        label(setup.label),
+        subLabel(setup.subLabel),
+        valueKind(setup.valueKind),
+        format(setup.format),
+        subLabelIsName(setup.subLabelIsName) {
     drag.gestures = shared;
     drag.access = shared->access;
   }
@@ -223,8 +223,9 @@ class OutputKnob final : public Knob {
 
 }  // namespace
 
-framework::Control* CreateKnob(const Rect& bounds, ParamGestures* gestures, const KnobSpec& spec) {
-  return new Knob(bounds, gestures, spec);
+framework::Control* CreateKnob(const Rect& bounds, ParamGestures* gestures,
+                               const KnobSetup& setup) {
+  return new Knob(bounds, gestures, setup);
 }
 
 framework::Control* CreateOutputKnob(const Rect& bounds, SnapshotFunc snapshot,

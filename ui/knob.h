@@ -22,7 +22,7 @@ inline constexpr double kClickToTypeMs = 260.0;
 std::optional<double> ParseEntryValue(TextEntryState& entry, const char* text, ValueKind kind,
                                       double minimum, double maximum);
 
-struct KnobSpec {
+struct KnobSetup {
   int param = 0;
   const char* label = "";
   const char* subLabel = "";
@@ -32,7 +32,7 @@ struct KnobSpec {
 };
 
 framework::Control* CreateKnob(const graphics::Rect& bounds, ParamGestures* gestures,
-                               const KnobSpec& spec);
+                               const KnobSetup& setup);
 framework::Control* CreateOutputKnob(const graphics::Rect& bounds, SnapshotFunc snapshot,
                                      ParamGestures* gestures);
 

@@ -17,10 +17,10 @@
 #include "plugin/kestin_eq.h"
 #include "plugin/kestin_eq_factory.h"
 #include "tests/support/headless_host.h"
+#include "ui/analyzer.h"
 #include "ui/analyzer_drawing.h"
 #include "ui/analyzer_fft.h"
 #include "ui/editor_build.h"
-#include "ui/spectrum_analyzer.h"
 
 namespace {
 

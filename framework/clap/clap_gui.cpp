@@ -113,13 +113,7 @@ bool ClapGui::RequestResize(int width, int height) {
     return true;
   }
 #if defined(_WIN32)
-  if (EditorGraphics* g = Graphics()) {
-    const float s = g->GetScreenScale();
-    g->Resize(static_cast<int>(static_cast<float>(width_) / s),
-              static_cast<int>(static_cast<float>(height_) / s), 1.0f, false);
-    plugin_.Base().SetEditorSize(g->Width(), g->Height());
-    window_->SetWindowSize(width_, height_);
-  }
+  if (window_) window_->RevertToPixelSize(width_, height_);
 #endif
   return false;
 }

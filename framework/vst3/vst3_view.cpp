@@ -253,13 +253,7 @@ bool Vst3View::RequestResize(int width, int height) {
   }
 #if defined(_WIN32)
   // Refused: the editor takes back the size the host still gives it.
-  if (EditorGraphics* g = Graphics()) {
-    const float s = g->GetScreenScale();
-    g->Resize(static_cast<int>(static_cast<float>(width_) / s),
-              static_cast<int>(static_cast<float>(height_) / s), 1.0f, false);
-    effect_.Plugin().SetEditorSize(g->Width(), g->Height());
-    window_->SetWindowSize(width_, height_);
-  }
+  if (window_) window_->RevertToPixelSize(width_, height_);
 #endif
   return false;
 }

@@ -214,6 +214,15 @@ void Win32Window::MouseAt(LPARAM lParam, float& x, float& y) const {
   y = static_cast<float>(GET_Y_LPARAM(lParam)) / f;
 }
 
+void Win32Window::RevertToPixelSize(int pixelWidth, int pixelHeight) {
+  if (!graphics_) return;
+  const float s = graphics_->GetScreenScale();
+  graphics_->Resize(static_cast<int>(static_cast<float>(pixelWidth) / s),
+                    static_cast<int>(static_cast<float>(pixelHeight) / s), 1.0f, false);
+  plugin_.SetEditorSize(graphics_->Width(), graphics_->Height());
+  SetWindowSize(pixelWidth, pixelHeight);
+}
+
 void Win32Window::SetWindowSize(int pixelWidth, int pixelHeight) {
   pixelWidth_ = pixelWidth;
   pixelHeight_ = pixelHeight;

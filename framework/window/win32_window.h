@@ -42,6 +42,9 @@ class Win32Window final : public WindowHost {
   void Show(bool show);
   // The host gives the editor a new size in device pixels: the plug-in's resize hook.
   void HostResize(int pixelWidth, int pixelHeight);
+  // The host refused a size the editor asked for: the editor, the plug-in's remembered size and
+  // the window go back to the size in device pixels that the host still gives it.
+  void RevertToPixelSize(int pixelWidth, int pixelHeight);
   // One display frame now (what the timer does).
   void FrameTick();
   // The last pointer position in logical units (for keys and wheel the host forwards).

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "plugin/analyzer_ring.h"
-#include "ui/spectrum_analyzer.h"
+#include "ui/analyzer.h"
 
 namespace kestin::ui::test {
 

@@ -1,4 +1,4 @@
-#include "ui/spectrum_analyzer.h"
+#include "ui/analyzer.h"
 
 #include <algorithm>
 #include <cmath>
