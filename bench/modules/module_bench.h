@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <string>
-
 #include <vector>
 
 #include "bench/bench_signal.h"
