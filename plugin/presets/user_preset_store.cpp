@@ -19,14 +19,15 @@ namespace {
 // a row the operation gives up.
 constexpr int kUniqueNameAttempts = 64;
 
-// Path limits in path units. Windows without the long-path prefix: 260 with the terminator, and
-// 255 for one file name on its file systems; elsewhere POSIX's usual 4096 and 255 bytes.
+// Path limits. The whole path, in path units: Windows without the long-path prefix 260 with the
+// terminator, elsewhere POSIX's usual 4096. One file name: 255, counted in UTF-8 bytes (at least
+// the UTF-16 units), because under Wine and on shares the name lands on disk as UTF-8.
 #ifdef _WIN32
 constexpr int kMaxPathUnits = 259;
 #else
 constexpr int kMaxPathUnits = 4095;
 #endif
-constexpr int kMaxFileNameUnits = 255;
+constexpr int kMaxFileNameBytes = 255;
 // What a saved name carries beyond the typed leaf: the extension, the save's temporary suffix
 // (".<12 hex digits>.part") and a numbered variant up to " (99999)".
 constexpr int kTemporarySuffixUnits = 18;
@@ -277,31 +278,42 @@ std::string SanitizePresetName(std::string_view text) {
   return kept.substr(first, last - first + 1);
 }
 
-int PresetNameRoom(std::string_view folder, std::string_view prefix) {
-  if (folder.empty()) return 0;
+namespace {
+
+// What a typed leaf may take: path units of the whole path, and bytes of its file name.
+struct NameRoom {
+  int pathUnits = 0;
+  int fileNameBytes = 0;
+};
+
+NameRoom RoomFor(std::string_view folder, std::string_view prefix) {
+  if (folder.empty()) return {};
   const int extension = static_cast<int>(std::string_view(kPresetFileExtension).size());
   const int carried = extension + kTemporarySuffixUnits + kNumberedVariantUnits;
   // The leaf's folder: the preset folder, a separator, the prefix (its '/' become separators).
   const int folderUnits = PathUnits(folder) + 1 + PathUnits(prefix);
-  const int byPath = kMaxPathUnits - folderUnits - carried;
-  const int byFileName = kMaxFileNameUnits - carried;
-  return std::max(0, std::min(byPath, byFileName));
+  return {std::max(0, kMaxPathUnits - folderUnits - carried),
+          std::max(0, kMaxFileNameBytes - carried)};
 }
 
+}  // namespace
+
 int PresetNameEntryLimit(std::string_view folder, std::string_view prefix) {
-  return std::min(kMaxPresetNameChars, PresetNameRoom(folder, prefix));
+  const NameRoom room = RoomFor(folder, prefix);
+  return std::min({kMaxPresetNameChars, room.pathUnits, room.fileNameBytes});
 }
 
 std::string FitPresetName(std::string_view leaf, std::string_view folder, std::string_view prefix) {
-  const int room = PresetNameRoom(folder, prefix);
+  const NameRoom room = RoomFor(folder, prefix);
   size_t end = 0;
   int characters = 0, units = 0;
   while (end < leaf.size() && characters < kMaxPresetNameChars) {
     const size_t bytes =
         std::min(CharacterBytes(static_cast<unsigned char>(leaf[end])), leaf.size() - end);
-    const int more = CharacterUnits(bytes);
-    if (units + more > room) break;
-    units += more;
+    if (units + CharacterUnits(bytes) > room.pathUnits ||
+        static_cast<int>(end + bytes) > room.fileNameBytes)
+      break;
+    units += CharacterUnits(bytes);
     ++characters;
     end += bytes;
   }

@@ -71,18 +71,17 @@ std::string SanitizePresetName(std::string_view text);
 // most this many characters, and fewer where the folder's path leaves less room.
 inline constexpr int kMaxPresetNameChars = 128;
 
-// Room, in the platform's path units (UTF-16 units on Windows, bytes elsewhere), for a typed leaf
-// saved under folder + prefix (prefix: FolderPrefix of a relative name, or empty): what the
-// platform's path and file-name limits leave after the extension, a save's temporary suffix and
-// a " (n)" that UniquePresetName may add. 0 when nothing fits.
-int PresetNameRoom(std::string_view folder, std::string_view prefix);
-
-// The most characters a name entry for folder + prefix takes: kMaxPresetNameChars, or the room
-// when that is less (a character is at least one path unit).
+// The most characters a typed leaf saved under folder + prefix (prefix: FolderPrefix of a
+// relative name, or empty) may have: kMaxPresetNameChars, or fewer where the platform's path
+// limit (260 UTF-16 units with the terminator on Windows) and file-name limit (255 units, taken
+// as UTF-8 bytes everywhere, since Wine and network shares keep names as UTF-8 on disk) leave
+// less room after the extension, a save's temporary suffix and a " (n)" that UniquePresetName
+// may add. 0 when nothing fits (or folder is empty).
 int PresetNameEntryLimit(std::string_view folder, std::string_view prefix);
 
-// A sanitised leaf cut at a character boundary to at most kMaxPresetNameChars characters and
-// PresetNameRoom units, then freed of the spaces and dots it may end in after the cut.
+// A sanitised leaf cut at a character boundary to what fits under folder + prefix by the rules
+// above (at most PresetNameEntryLimit characters, fewer where its characters take more than one
+// unit or byte), then freed of the spaces and dots it may end in after the cut.
 std::string FitPresetName(std::string_view leaf, std::string_view folder, std::string_view prefix);
 
 // name when its file does not exist, else the first free name + " (n)" for n = 2, 3, ...

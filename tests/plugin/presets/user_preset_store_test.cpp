@@ -310,8 +310,13 @@ TEST(UserPresetStore, TypedNamesAlwaysFitTheirFolder) {
   test::ScratchFolder folder;
   const std::string deep = Repeat("D", 150) + "/";  // a subfolder with a long name
   folder.PutText(deep + "keep.txt", "x");
+  EXPECT_EQ(PresetNameEntryLimit(folder.utf8(), ""), kMaxPresetNameChars);
+#ifdef _WIN32
+  // Here the whole path's 260 units bind before the cap.
+  EXPECT_LT(PresetNameEntryLimit(folder.utf8(), deep), kMaxPresetNameChars);
+#endif
   for (const std::string& prefix : {std::string(), deep}) {
-    EXPECT_GT(PresetNameRoom(folder.utf8(), prefix), 0) << prefix;
+    EXPECT_GT(PresetNameEntryLimit(folder.utf8(), prefix), 0) << prefix;
     EXPECT_LE(PresetNameEntryLimit(folder.utf8(), prefix), kMaxPresetNameChars);
     // One, two, three and four UTF-8 bytes (the last is two UTF-16 units).
     for (const char* piece : {"k", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9D\x84\x9E"}) {
@@ -338,7 +343,6 @@ TEST(UserPresetStore, FittedNamesEndWithoutSpacesOrDotsAndNoFolderGivesNoRoom) {
   const std::string cutAtSpace = Repeat("a", kMaxPresetNameChars - 2) + " .tail";
   EXPECT_EQ(FitPresetName(cutAtSpace, folder.utf8(), ""), Repeat("a", kMaxPresetNameChars - 2));
   EXPECT_EQ(FitPresetName("Short", folder.utf8(), ""), "Short");
-  EXPECT_EQ(PresetNameRoom("", ""), 0);
   EXPECT_EQ(PresetNameEntryLimit("", ""), 0);
   EXPECT_EQ(FitPresetName("Short", "", ""), "");
 }
