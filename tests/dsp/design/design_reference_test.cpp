@@ -1,7 +1,10 @@
 // The engine's band designs on a fixed table of bands against coefficients recorded from an
-// earlier build (design_reference_data.h). Faster arithmetic in the design (fewer pow and sin
-// calls, fewer divisions) may move a coefficient by at most 1e-12 of its section's largest
-// coefficient (or of 1); anything larger is a change of the sound.
+// earlier build (design_reference_data.h). Faster arithmetic in the design may move a coefficient
+// by at most 1e-12 of its section's largest coefficient (or of 1); anything larger is a change of
+// the sound. The values were recorded with glibc's libm; another C library (MinGW's) rounds sin,
+// exp and pow differently in the last place, and the Bell fit's minimax line search, which stops
+// within an absolute tolerance, carries that much further on some narrow low bands at high rates
+// (1.6e-10 measured for a Bell at 70 Hz, Q 3, 192 kHz).
 //
 // To record the values again (only when the designs are meant to change): run this suite with
 // KESTIN_WRITE_DESIGN_REFERENCE=path/design_reference_data.h.
@@ -20,7 +23,11 @@
 namespace kestin {
 namespace {
 
+#ifdef __GLIBC__
 constexpr double kTolerance = 1e-12;
+#else
+constexpr double kTolerance = 1e-9;
+#endif
 constexpr double kRates[] = {44100.0, 48000.0, 96000.0, 192000.0};
 constexpr int kFrequencies = 13;
 constexpr double kGains[] = {-9.0, 4.5};
@@ -33,7 +40,7 @@ struct Variant {
 };
 // Bells as a gliding band designs them and as a settled one does, a shelf and a Tilt through
 // the fitted design, and a 6 dB/oct shelf through the per-section one.
-constexpr Variant kVariants[] = {{kTypeBell, 12, false},    {kTypeBell, 12, true},
+constexpr Variant kVariants[] = {{kTypeBell, 12, false},     {kTypeBell, 12, true},
                                  {kTypeLowShelf, 12, false}, {kTypeHighShelf, 24, true},
                                  {kTypeLowShelf, 6, true},   {kTypeTilt, 12, false}};
 
