@@ -14,7 +14,7 @@
 namespace kestin {
 
 inline constexpr int kMaxNaturalPhaseTaps = 257;
-inline constexpr int kKernelLength = kMaxNaturalPhaseTaps + 3;  // taps, then zeros; 32-byte rows
+inline constexpr int kKernelLength = kMaxNaturalPhaseTaps + 7;  // taps, then zeros; 64-byte rows
 inline constexpr int kNaturalPhaseUnitBins = 128;               // bins per construction step
 inline constexpr int kMaxKernels = 4;
 inline constexpr int kMaxNaturalPhaseRing = kMaxNaturalPhaseTaps + 5;
@@ -31,7 +31,7 @@ struct NaturalPhaseBandKey {
 };
 
 struct KernelSlot {
-  alignas(32) double kernels[kMaxKernels][kKernelLength] = {};
+  alignas(64) double kernels[kMaxKernels][kKernelLength] = {};
 };
 
 // 2 x 2 transfer over the stereo channels: row = output channel, column = input channel.
