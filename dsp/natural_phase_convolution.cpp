@@ -1,5 +1,7 @@
 #include "dsp/natural_phase_convolution.h"
 
+#include <cstdint>
+
 #include "dsp/mid_side.h"
 #include "dsp/simd.h"
 
@@ -506,6 +508,134 @@ KESTIN_AVX512_INLINE void MatrixPair8(const KernelSlot& slot, const double* cons
   out[7] = Finish8(b3, k3, rb, body, count);
 }
 
+// Lanes shift .. 7 of line, then lanes 0 .. shift - 1 of next (one valignq; zero-masked, as
+// GCC 12's plain intrinsic warns of an undefined operand).
+template <int shift>
+KESTIN_AVX512_INLINE __m512d Shift8(__m512d line, __m512d next) {
+  return _mm512_castsi512_pd(
+      _mm512_maskz_alignr_epi64(0xFF, _mm512_castpd_si512(next), _mm512_castpd_si512(line), shift));
+}
+
+// A window read as whole 64-byte lines of its history row, shift doubles into the first one:
+// each line is loaded once and two neighbours are shifted together, so no load crosses a
+// line. The vectors hold the very values unaligned loads of the window would.
+template <int shift>
+struct LineReader {
+  const double* line;
+  __m512d current;
+  KESTIN_AVX512_INLINE explicit LineReader(const double* window)
+      : line(window - shift), current(Held8(window - shift)) {}
+  // Taps i .. i + 7 (i the previous call's plus 8, from 0).
+  KESTIN_AVX512_INLINE __m512d Next(int i) {
+    const __m512d next = Held8(line + i + 8);
+    const __m512d v = shift == 0 ? current : Shift8<shift>(current, next);
+    current = next;
+    return v;
+  }
+};
+
+// Two frames of the matrix or mid/side set through line readers, sa and sb the shifts of the
+// frames' windows; the same sums as MatrixPair8 and TwoByFour8.
+template <int sa, int sb>
+KESTIN_AVX512_INLINE void PairLines8(const KernelSlot& slot, int32_t mode, const double* const h[4],
+                                     int count, double out[8]) {
+  LineReader<sa> la(h[0]), ra(h[1]);
+  LineReader<sb> lb(h[2]), rb(h[3]);
+  __m512d a0 = _mm512_setzero_pd(), a1 = a0, a2 = a0, a3 = a0, b0 = a0, b1 = a0, b2 = a0, b3 = a0;
+  const int body = count & ~7;
+  const double* k0 = slot.kernels[0];
+  const double* k1 = slot.kernels[1];
+  if (mode == kKernelMatrix) {
+    const double* k2 = slot.kernels[2];
+    const double* k3 = slot.kernels[3];
+    for (int i = 0; i < body; i += 8) {
+      const __m512d c0 = Held8(k0 + i), c1 = Held8(k1 + i), c2 = Held8(k2 + i), c3 = Held8(k3 + i);
+      const __m512d l = la.Next(i), r = ra.Next(i), m = lb.Next(i), s = rb.Next(i);
+      Fuse8(a0, c0, l);
+      Fuse8(a1, c1, r);
+      Fuse8(a2, c2, l);
+      Fuse8(a3, c3, r);
+      Fuse8(b0, c0, m);
+      Fuse8(b1, c1, s);
+      Fuse8(b2, c2, m);
+      Fuse8(b3, c3, s);
+    }
+    out[0] = Finish8(a0, k0, h[0], body, count);
+    out[1] = Finish8(a1, k1, h[1], body, count);
+    out[2] = Finish8(a2, k2, h[0], body, count);
+    out[3] = Finish8(a3, k3, h[1], body, count);
+    out[4] = Finish8(b0, k0, h[2], body, count);
+    out[5] = Finish8(b1, k1, h[3], body, count);
+    out[6] = Finish8(b2, k2, h[2], body, count);
+    out[7] = Finish8(b3, k3, h[3], body, count);
+    return;
+  }
+  for (int i = 0; i < body; i += 8) {
+    const __m512d x = Held8(k0 + i), y = Held8(k1 + i);
+    const __m512d l = la.Next(i), r = ra.Next(i), m = lb.Next(i), s = rb.Next(i);
+    Fuse8(a0, x, l);
+    Fuse8(a1, y, l);
+    Fuse8(a2, x, r);
+    Fuse8(a3, y, r);
+    Fuse8(b0, x, m);
+    Fuse8(b1, y, m);
+    Fuse8(b2, x, s);
+    Fuse8(b3, y, s);
+  }
+  out[0] = Finish8(a0, k0, h[0], body, count);
+  out[1] = Finish8(a1, k1, h[0], body, count);
+  out[2] = Finish8(a2, k0, h[1], body, count);
+  out[3] = Finish8(a3, k1, h[1], body, count);
+  out[4] = Finish8(b0, k0, h[2], body, count);
+  out[5] = Finish8(b1, k1, h[2], body, count);
+  out[6] = Finish8(b2, k0, h[3], body, count);
+  out[7] = Finish8(b3, k1, h[3], body, count);
+}
+
+// Doubles from the last 64-byte line boundary at or before p.
+inline int LineOffset(const double* p) {
+  return static_cast<int>((reinterpret_cast<std::uintptr_t>(p) & 63) / sizeof(double));
+}
+
+template <int sa>
+KESTIN_AVX512_INLINE void PairLinesFor(const KernelSlot& slot, int32_t mode,
+                                       const double* const h[4], int count, double out[8], int sb) {
+  switch (sb) {
+    case 0:
+      return PairLines8<sa, 0>(slot, mode, h, count, out);
+    case 2:
+      return PairLines8<sa, 2>(slot, mode, h, count, out);
+    case 4:
+      return PairLines8<sa, 4>(slot, mode, h, count, out);
+    default:
+      return PairLines8<sa, 6>(slot, mode, h, count, out);
+  }
+}
+
+// The matrix or mid/side pair: through line readers where both channels' windows of each frame
+// share their place in the line (the stage's history rows are whole lines), else directly.
+KESTIN_AVX512_INLINE void PairAny8(const KernelSlot& slot, int32_t mode, const double* const h[4],
+                                   int count, double out[8]) {
+  const int sa = LineOffset(h[0]), sb = LineOffset(h[2]);
+  if (sa != LineOffset(h[1]) || sb != LineOffset(h[3]) || ((sa | sb) & 1) != 0) {
+    if (mode == kKernelMatrix)
+      MatrixPair8(slot, h, count, out);
+    else
+      TwoByFour8(slot.kernels[0], slot.kernels[1], h, count, out);
+    return;
+  }
+  switch (sa) {
+    case 0:
+      return PairLinesFor<0>(slot, mode, h, count, out, sb);
+    case 2:
+      return PairLinesFor<2>(slot, mode, h, count, out, sb);
+    case 4:
+      return PairLinesFor<4>(slot, mode, h, count, out, sb);
+    default:
+      return PairLinesFor<6>(slot, mode, h, count, out, sb);
+  }
+}
+
 KESTIN_AVX512_INLINE void ConvolveFrame8(const KernelSlot& slot, int32_t mode, int count,
                                          const double* hl, const double* hr, double& yl,
                                          double& yr) {
@@ -562,7 +692,7 @@ KESTIN_AVX512_INLINE void ConvolvePair8(const KernelSlot& slot, int32_t mode, in
     }
     case kKernelMidSide: {
       double d[8];  // per frame: mid of L, side of L, mid of R, side of R
-      TwoByFour8(k0, k1, h, count, d);
+      PairAny8(slot, kKernelMidSide, h, count, d);
       for (int f = 0; f < 2; ++f) {
         double yl = d[4 * f] + d[4 * f + 2];
         double yr = d[4 * f + 1] - d[4 * f + 3];
@@ -574,7 +704,7 @@ KESTIN_AVX512_INLINE void ConvolvePair8(const KernelSlot& slot, int32_t mode, in
     }
     case kKernelMatrix: {
       double d[8];  // per frame: k0 . L, k1 . R, k2 . L, k3 . R
-      MatrixPair8(slot, h, count, d);
+      PairAny8(slot, kKernelMatrix, h, count, d);
       for (int f = 0; f < 2; ++f) {
         y[2 * f] = d[4 * f] + d[4 * f + 1];
         y[2 * f + 1] = d[4 * f + 2] + d[4 * f + 3];

@@ -30,7 +30,9 @@ void ConvolveNaturalPhase(const KernelSlot& slot, int32_t mode, int count, const
                           const double* hr, ConvolutionBuild build, double& yl, double& yr);
 
 // Two consecutive frames with the same slot, each the same as ConvolveNaturalPhase gives:
-// h = {left a, right a, left b, right b} windows, y = {left a, right a, left b, right b}.
+// h = {left a, right a, left b, right b} windows, y = {left a, right a, left b, right b}. The
+// 512-bit build reads the whole 64-byte lines the windows touch, and the line after each
+// window's last whole eight taps: the stage's history rows are whole lines with room for that.
 void ConvolveNaturalPhasePair(const KernelSlot& slot, int32_t mode, int count,
                               const double* const h[4], ConvolutionBuild build, double y[4]);
 
