@@ -24,6 +24,7 @@ inline uint8_t EvenOddCoverage(float s) {
 void Rasterizer::Reset(const IntRect& clip) {
   clip_ = clip;
   edges_.clear();
+  allVertical_ = true;
   minX_ = minY_ = 1e30f;
   maxX_ = maxY_ = -1e30f;
 }
@@ -31,6 +32,7 @@ void Rasterizer::Reset(const IntRect& clip) {
 void Rasterizer::AddLine(float x0, float y0, float x1, float y1) {
   if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1))) return;
   if (y0 == y1) return;  // horizontal edges enclose no area
+  if (x0 != x1) allVertical_ = false;
   edges_.push_back({x0, y0, x1, y1});
   minX_ = std::min({minX_, x0, x1});
   maxX_ = std::max({maxX_, x0, x1});
@@ -154,6 +156,7 @@ void Rasterizer::Deposit(const Edge& e) {
       continue;
     }
     for (int r = r0; r < r1; ++r) {
+      if (!fresh_[r]) continue;
       const float pa = std::max(ya, static_cast<float>(r));
       const float pb = std::min(yb, static_cast<float>(r + 1));
       if (pa >= pb) continue;
@@ -161,6 +164,30 @@ void Rasterizer::Deposit(const Edge& e) {
       float xb = left ? 0.0f : std::clamp(xAt(pb), 0.0f, width);
       DepositRowPiece(r, xa, xb, (pb - pa) * dir);
     }
+  }
+}
+
+void Rasterizer::MarkFreshRows(int bandTop, int rows) {
+  if (!allVertical_ || !rowReuse_) {
+    std::fill(fresh_.begin(), fresh_.begin() + rows, uint8_t{1});
+    return;
+  }
+  // A row differs from the one above only where an edge starts or ends in it or in the row
+  // above; the first row of a band is always swept.
+  std::fill(fresh_.begin(), fresh_.begin() + rows, uint8_t{0});
+  fresh_[0] = 1;
+  const double top = bandTop, bottom = bandTop + rows;
+  auto mark = [&](float y) {
+    const double f = std::floor(static_cast<double>(y));
+    if (f >= top && f < bottom) fresh_[static_cast<int>(f - top)] = 1;
+    if (f + 1 >= top && f + 1 < bottom) fresh_[static_cast<int>(f + 1 - top)] = 1;
+  };
+  for (const Edge& e : edges_) {
+    if (std::max(e.y0, e.y1) <= static_cast<float>(top) ||
+        std::min(e.y0, e.y1) >= static_cast<float>(bottom))
+      continue;
+    mark(e.y0);
+    mark(e.y1);
   }
 }
 
@@ -179,6 +206,7 @@ void Rasterizer::Sweep(FillRule rule, CoverageSink& sink) {
   if (rowMin_.size() < static_cast<size_t>(kBandRows)) {
     rowMin_.resize(kBandRows);
     rowMax_.resize(kBandRows);
+    fresh_.resize(kBandRows);
   }
   if (coverage_.size() < static_cast<size_t>(stride_)) coverage_.resize(stride_);
   // One bit per 32 cells; a word covers 2,048 cells.
@@ -193,12 +221,23 @@ void Rasterizer::Sweep(FillRule rule, CoverageSink& sink) {
     const int h = box_.bottom - box_.top;
     std::fill(rowMin_.begin(), rowMin_.begin() + h, stride_);
     std::fill(rowMax_.begin(), rowMax_.begin() + h, -1);
+    MarkFreshRows(box_.top, h);
     const float top = static_cast<float>(box_.top), bottom = static_cast<float>(box_.bottom);
     for (const Edge& e : edges_) {
       if (std::max(e.y0, e.y1) <= top || std::min(e.y0, e.y1) >= bottom) continue;
       Deposit(e);
     }
     for (int r = 0; r < h; ++r) {
+      const int y = box_.top + r;
+      if (!fresh_[r]) {
+        for (const auto& [start, count] : runs_) sink.Row(y, box_.left + start, count, cov + start);
+        continue;
+      }
+      runs_.clear();
+      auto emit = [&](int start, int count) {
+        runs_.emplace_back(start, count);
+        sink.Row(y, box_.left + start, count, cov + start);
+      };
       const int lo = rowMin_[r];
       if (lo > rowMax_[r]) continue;
       const int hi = std::min(rowMax_[r], w - 1);
@@ -230,7 +269,7 @@ void Rasterizer::Sweep(FillRule rule, CoverageSink& sink) {
         }
         const uint8_t c = rule == FillRule::kNonZero ? NonZeroCoverage(s) : EvenOddCoverage(s);
         if (c == 0) {
-          if (x > run) sink.Row(box_.top + r, box_.left + run, x - run, cov + run);
+          if (x > run) emit(run, x - run);
           run = end;
         } else {
           std::memset(cov + x, c, end - x);
@@ -240,7 +279,7 @@ void Rasterizer::Sweep(FillRule rule, CoverageSink& sink) {
       // Cells right of the last pixel only hold the closing remainder: clear them.
       for (; x <= rowMax_[r]; ++x) cells[x] = 0.0f;
       std::fill(bits, bits + wordsPerRow_, uint64_t{0});
-      if (hi >= run) sink.Row(box_.top + r, box_.left + run, hi - run + 1, cov + run);
+      if (hi >= run) emit(run, hi - run + 1);
     }
   }
   edges_.clear();
