@@ -178,8 +178,8 @@ void MulBytesSse2(const uint8_t* a, const uint8_t* b, uint8_t* out, int n) {
   return _mm256_srli_epi16(_mm256_add_epi16(t, _mm256_srli_epi16(t, 8)), 8);
 }
 [[gnu::always_inline]] inline KESTIN_AVX2_TARGET __m256i KeepOfY(__m256i dst16, __m256i src16) {
-  const __m256i a = _mm256_shufflehi_epi16(
-      _mm256_shufflelo_epi16(src16, _MM_SHUFFLE(3, 3, 3, 3)), _MM_SHUFFLE(3, 3, 3, 3));
+  const __m256i a = _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(src16, _MM_SHUFFLE(3, 3, 3, 3)),
+                                           _MM_SHUFFLE(3, 3, 3, 3));
   const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), a);
   return Div255y(_mm256_mullo_epi16(dst16, inv));
 }
@@ -188,7 +188,8 @@ KESTIN_AVX2_TARGET int ScanWhileAvx2(const uint8_t* p, int i, int n, uint8_t v) 
   const __m256i pattern = _mm256_set1_epi8(static_cast<char>(v));
   while (i + 32 <= n) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p + i));
-    const uint32_t same = static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, pattern)));
+    const uint32_t same =
+        static_cast<uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(x, pattern)));
     if (same != 0xFFFFFFFFu) return i + __builtin_ctz(~same);
     i += 32;
   }
@@ -222,8 +223,8 @@ KESTIN_AVX2_TARGET void BlendColourAvx2(uint32_t colour, uint32_t* dst, int n) {
   BlendColourSse2(colour, dst + i, n - i);
 }
 
-KESTIN_AVX2_TARGET void BlendColourCoverageAvx2(uint32_t colour, const uint8_t* cov,
-                                                uint32_t* dst, int n) {
+KESTIN_AVX2_TARGET void BlendColourCoverageAvx2(uint32_t colour, const uint8_t* cov, uint32_t* dst,
+                                                int n) {
   const __m256i zero = _mm256_setzero_si256();
   const __m256i c16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(colour)), zero);
   int i = 0;
@@ -237,9 +238,8 @@ KESTIN_AVX2_TARGET void BlendColourCoverageAvx2(uint32_t colour, const uint8_t* 
     const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
     const __m256i d0 = KeepOfY(_mm256_unpacklo_epi8(d, zero), s0);
     const __m256i d1 = KeepOfY(_mm256_unpackhi_epi8(d, zero), s1);
-    _mm256_storeu_si256(
-        reinterpret_cast<__m256i*>(dst + i),
-        _mm256_add_epi32(_mm256_packus_epi16(s0, s1), _mm256_packus_epi16(d0, d1)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i),
+                        _mm256_add_epi32(_mm256_packus_epi16(s0, s1), _mm256_packus_epi16(d0, d1)));
   }
   BlendColourCoverageSse2(colour, cov + i, dst + i, n - i);
 }
@@ -264,10 +264,10 @@ KESTIN_AVX2_TARGET void MulBytesAvx2(const uint8_t* a, const uint8_t* b, uint8_t
   for (; i + 32 <= n; i += 32) {
     const __m256i x = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(a + i));
     const __m256i y = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(b + i));
-    const __m256i lo = Div255y(
-        _mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(y, zero)));
-    const __m256i hi = Div255y(
-        _mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(y, zero)));
+    const __m256i lo =
+        Div255y(_mm256_mullo_epi16(_mm256_unpacklo_epi8(x, zero), _mm256_unpacklo_epi8(y, zero)));
+    const __m256i hi =
+        Div255y(_mm256_mullo_epi16(_mm256_unpackhi_epi8(x, zero), _mm256_unpackhi_epi8(y, zero)));
     _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_packus_epi16(lo, hi));
   }
   MulBytesSse2(a + i, b + i, out + i, n - i);
@@ -307,15 +307,18 @@ PixelIsa SelectPixelIsa(PixelIsa wanted) {
 }
 
 #if defined(KESTIN_PIXEL_AVX2)
-#define KESTIN_PIXEL_DISPATCH(name, ...)                    \
-  switch (Isa()) {                                          \
-    case PixelIsa::kAvx2: return name##Avx2(__VA_ARGS__);   \
-    case PixelIsa::kSse2: return name##Sse2(__VA_ARGS__);   \
-    default: return name##Scalar(__VA_ARGS__);              \
+#define KESTIN_PIXEL_DISPATCH(name, ...) \
+  switch (Isa()) {                       \
+    case PixelIsa::kAvx2:                \
+      return name##Avx2(__VA_ARGS__);    \
+    case PixelIsa::kSse2:                \
+      return name##Sse2(__VA_ARGS__);    \
+    default:                             \
+      return name##Scalar(__VA_ARGS__);  \
   }
 #elif defined(KESTIN_PIXEL_SSE2)
-#define KESTIN_PIXEL_DISPATCH(name, ...)                                    \
-  if (Isa() != PixelIsa::kScalar) return name##Sse2(__VA_ARGS__);           \
+#define KESTIN_PIXEL_DISPATCH(name, ...)                          \
+  if (Isa() != PixelIsa::kScalar) return name##Sse2(__VA_ARGS__); \
   return name##Scalar(__VA_ARGS__);
 #else
 #define KESTIN_PIXEL_DISPATCH(name, ...) return name##Scalar(__VA_ARGS__);

@@ -7,6 +7,9 @@
 namespace kestin::graphics {
 namespace {
 
+// Cells are tracked in blocks of 2^kBlockShift: a block no edge touched has one coverage.
+constexpr int kBlockShift = 5;
+
 inline uint8_t NonZeroCoverage(float s) {
   const float a = std::fabs(s);
   return a >= 1.0f ? 255 : static_cast<uint8_t>(a * 255.0f + 0.5f);
@@ -71,6 +74,9 @@ IntRect Rasterizer::Bounds() const {
 void Rasterizer::DepositRowPiece(int row, float xa, float xb, float dy) {
   float* cells = cells_.data() + static_cast<size_t>(row) * stride_;
   const int limit = stride_ - 2;
+  // The cells a piece touches are one run [lo, hi + 1]: the row's extent and its touched
+  // blocks are marked once, after the walk.
+  int lo = limit, hi = 0;
   auto put = [&](int i, float x0, float x1, float d) {
     if (i > limit) i = limit;
     if (i < 0) i = 0;
@@ -78,20 +84,15 @@ void Rasterizer::DepositRowPiece(int row, float xa, float xb, float dy) {
     xm = std::clamp(xm, 0.0f, 1.0f);
     cells[i] += d * (1.0f - xm);
     cells[i + 1] += d * xm;
-    rowMin_[row] = std::min(rowMin_[row], i);
-    rowMax_[row] = std::max(rowMax_[row], i + 1);
-    uint64_t* bits = touched_.data() + static_cast<size_t>(row) * wordsPerRow_;
-    bits[i >> 11] |= uint64_t{1} << ((i >> 5) & 63);
-    bits[(i + 1) >> 11] |= uint64_t{1} << (((i + 1) >> 5) & 63);
+    lo = std::min(lo, i);
+    hi = std::max(hi, i);
   };
   const int ia = static_cast<int>(std::floor(xa));
   const int ib = static_cast<int>(std::floor(xb));
   if (ia == ib || xa == xb) {
     put(std::min(ia, ib), xa, xb, dy);
-    return;
-  }
-  const float dydx = dy / (xb - xa);
-  if (xa < xb) {
+  } else if (xa < xb) {
+    const float dydx = dy / (xb - xa);
     float x = xa;
     int i = ia;
     while (true) {
@@ -102,6 +103,7 @@ void Rasterizer::DepositRowPiece(int row, float xa, float xb, float dy) {
       ++i;
     }
   } else {
+    const float dydx = dy / (xb - xa);
     float x = xa;
     int i = static_cast<int>(std::ceil(xa)) - 1;
     while (true) {
@@ -112,6 +114,11 @@ void Rasterizer::DepositRowPiece(int row, float xa, float xb, float dy) {
       --i;
     }
   }
+  rowMin_[row] = std::min(rowMin_[row], lo);
+  rowMax_[row] = std::max(rowMax_[row], hi + 1);
+  uint64_t* bits = touched_.data() + static_cast<size_t>(row) * wordsPerRow_;
+  for (int b = lo >> kBlockShift, last = (hi + 1) >> kBlockShift; b <= last; ++b)
+    bits[b >> 6] |= uint64_t{1} << (b & 63);
 }
 
 void Rasterizer::Deposit(const Edge& e) {
@@ -209,8 +216,9 @@ void Rasterizer::Sweep(FillRule rule, CoverageSink& sink) {
     fresh_.resize(kBandRows);
   }
   if (coverage_.size() < static_cast<size_t>(stride_)) coverage_.resize(stride_);
-  // One bit per 32 cells; a word covers 2,048 cells.
-  wordsPerRow_ = (stride_ + 2047) / 2048;
+  // One bit per block of cells; a word covers 64 blocks.
+  constexpr int kWordCells = 64 << kBlockShift;
+  wordsPerRow_ = (stride_ + kWordCells - 1) / kWordCells;
   const size_t words = static_cast<size_t>(wordsPerRow_) * kBandRows;
   if (touched_.size() < words) touched_.resize(words);
   std::fill(touched_.begin(), touched_.begin() + words, uint64_t{0});
@@ -247,10 +255,10 @@ void Rasterizer::Sweep(FillRule rule, CoverageSink& sink) {
       int x = lo;
       int run = lo;  // start of the pixels not yet handed to the sink
       while (x <= hi) {
-        // Blocks of 32 cells that no edge touched keep the coverage constant: filled at once,
+        // Blocks of cells that no edge touched keep the coverage constant: filled at once,
         // or skipped when nothing covers them.
-        const int block = x >> 5;
-        const int end = std::min(((block + 1) << 5), hi + 1);
+        const int block = x >> kBlockShift;
+        const int end = std::min(((block + 1) << kBlockShift), hi + 1);
         if (bits[block >> 6] & (uint64_t{1} << (block & 63))) {
           if (rule == FillRule::kNonZero) {
             for (; x < end; ++x) {

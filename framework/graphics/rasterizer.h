@@ -62,7 +62,7 @@ class Rasterizer {
   int stride_ = 0;
   std::vector<float> cells_;
   std::vector<int> rowMin_, rowMax_;
-  std::vector<uint64_t> touched_;  // per row, one bit per 32 cells that an edge touched
+  std::vector<uint64_t> touched_;  // per row, one bit per block of cells an edge touched
   int wordsPerRow_ = 0;
   std::vector<uint8_t> coverage_;
 };
