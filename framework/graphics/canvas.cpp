@@ -145,6 +145,16 @@ class PaintSink final : public CoverageSink {
     }
   }
 
+  // A solid colour, or a gradient that does not change along a row, paints each pixel on its
+  // own.
+  bool SplitFree() const override {
+    if (paint_.kind == Paint::Kind::kSolid) return true;
+    if (paint_.kind != Paint::Kind::kLinearGradient) return false;
+    // t is exactly the same along the row only when no term of it moves with x.
+    const Point step = inv_.ApplyVector({1.0, 0.0});
+    return (step.x == 0.0 || gx_ == 0.0) && (step.y == 0.0 || gy_ == 0.0);
+  }
+
   void Row(int y, int x, int count, const uint8_t* cov) override {
     uint32_t* dst = target_.Row(y) + x;
     const uint8_t* m = mask_ ? mask_->Row(y) + x : nullptr;
@@ -267,6 +277,8 @@ class MaskSink final : public CoverageSink {
  public:
   MaskSink(AlphaBitmap& mask, const AlphaBitmap* previous, bool antialias)
       : mask_(mask), previous_(previous), antialias_(antialias) {}
+  // The mask is cleared before, and zero coverage writes zero.
+  bool SplitFree() const override { return true; }
   void Row(int y, int x, int count, const uint8_t* cov) override {
     uint8_t* dst = mask_.Row(y) + x;
     const uint8_t* prev = previous_ ? previous_->Row(y) + x : nullptr;

@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#include <emmintrin.h>
+#define KESTIN_RASTER_SSE2 1
+#endif
+
 namespace kestin::graphics {
 namespace {
 
@@ -20,6 +25,46 @@ inline uint8_t EvenOddCoverage(float s) {
   a -= 2.0f * std::floor(a * 0.5f);
   if (a > 1.0f) a = 2.0f - a;
   return static_cast<uint8_t>(a * 255.0f + 0.5f);
+}
+
+// Running sum of cells [x, end) into coverage, clearing the cells. Most cells of a touched
+// block are zero and leave the sum as it is, so eight at a time only the non-zero ones are
+// added, in order: the same sums as adding every cell.
+template <typename CoverageOf>
+inline void SweepCells(float* cells, uint8_t* cov, int x, int end, float& sum,
+                       CoverageOf coverageOf) {
+  float s = sum;
+#ifdef KESTIN_RASTER_SSE2
+  constexpr uint64_t kBytes = 0x0101010101010101ull;
+  const __m128 zero = _mm_setzero_ps();
+  for (; x + 8 <= end; x += 8) {
+    const __m128 a = _mm_loadu_ps(cells + x), b = _mm_loadu_ps(cells + x + 4);
+    unsigned live = static_cast<unsigned>(_mm_movemask_ps(_mm_cmpneq_ps(a, zero))) |
+                    (static_cast<unsigned>(_mm_movemask_ps(_mm_cmpneq_ps(b, zero))) << 4);
+    uint64_t word = kBytes * coverageOf(s);
+    if (live != 0) {
+      alignas(16) float v[8];
+      _mm_store_ps(v, a);
+      _mm_store_ps(v + 4, b);
+      _mm_storeu_ps(cells + x, zero);
+      _mm_storeu_ps(cells + x + 4, zero);
+      while (live != 0) {
+        const int j = __builtin_ctz(live);
+        live &= live - 1;
+        s += v[j];
+        const uint64_t below = (uint64_t{1} << (8 * j)) - 1;  // the bytes before j keep theirs
+        word = (word & below) | ((kBytes * coverageOf(s)) & ~below);
+      }
+    }
+    std::memcpy(cov + x, &word, 8);  // little-endian: byte j is pixel x + j
+  }
+#endif
+  for (; x < end; ++x) {
+    s += cells[x];
+    cells[x] = 0.0f;
+    cov[x] = coverageOf(s);
+  }
+  sum = s;
 }
 
 }  // namespace
@@ -180,18 +225,20 @@ void Rasterizer::MarkFreshRows(int bandTop, int rows) {
     return;
   }
   // A row differs from the one above only where an edge starts or ends in it or in the row
-  // above; the first row of a band is always swept.
+  // above (a band's rows see the same cells as the band above's: x is relative to the box's
+  // left side alone, and a whole row's height is exactly one).
   std::fill(fresh_.begin(), fresh_.begin() + rows, uint8_t{0});
-  fresh_[0] = 1;
+  if (bandTop == sweepTop_) fresh_[0] = 1;
   const double top = bandTop, bottom = bandTop + rows;
   auto mark = [&](float y) {
     const double f = std::floor(static_cast<double>(y));
     if (f >= top && f < bottom) fresh_[static_cast<int>(f - top)] = 1;
     if (f + 1 >= top && f + 1 < bottom) fresh_[static_cast<int>(f + 1 - top)] = 1;
   };
+  // An edge that ends in the row above the band still marks the band's first row.
   for (const Edge& e : edges_) {
-    if (std::max(e.y0, e.y1) <= static_cast<float>(top) ||
-        std::min(e.y0, e.y1) >= static_cast<float>(bottom))
+    if (static_cast<double>(std::max(e.y0, e.y1)) < top - 1.0 ||
+        static_cast<double>(std::min(e.y0, e.y1)) >= bottom)
       continue;
     mark(e.y0);
     mark(e.y1);
@@ -200,6 +247,7 @@ void Rasterizer::MarkFreshRows(int bandTop, int rows) {
 
 void Rasterizer::Sweep(FillRule rule, CoverageSink& sink) {
   const IntRect whole = Bounds();
+  sweepTop_ = whole.top;
   if (whole.Empty()) {
     edges_.clear();
     return;
@@ -223,6 +271,7 @@ void Rasterizer::Sweep(FillRule rule, CoverageSink& sink) {
   if (touched_.size() < words) touched_.resize(words);
   std::fill(touched_.begin(), touched_.begin() + words, uint64_t{0});
   uint8_t* cov = coverage_.data();
+  const bool trim = allVertical_ && rowReuse_ && sink.SplitFree();
 
   for (int bandTop = whole.top; bandTop < whole.bottom; bandTop += kBandRows) {
     box_ = {whole.left, bandTop, whole.right, std::min(bandTop + kBandRows, whole.bottom)};
@@ -243,8 +292,24 @@ void Rasterizer::Sweep(FillRule rule, CoverageSink& sink) {
       }
       runs_.clear();
       auto emit = [&](int start, int count) {
-        runs_.emplace_back(start, count);
-        sink.Row(y, box_.left + start, count, cov + start);
+        if (!trim) {
+          runs_.emplace_back(start, count);
+          sink.Row(y, box_.left + start, count, cov + start);
+          return;
+        }
+        // Only the covered stretches, which the repeats below hand over again.
+        const uint8_t* end = cov + start + count;
+        const uint8_t* p = cov + start;
+        while (p < end) {
+          while (p < end && *p == 0) ++p;
+          if (p == end) break;
+          const void* zero = std::memchr(p, 0, static_cast<size_t>(end - p));
+          const uint8_t* q = zero != nullptr ? static_cast<const uint8_t*>(zero) : end;
+          const int from = static_cast<int>(p - cov);
+          runs_.emplace_back(from, static_cast<int>(q - p));
+          sink.Row(y, box_.left + from, static_cast<int>(q - p), p);
+          p = q;
+        }
       };
       const int lo = rowMin_[r];
       if (lo > rowMax_[r]) continue;
@@ -261,18 +326,11 @@ void Rasterizer::Sweep(FillRule rule, CoverageSink& sink) {
         const int end = std::min(((block + 1) << kBlockShift), hi + 1);
         if (bits[block >> 6] & (uint64_t{1} << (block & 63))) {
           if (rule == FillRule::kNonZero) {
-            for (; x < end; ++x) {
-              s += cells[x];
-              cells[x] = 0.0f;
-              cov[x] = NonZeroCoverage(s);
-            }
+            SweepCells(cells, cov, x, end, s, NonZeroCoverage);
           } else {
-            for (; x < end; ++x) {
-              s += cells[x];
-              cells[x] = 0.0f;
-              cov[x] = EvenOddCoverage(s);
-            }
+            SweepCells(cells, cov, x, end, s, EvenOddCoverage);
           }
+          x = end;
           continue;
         }
         const uint8_t c = rule == FillRule::kNonZero ? NonZeroCoverage(s) : EvenOddCoverage(s);

@@ -17,6 +17,9 @@ namespace kestin::graphics {
 class CoverageSink {
  public:
   virtual void Row(int y, int x, int count, const uint8_t* coverage) = 0;
+  // True when pixels under zero coverage stay untouched and the result does not depend on how
+  // a row is cut into pieces: then rows may come without their uncovered stretches.
+  virtual bool SplitFree() const { return false; }
 
  protected:
   ~CoverageSink() = default;
@@ -54,6 +57,7 @@ class Rasterizer {
   // swept once and handed to the sink again for the rows below (rectangles, grid lines).
   bool allVertical_ = true;
   bool rowReuse_ = true;
+  int sweepTop_ = 0;                       // the first row of the current sweep
   std::vector<uint8_t> fresh_;             // per band row: must be swept (not a repeat)
   std::vector<std::pair<int, int>> runs_;  // the last swept row's (start, count) pieces
   float minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;

@@ -106,12 +106,21 @@ struct RecordingSink final : CoverageSink {
   }
 };
 
+// Writes coverage into an image; uncovered pixels stay as they are, so pieces may be left out.
+struct ImageSink final : CoverageSink {
+  AlphaBitmap image{240, 240};
+  bool SplitFree() const override { return true; }
+  void Row(int y, int x, int count, const uint8_t* c) override {
+    for (int i = 0; i < count; ++i) image.Row(y)[x + i] = c[i];
+  }
+};
+
 TEST(Rasterizer, RepeatedRowsEqualSweepingEveryRow) {
   // Shapes of vertical edges only (rectangles, overlapping, either orientation, thin and tall
   // across the sweep's bands), at fractional positions, partly outside the clip.
   std::mt19937 rng(3);
   std::uniform_real_distribution<float> pos(-20.0f, 220.0f), size(0.05f, 150.0f);
-  for (int round = 0; round < 200; ++round) {
+  for (int round = 0; round < 600; ++round) {
     const int count = 1 + static_cast<int>(rng() % 12);
     std::vector<std::array<float, 4>> rects;
     for (int k = 0; k < count; ++k) {
@@ -123,7 +132,9 @@ TEST(Rasterizer, RepeatedRowsEqualSweepingEveryRow) {
                        190 + static_cast<int>(rng() % 10), 190 + static_cast<int>(rng() % 10)};
     for (FillRule rule : {FillRule::kNonZero, FillRule::kEvenOdd}) {
       RecordingSink sinks[2];
-      for (int reuse = 0; reuse < 2; ++reuse) {
+      ImageSink images[2];
+      for (int pass = 0; pass < 4; ++pass) {
+        const int reuse = pass % 2;
         Rasterizer r;
         r.SetRowReuse(reuse == 1);
         r.Reset(clip);
@@ -133,9 +144,14 @@ TEST(Rasterizer, RepeatedRowsEqualSweepingEveryRow) {
           const Point back[4] = {ring[0], ring[3], ring[2], ring[1]};
           r.AddPolygon(k % 2 ? back : ring, 4);
         }
-        r.Sweep(rule, sinks[reuse]);
+        if (pass < 2) {
+          r.Sweep(rule, sinks[reuse]);
+        } else {
+          r.Sweep(rule, images[reuse]);
+        }
       }
       ASSERT_EQ(sinks[0].rows, sinks[1].rows) << "round " << round;
+      ASSERT_EQ(images[0].image.pixels, images[1].image.pixels) << "round " << round;
     }
   }
 }
