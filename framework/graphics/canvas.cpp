@@ -201,6 +201,18 @@ class PaintSink final : public CoverageSink {
   static void SolidRow(uint32_t colour, uint32_t* dst, const uint8_t* cov, int count) {
     if ((colour >> 24) == 0) return;
     const bool opaque = (colour >> 24) == 255;
+    if (count <= 4) {
+      // Pieces of a pixel or two (thin lines, edges): the formulas themselves.
+      for (int i = 0; i < count; ++i) {
+        const uint32_t c = cov[i];
+        if (c == 255 && opaque) {
+          dst[i] = colour;
+        } else if (c != 0) {
+          dst[i] = Over(MulPixel(colour, c), dst[i]);
+        }
+      }
+      return;
+    }
     int i = 0;
     while (i < count) {
       const uint32_t c = cov[i];
@@ -333,6 +345,14 @@ void Canvas::Restore() {
 }
 
 void Canvas::Clear(uint32_t value) {
+  if (region_.Empty()) return;
+  const bool bytes = (value & 0xFFu) * 0x01010101u == value;
+  if (bytes && region_.left == 0 && region_.right == target_->width) {
+    // Whole rows: one block, which the library's fill writes fastest.
+    std::memset(target_->Row(region_.top), static_cast<int>(value & 0xFFu),
+                static_cast<size_t>(region_.bottom - region_.top) * target_->width * 4);
+    return;
+  }
   for (int y = region_.top; y < region_.bottom; ++y) {
     uint32_t* row = target_->Row(y);
     std::fill(row + region_.left, row + region_.right, value);

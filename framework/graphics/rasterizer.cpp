@@ -207,14 +207,23 @@ void Rasterizer::Deposit(const Edge& e) {
       for (int r = r0; r < r1; ++r) rowMax_[r] = std::max(rowMax_[r], stride_ - 2);
       continue;
     }
-    for (int r = r0; r < r1; ++r) {
-      if (!fresh_[r]) continue;
+    auto deposit = [&](int r) {
       const float pa = std::max(ya, static_cast<float>(r));
       const float pb = std::min(yb, static_cast<float>(r + 1));
-      if (pa >= pb) continue;
+      if (pa >= pb) return;
       float xa = left ? 0.0f : std::clamp(xAt(pa), 0.0f, width);
       float xb = left ? 0.0f : std::clamp(xAt(pb), 0.0f, width);
       DepositRowPiece(r, xa, xb, (pb - pa) * dir);
+    };
+    if (freshCount_ < 0) {
+      for (int r = r0; r < r1; ++r) deposit(r);
+    } else {
+      // Only the rows that are swept (few, in order).
+      for (int f = 0; f < freshCount_; ++f) {
+        const int r = freshRows_[f];
+        if (r >= r1) break;
+        if (r >= r0) deposit(r);
+      }
     }
   }
 }
@@ -222,6 +231,7 @@ void Rasterizer::Deposit(const Edge& e) {
 void Rasterizer::MarkFreshRows(int bandTop, int rows) {
   if (!allVertical_ || !rowReuse_) {
     std::fill(fresh_.begin(), fresh_.begin() + rows, uint8_t{1});
+    freshCount_ = -1;
     return;
   }
   // A row differs from the one above only where an edge starts or ends in it or in the row
@@ -243,6 +253,10 @@ void Rasterizer::MarkFreshRows(int bandTop, int rows) {
     mark(e.y0);
     mark(e.y1);
   }
+  freshCount_ = 0;
+  for (int r = 0; r < rows; ++r) {
+    if (fresh_[r]) freshRows_[freshCount_++] = r;
+  }
 }
 
 void Rasterizer::Sweep(FillRule rule, CoverageSink& sink) {
@@ -262,6 +276,7 @@ void Rasterizer::Sweep(FillRule rule, CoverageSink& sink) {
     rowMin_.resize(kBandRows);
     rowMax_.resize(kBandRows);
     fresh_.resize(kBandRows);
+    freshRows_.resize(kBandRows);
   }
   if (coverage_.size() < static_cast<size_t>(stride_)) coverage_.resize(stride_);
   // One bit per block of cells; a word covers 64 blocks.

@@ -59,6 +59,8 @@ class Rasterizer {
   bool rowReuse_ = true;
   int sweepTop_ = 0;                       // the first row of the current sweep
   std::vector<uint8_t> fresh_;             // per band row: must be swept (not a repeat)
+  std::vector<int> freshRows_;             // those rows in order, when only some are
+  int freshCount_ = -1;                    // how many, or -1: every row
   std::vector<std::pair<int, int>> runs_;  // the last swept row's (start, count) pieces
   float minX_ = 0, minY_ = 0, maxX_ = 0, maxY_ = 0;
   // Cells of the current bounds: (width + 2) per row, kept zero between sweeps.
