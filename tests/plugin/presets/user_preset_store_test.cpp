@@ -291,6 +291,73 @@ TEST(UserPresetStore, SanitizeNames) {
   for (const Case& c : cases) EXPECT_EQ(SanitizePresetName(c.text), c.clean) << c.text;
 }
 
+// Characters counted in UTF-8 lead bytes.
+size_t Characters(std::string_view text) {
+  size_t n = 0;
+  for (char c : text) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
+std::string Repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// A typed name, however long and in whatever script, is fitted so that it saves, numbered
+// variant included, both in the preset folder and in a subfolder whose path leaves little room.
+TEST(UserPresetStore, TypedNamesAlwaysFitTheirFolder) {
+  test::ScratchFolder folder;
+  const std::string deep = Repeat("D", 150) + "/";  // a subfolder with a long name
+  folder.PutText(deep + "keep.txt", "x");
+  EXPECT_EQ(PresetNameEntryLimit(folder.utf8(), ""), kMaxPresetNameChars);
+#ifdef _WIN32
+  // Here the whole path's 260 units bind before the cap.
+  EXPECT_LT(PresetNameEntryLimit(folder.utf8(), deep), kMaxPresetNameChars);
+#endif
+  for (const std::string& prefix : {std::string(), deep}) {
+    EXPECT_GT(PresetNameEntryLimit(folder.utf8(), prefix), 0) << prefix;
+    EXPECT_LE(PresetNameEntryLimit(folder.utf8(), prefix), kMaxPresetNameChars);
+    // One, two, three and four UTF-8 bytes (the last is two UTF-16 units).
+    for (const char* piece : {"k", "\xC3\xA9", "\xE2\x82\xAC", "\xF0\x9D\x84\x9E"}) {
+      const std::string typed = Repeat(piece, 300);
+      const std::string leaf = FitPresetName(SanitizePresetName(typed), folder.utf8(), prefix);
+      ASSERT_FALSE(leaf.empty()) << prefix << piece;
+      EXPECT_LE(Characters(leaf), static_cast<size_t>(kMaxPresetNameChars));
+      EXPECT_EQ(typed.substr(0, leaf.size()), leaf);  // cut at a character boundary
+      EXPECT_EQ(leaf.size() % std::string_view(piece).size(), 0u);
+      EXPECT_TRUE(SaveUserPreset(folder.utf8(), prefix + leaf, {{kGain0, 1.0}})) << piece;
+      EXPECT_TRUE(SaveUserPreset(folder.utf8(), prefix + leaf + " (99999)", {})) << piece;
+      ParamValueList values;
+      EXPECT_TRUE(LoadUserPreset(folder.utf8(), prefix + leaf, values));
+      EXPECT_EQ(values, (ParamValueList{{kGain0, 1.0}}));
+    }
+  }
+  // Without the fit the plain long name fails: the save's temporary file name is too long.
+  EXPECT_FALSE(SaveUserPreset(folder.utf8(), Repeat("k", 230), {}));
+  EXPECT_EQ(FitPresetName(Repeat("k", 230), folder.utf8(), ""), Repeat("k", kMaxPresetNameChars));
+}
+
+TEST(UserPresetStore, FittedNamesEndWithoutSpacesOrDotsAndNoFolderGivesNoRoom) {
+  test::ScratchFolder folder;
+  const std::string cutAtSpace = Repeat("a", kMaxPresetNameChars - 2) + " .tail";
+  EXPECT_EQ(FitPresetName(cutAtSpace, folder.utf8(), ""), Repeat("a", kMaxPresetNameChars - 2));
+  EXPECT_EQ(FitPresetName("Short", folder.utf8(), ""), "Short");
+  EXPECT_EQ(PresetNameEntryLimit("", ""), 0);
+  EXPECT_EQ(FitPresetName("Short", "", ""), "");
+}
+
+TEST(UserPresetStore, RenameFitsALongTypedName) {
+  test::ScratchFolder folder;
+  ASSERT_TRUE(SaveUserPreset(folder.utf8(), "Drums/Kick", {{kGain0, 2.0}}));
+  const std::string renamed =
+      RenameUserPreset(folder.utf8(), "Drums/Kick", Repeat("\xC5\x81", 300));
+  ASSERT_EQ(renamed, "Drums/" + FitPresetName(Repeat("\xC5\x81", 300), folder.utf8(), "Drums/"));
+  ParamValueList values;
+  EXPECT_TRUE(LoadUserPreset(folder.utf8(), renamed, values));
+  EXPECT_EQ(ReadStored(folder.At(renamed + ".kestinpreset")).name, renamed.substr(6));
+}
+
 struct RenameCase {
   const char* what;
   Names before;  // relative names saved first (stored name: leaf, value: their position)
