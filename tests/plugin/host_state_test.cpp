@@ -220,6 +220,9 @@ TEST_F(HostStateTest, SavesOnAnotherThreadSeeWholeEditorSizes) {
   constexpr int kResizes = 3000;
   std::atomic<bool> resized{false};
   int saves = 0, torn = 0, unreadable = 0;
+  // Every save the saver makes is to find a size from this loop, the first one included: it is
+  // set before the saver starts, not raced against the saver's first save.
+  eq.SetEditorSize(800, 450);
   std::thread saver([&] {
     // At least a few saves, and on until the resizing is over.
     while (saves < 50 || !resized.load()) {

@@ -12,6 +12,7 @@
 #include "plugin/params/param_ids.h"
 #include "plugin/presets/preset_folder.h"
 #include "plugin/state/preset_chunk.h"
+#include "tests/support/bounded_wait.h"
 #include "tests/support/scratch_folder.h"
 
 #ifndef _WIN32
@@ -238,9 +239,31 @@ TEST(UserPresetStore, TwoThreadsSavingOneName) {
       {{kGain0, 2.0}, {kParamOutputGain, -1.0}, {kParamWet, 50.0}, {kParamGainScale, 80.0}}};
   ASSERT_TRUE(SaveUserPreset(folder.utf8(), "Shared", lists[0]));
   std::atomic<int> failedSaves{0}, badReads{0}, done{0};
+  // Windows refuses to replace a file while it is open, and a save waits only so long for that.
+  // A reader the scheduler stops while it holds the file open can outlast that wait; a save
+  // refused then is no fault of the store (the file stays whole, which the reads check). The
+  // reader marks its reads (odd while one is open) and counts those held open that long.
+  std::atomic<unsigned> readMark{0};
+  std::atomic<int> longReads{0}, excusedSaves{0};
+  constexpr auto kLongRead = std::chrono::milliseconds(50);
   auto writer = [&](int w) {
-    for (int k = 0; k < kSaves; ++k)
-      if (!SaveUserPreset(folder.utf8(), "Shared", lists[w])) ++failedSaves;
+    for (int k = 0; k < kSaves; ++k) {
+      const int longBefore = longReads.load();
+      if (SaveUserPreset(folder.utf8(), "Shared", lists[w])) continue;
+#ifdef _WIN32
+      // A read still open is let end and be timed first (no test assertion on this thread).
+      const unsigned mark = readMark.load();
+      const bool ended =
+          mark % 2 == 0 || test::WaitUntil([&] { return readMark.load() != mark; }, "");
+      if (ended && longReads.load() != longBefore) {
+        ++excusedSaves;
+        continue;
+      }
+#else
+      (void)longBefore;
+#endif
+      ++failedSaves;
+    }
     ++done;
   };
   std::thread reader([&] {
@@ -248,7 +271,12 @@ TEST(UserPresetStore, TwoThreadsSavingOneName) {
       ParamValueList values;
       // Windows may refuse to open a file while it is being replaced; a read that succeeds
       // must still be whole.
-      if (LoadUserPreset(folder.utf8(), "Shared", values)) {
+      ++readMark;
+      const auto start = std::chrono::steady_clock::now();
+      const bool read = LoadUserPreset(folder.utf8(), "Shared", values);
+      if (std::chrono::steady_clock::now() - start >= kLongRead) ++longReads;
+      ++readMark;
+      if (read) {
         if (values != lists[0] && values != lists[1]) ++badReads;
       } else {
 #ifndef _WIN32
@@ -265,7 +293,8 @@ TEST(UserPresetStore, TwoThreadsSavingOneName) {
   a.join();
   b.join();
   reader.join();
-  EXPECT_EQ(failedSaves.load(), 0);
+  EXPECT_EQ(failedSaves.load(), 0)
+      << "besides " << excusedSaves.load() << " refused while a read was held open long";
   EXPECT_EQ(badReads.load(), 0);
   ParamValueList values;
   ASSERT_TRUE(LoadUserPreset(folder.utf8(), "Shared", values));
