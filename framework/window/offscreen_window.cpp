@@ -57,7 +57,7 @@ const graphics::Bitmap& OffscreenWindow::Frame() {
   static const graphics::Bitmap kNone;
   if (!graphics_) return kNone;
   EditorGraphics& g = *graphics_;
-  if (!g.IsMouseCaptured()) g.SetScreenScale(g.QueryScale(systemScale_));
+  if (!g.IsMouseCaptured()) g.SetScreenScale(g.QueryScale(systemScale_), true);
   if (g.Tick(lastDirty_)) g.Draw(lastDirty_);
   return g.Pixels();
 }
