@@ -1,5 +1,6 @@
 // The Natural Phase stage alone, settled, in 256-frame chunks: ns per frame of its convolution
-// for each kernel set, in each build (args fs, kernel mode, isa: 0 SSE2, 1 AVX, 2 AVX2 + FMA).
+// for each kernel set, in each build (args fs, kernel mode, isa: 0 SSE2, 1 AVX, 2 AVX2 + FMA,
+// 3 the FMA build with 512-bit vectors).
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -32,9 +33,12 @@ void MakeBands(int mode, kestin::BandParams* bands) {
 void BM_NaturalPhaseStage(benchmark::State& state) {
   const double fs = static_cast<double>(state.range(0));
   const int mode = static_cast<int>(state.range(1));
-  const auto wanted = static_cast<kestin::KernelIsa>(state.range(2));
-  if (kestin::SelectKernelIsa(wanted) != wanted) {
-    state.SkipWithError("no AVX");
+  const bool avx512 = state.range(2) == 3;
+  const auto wanted = static_cast<kestin::KernelIsa>(avx512 ? 2 : state.range(2));
+  if (kestin::SelectKernelIsa(wanted) != wanted || kestin::AllowAvx512Kernels(avx512) != avx512) {
+    kestin::AllowAvx512Kernels(true);
+    kestin::SelectKernelIsa(kestin::DefaultKernelIsa());
+    state.SkipWithError("not on this processor");
     return;
   }
   kestin::ScopedAudioFloatControl floatControl;
@@ -55,6 +59,7 @@ void BM_NaturalPhaseStage(benchmark::State& state) {
   for (int i = 0; i < 64; ++i) run();  // past the first build and its check
   if (stage->slotMode[stage->currentSlot] != mode) state.SkipWithError("other kernel set");
   for (auto _ : state) run();
+  kestin::AllowAvx512Kernels(true);
   kestin::SelectKernelIsa(kestin::DefaultKernelIsa());
   state.counters["ns_per_frame"] =
       benchmark::Counter(static_cast<double>(state.iterations()) * kChunk * 1e-9,
@@ -62,7 +67,7 @@ void BM_NaturalPhaseStage(benchmark::State& state) {
 }
 
 BENCHMARK(BM_NaturalPhaseStage)
-    ->ArgsProduct({{48000, 192000}, {0, 1, 2, 3}, {0, 1, 2}})
+    ->ArgsProduct({{48000, 192000}, {0, 1, 2, 3}, {0, 1, 2, 3}})
     ->ArgNames({"fs", "mode", "isa"});
 
 }  // namespace

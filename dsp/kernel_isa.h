@@ -34,4 +34,13 @@ inline bool VexKernelsSelected() {
   return SelectedKernelIsa() != KernelIsa::kSse2;
 }
 
+// Kernels whose FMA build can sum in the very same lanes and order with 512-bit vectors (the
+// same bits as their AVX2 + FMA build) use those where the FMA build runs and the processor has
+// AVX-512 F. Any thread.
+bool Avx512KernelsSelected();
+
+// For tests and benchmarks only, never while a block runs: keeps the 512-bit kernels out
+// (false) or lets them run where the processor has them (true); returns whether they could run.
+bool AllowAvx512Kernels(bool allow);
+
 }  // namespace kestin

@@ -164,7 +164,7 @@ void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double
                          double* right, int frames) {
   const int count = stage.taps + 1;  // the last kernel entry is 0; keeps the length even
   const int ring = stage.ringLength;
-  const KernelIsa isa = SelectedKernelIsa();
+  const ConvolutionBuild build = SelectedConvolutionBuild();
   int storedAhead = -1;  // the frame from which two frames are already in the ring
   bool compared = false;
   for (int i = 0; i < frames;) {
@@ -218,7 +218,7 @@ void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double
                             Window(stage, 1, q)};
       const int cur = stage.currentSlot;
       double y[4];
-      ConvolveNaturalPhasePair(stage.kernelSlots[cur], stage.slotMode[cur], count, h, isa, y);
+      ConvolveNaturalPhasePair(stage.kernelSlots[cur], stage.slotMode[cur], count, h, build, y);
       left[i] = y[0];
       right[i] = y[1];
       left[i + 1] = y[2];
@@ -233,12 +233,12 @@ void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double
     const double* hr = Window(stage, 1, p);
     double yl = 0.0, yr = 0.0;
     const int cur = stage.currentSlot;
-    ConvolveNaturalPhase(stage.kernelSlots[cur], stage.slotMode[cur], count, hl, hr, isa, yl, yr);
+    ConvolveNaturalPhase(stage.kernelSlots[cur], stage.slotMode[cur], count, hl, hr, build, yl, yr);
     const int d = stage.crossfadeRemaining;
     if (d > 0) {
       double ol = 0.0, orr = 0.0;
       const int prev = stage.previousSlot;
-      ConvolveNaturalPhase(stage.kernelSlots[prev], stage.slotMode[prev], count, hl, hr, isa, ol,
+      ConvolveNaturalPhase(stage.kernelSlots[prev], stage.slotMode[prev], count, hl, hr, build, ol,
                            orr);
       stage.crossfadeRemaining = d - 1;
       const double w = 1.0 - static_cast<double>(d) / stage.crossfadeLength;

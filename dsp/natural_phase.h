@@ -14,10 +14,11 @@
 namespace kestin {
 
 inline constexpr int kMaxNaturalPhaseTaps = 257;
-inline constexpr int kKernelLength = kMaxNaturalPhaseTaps + 3;  // taps, then zeros; 32-byte rows
+inline constexpr int kKernelLength = kMaxNaturalPhaseTaps + 7;  // taps, then zeros; 64-byte rows
 inline constexpr int kNaturalPhaseUnitBins = 128;               // bins per construction step
 inline constexpr int kMaxKernels = 4;
 inline constexpr int kMaxNaturalPhaseRing = kMaxNaturalPhaseTaps + 5;
+inline constexpr int kHistoryRow = (2 * kMaxNaturalPhaseRing + 2 + 7) / 8 * 8;
 
 // The band fields whose change asks for new kernels.
 struct NaturalPhaseBandKey {
@@ -31,7 +32,7 @@ struct NaturalPhaseBandKey {
 };
 
 struct KernelSlot {
-  alignas(32) double kernels[kMaxKernels][kKernelLength] = {};
+  alignas(64) double kernels[kMaxKernels][kKernelLength] = {};
 };
 
 // 2 x 2 transfer over the stereo channels: row = output channel, column = input channel.
@@ -67,8 +68,9 @@ struct NaturalPhaseFir {
   // and that plus ringLength, so a window of taps + 1 is contiguous; the ring is four samples
   // longer than that window, so that two frames can be convolved in one pass while the two after
   // them are stored already.
-  alignas(16) double historyEven[2][2 * kMaxNaturalPhaseRing] = {};
-  alignas(16) double historyOdd[2][2 * kMaxNaturalPhaseRing + 2] = {};
+  // Rows of whole 64-byte lines: the 512-bit convolution reads lines and shifts them.
+  alignas(64) double historyEven[2][kHistoryRow] = {};
+  alignas(64) double historyOdd[2][kHistoryRow] = {};
   int32_t ringLength = 70;         // taps + 5, even
   int32_t position = 0;            // ring write index, counts down from ringLength - 1
   int32_t crossfadeLength = 480;   // frames of a kernel crossfade, and of a construction (10 ms)

@@ -1,5 +1,7 @@
 #include "dsp/natural_phase_convolution.h"
 
+#include <cstdint>
+
 #include "dsp/mid_side.h"
 #include "dsp/simd.h"
 
@@ -375,13 +377,368 @@ KESTIN_FMA_WIDE_TARGET void ConvolvePairFma(const KernelSlot& slot, int32_t mode
                                             const double* const h[4], double y[4]) {
   ConvolvePairWide<true>(slot, mode, count, h, y);
 }
+
+// 512-bit vectors in the FMA build: one vector holds lanes 0-7 of a dot product, each lane
+// fusing the same taps in the same order as the AVX2 + FMA build does, and the lanes are then
+// summed by that build's own Finish, so both give the same bits. Four lanes per vector left
+// two dot products' worth of chains per vector; with eight, the loops below run all of a pass's
+// dot products side by side so that the fused additions' latency stays hidden.
+#define KESTIN_AVX512_TARGET __attribute__((target("avx512f,avx2,fma")))
+#define KESTIN_AVX512_INLINE [[gnu::always_inline]] inline KESTIN_AVX512_TARGET
+
+KESTIN_AVX512_INLINE __m512d Load8(const double* p) {
+  return _mm512_loadu_pd(p);
+}
+
+// A loaded vector kept in its register (see LoadHeld).
+KESTIN_AVX512_INLINE __m512d Held8(const double* p) {
+  __m512d v = _mm512_loadu_pd(p);
+  __asm__("" : "+v"(v));
+  return v;
+}
+
+KESTIN_AVX512_INLINE void Fuse8(__m512d& acc, __m512d k, __m512d h) {
+  acc = _mm512_fmadd_pd(k, h, acc);
+}
+
+KESTIN_AVX512_INLINE double Finish8(__m512d acc, const double* k, const double* h, int from,
+                                    int count) {
+  // Zero-masked extracts: GCC 12's plain ones (and the cast) warn of an undefined operand.
+  const Lanes lanes = {{_mm512_maskz_extractf64x4_pd(0xF, acc, 0)},
+                       {_mm512_maskz_extractf64x4_pd(0xF, acc, 1)}};
+  return Finish(lanes, k, h, from, count);
+}
+
+// n kernels over n windows, kernel j on window j: out[j] = k[j] . h[j]; a kernel appearing
+// in several places is loaded once per use, which the loads have room for.
+template <int n>
+KESTIN_AVX512_INLINE void Dots8(const double* const k[n], const double* const h[n], int count,
+                                double out[n]) {
+  __m512d acc[n];
+  for (int j = 0; j < n; ++j) acc[j] = _mm512_setzero_pd();
+  const int body = count & ~7;
+  for (int i = 0; i < body; i += 8)
+    for (int j = 0; j < n; ++j) Fuse8(acc[j], Load8(k[j] + i), Load8(h[j] + i));
+  for (int j = 0; j < n; ++j) out[j] = Finish8(acc[j], k[j], h[j], body, count);
+}
+
+// One kernel over four windows, the kernel loaded once: out[w] = k . h[w].
+KESTIN_AVX512_INLINE void OneByFour8(const double* k, const double* const h[4], int count,
+                                     double out[4]) {
+  __m512d a0 = _mm512_setzero_pd(), a1 = a0, a2 = a0, a3 = a0;
+  const int body = count & ~7;
+  for (int i = 0; i < body; i += 8) {
+    const __m512d c = Held8(k + i);
+    Fuse8(a0, c, Load8(h[0] + i));
+    Fuse8(a1, c, Load8(h[1] + i));
+    Fuse8(a2, c, Load8(h[2] + i));
+    Fuse8(a3, c, Load8(h[3] + i));
+  }
+  out[0] = Finish8(a0, k, h[0], body, count);
+  out[1] = Finish8(a1, k, h[1], body, count);
+  out[2] = Finish8(a2, k, h[2], body, count);
+  out[3] = Finish8(a3, k, h[3], body, count);
+}
+
+// Two kernels over four windows, each vector loaded once:
+// out = {x . h0, y . h0, x . h1, y . h1, x . h2, y . h2, x . h3, y . h3}.
+KESTIN_AVX512_INLINE void TwoByFour8(const double* kx, const double* ky, const double* const h[4],
+                                     int count, double out[8]) {
+  const double* h0 = h[0];
+  const double* h1 = h[1];
+  const double* h2 = h[2];
+  const double* h3 = h[3];
+  __m512d x0 = _mm512_setzero_pd(), y0 = x0, x1 = x0, y1 = x0, x2 = x0, y2 = x0, x3 = x0, y3 = x0;
+  const int body = count & ~7;
+  for (int i = 0; i < body; i += 8) {
+    const __m512d x = Held8(kx + i), y = Held8(ky + i);
+    const __m512d a = Held8(h0 + i), b = Held8(h1 + i), c = Held8(h2 + i), d = Held8(h3 + i);
+    Fuse8(x0, x, a);
+    Fuse8(y0, y, a);
+    Fuse8(x1, x, b);
+    Fuse8(y1, y, b);
+    Fuse8(x2, x, c);
+    Fuse8(y2, y, c);
+    Fuse8(x3, x, d);
+    Fuse8(y3, y, d);
+  }
+  out[0] = Finish8(x0, kx, h0, body, count);
+  out[1] = Finish8(y0, ky, h0, body, count);
+  out[2] = Finish8(x1, kx, h1, body, count);
+  out[3] = Finish8(y1, ky, h1, body, count);
+  out[4] = Finish8(x2, kx, h2, body, count);
+  out[5] = Finish8(y2, ky, h2, body, count);
+  out[6] = Finish8(x3, kx, h3, body, count);
+  out[7] = Finish8(y3, ky, h3, body, count);
+}
+
+// The full matrix for two frames, h = {left a, right a, left b, right b}:
+// out = {k0 . la, k1 . ra, k2 . la, k3 . ra, k0 . lb, k1 . rb, k2 . lb, k3 . rb}.
+KESTIN_AVX512_INLINE void MatrixPair8(const KernelSlot& slot, const double* const h[4], int count,
+                                      double out[8]) {
+  const double* k0 = slot.kernels[0];
+  const double* k1 = slot.kernels[1];
+  const double* k2 = slot.kernels[2];
+  const double* k3 = slot.kernels[3];
+  const double* la = h[0];
+  const double* ra = h[1];
+  const double* lb = h[2];
+  const double* rb = h[3];
+  __m512d a0 = _mm512_setzero_pd(), a1 = a0, a2 = a0, a3 = a0, b0 = a0, b1 = a0, b2 = a0, b3 = a0;
+  const int body = count & ~7;
+  for (int i = 0; i < body; i += 8) {
+    const __m512d c0 = Held8(k0 + i), c1 = Held8(k1 + i), c2 = Held8(k2 + i), c3 = Held8(k3 + i);
+    const __m512d l = Held8(la + i), r = Held8(ra + i), m = Held8(lb + i), s = Held8(rb + i);
+    Fuse8(a0, c0, l);
+    Fuse8(a1, c1, r);
+    Fuse8(a2, c2, l);
+    Fuse8(a3, c3, r);
+    Fuse8(b0, c0, m);
+    Fuse8(b1, c1, s);
+    Fuse8(b2, c2, m);
+    Fuse8(b3, c3, s);
+  }
+  out[0] = Finish8(a0, k0, la, body, count);
+  out[1] = Finish8(a1, k1, ra, body, count);
+  out[2] = Finish8(a2, k2, la, body, count);
+  out[3] = Finish8(a3, k3, ra, body, count);
+  out[4] = Finish8(b0, k0, lb, body, count);
+  out[5] = Finish8(b1, k1, rb, body, count);
+  out[6] = Finish8(b2, k2, lb, body, count);
+  out[7] = Finish8(b3, k3, rb, body, count);
+}
+
+// Lanes shift .. 7 of line, then lanes 0 .. shift - 1 of next (one valignq; zero-masked, as
+// GCC 12's plain intrinsic warns of an undefined operand).
+template <int shift>
+KESTIN_AVX512_INLINE __m512d Shift8(__m512d line, __m512d next) {
+  return _mm512_castsi512_pd(
+      _mm512_maskz_alignr_epi64(0xFF, _mm512_castpd_si512(next), _mm512_castpd_si512(line), shift));
+}
+
+// A window read as whole 64-byte lines of its history row, shift doubles into the first one:
+// each line is loaded once and two neighbours are shifted together, so no load crosses a
+// line. The vectors hold the very values unaligned loads of the window would.
+template <int shift>
+struct LineReader {
+  const double* line;
+  __m512d current;
+  KESTIN_AVX512_INLINE explicit LineReader(const double* window)
+      : line(window - shift), current(Held8(window - shift)) {}
+  // Taps i .. i + 7 (i the previous call's plus 8, from 0).
+  KESTIN_AVX512_INLINE __m512d Next(int i) {
+    const __m512d next = Held8(line + i + 8);
+    const __m512d v = shift == 0 ? current : Shift8<shift>(current, next);
+    current = next;
+    return v;
+  }
+};
+
+// Two frames of the matrix or mid/side set through line readers, sa and sb the shifts of the
+// frames' windows; the same sums as MatrixPair8 and TwoByFour8.
+template <int sa, int sb>
+KESTIN_AVX512_INLINE void PairLines8(const KernelSlot& slot, int32_t mode, const double* const h[4],
+                                     int count, double out[8]) {
+  LineReader<sa> la(h[0]), ra(h[1]);
+  LineReader<sb> lb(h[2]), rb(h[3]);
+  __m512d a0 = _mm512_setzero_pd(), a1 = a0, a2 = a0, a3 = a0, b0 = a0, b1 = a0, b2 = a0, b3 = a0;
+  const int body = count & ~7;
+  const double* k0 = slot.kernels[0];
+  const double* k1 = slot.kernels[1];
+  if (mode == kKernelMatrix) {
+    const double* k2 = slot.kernels[2];
+    const double* k3 = slot.kernels[3];
+    for (int i = 0; i < body; i += 8) {
+      const __m512d c0 = Held8(k0 + i), c1 = Held8(k1 + i), c2 = Held8(k2 + i), c3 = Held8(k3 + i);
+      const __m512d l = la.Next(i), r = ra.Next(i), m = lb.Next(i), s = rb.Next(i);
+      Fuse8(a0, c0, l);
+      Fuse8(a1, c1, r);
+      Fuse8(a2, c2, l);
+      Fuse8(a3, c3, r);
+      Fuse8(b0, c0, m);
+      Fuse8(b1, c1, s);
+      Fuse8(b2, c2, m);
+      Fuse8(b3, c3, s);
+    }
+    out[0] = Finish8(a0, k0, h[0], body, count);
+    out[1] = Finish8(a1, k1, h[1], body, count);
+    out[2] = Finish8(a2, k2, h[0], body, count);
+    out[3] = Finish8(a3, k3, h[1], body, count);
+    out[4] = Finish8(b0, k0, h[2], body, count);
+    out[5] = Finish8(b1, k1, h[3], body, count);
+    out[6] = Finish8(b2, k2, h[2], body, count);
+    out[7] = Finish8(b3, k3, h[3], body, count);
+    return;
+  }
+  for (int i = 0; i < body; i += 8) {
+    const __m512d x = Held8(k0 + i), y = Held8(k1 + i);
+    const __m512d l = la.Next(i), r = ra.Next(i), m = lb.Next(i), s = rb.Next(i);
+    Fuse8(a0, x, l);
+    Fuse8(a1, y, l);
+    Fuse8(a2, x, r);
+    Fuse8(a3, y, r);
+    Fuse8(b0, x, m);
+    Fuse8(b1, y, m);
+    Fuse8(b2, x, s);
+    Fuse8(b3, y, s);
+  }
+  out[0] = Finish8(a0, k0, h[0], body, count);
+  out[1] = Finish8(a1, k1, h[0], body, count);
+  out[2] = Finish8(a2, k0, h[1], body, count);
+  out[3] = Finish8(a3, k1, h[1], body, count);
+  out[4] = Finish8(b0, k0, h[2], body, count);
+  out[5] = Finish8(b1, k1, h[2], body, count);
+  out[6] = Finish8(b2, k0, h[3], body, count);
+  out[7] = Finish8(b3, k1, h[3], body, count);
+}
+
+// Doubles from the last 64-byte line boundary at or before p.
+inline int LineOffset(const double* p) {
+  return static_cast<int>((reinterpret_cast<std::uintptr_t>(p) & 63) / sizeof(double));
+}
+
+template <int sa>
+KESTIN_AVX512_INLINE void PairLinesFor(const KernelSlot& slot, int32_t mode,
+                                       const double* const h[4], int count, double out[8], int sb) {
+  switch (sb) {
+    case 0:
+      return PairLines8<sa, 0>(slot, mode, h, count, out);
+    case 2:
+      return PairLines8<sa, 2>(slot, mode, h, count, out);
+    case 4:
+      return PairLines8<sa, 4>(slot, mode, h, count, out);
+    default:
+      return PairLines8<sa, 6>(slot, mode, h, count, out);
+  }
+}
+
+// The matrix or mid/side pair: through line readers where both channels' windows of each frame
+// share their place in the line (the stage's history rows are whole lines), else directly.
+KESTIN_AVX512_INLINE void PairAny8(const KernelSlot& slot, int32_t mode, const double* const h[4],
+                                   int count, double out[8]) {
+  const int sa = LineOffset(h[0]), sb = LineOffset(h[2]);
+  if (sa != LineOffset(h[1]) || sb != LineOffset(h[3]) || ((sa | sb) & 1) != 0) {
+    if (mode == kKernelMatrix)
+      MatrixPair8(slot, h, count, out);
+    else
+      TwoByFour8(slot.kernels[0], slot.kernels[1], h, count, out);
+    return;
+  }
+  switch (sa) {
+    case 0:
+      return PairLinesFor<0>(slot, mode, h, count, out, sb);
+    case 2:
+      return PairLinesFor<2>(slot, mode, h, count, out, sb);
+    case 4:
+      return PairLinesFor<4>(slot, mode, h, count, out, sb);
+    default:
+      return PairLinesFor<6>(slot, mode, h, count, out, sb);
+  }
+}
+
+KESTIN_AVX512_INLINE void ConvolveFrame8(const KernelSlot& slot, int32_t mode, int count,
+                                         const double* hl, const double* hr, double& yl,
+                                         double& yr) {
+  const double* k[4] = {slot.kernels[0], slot.kernels[1], slot.kernels[2], slot.kernels[3]};
+  switch (mode) {
+    case kKernelLeftRight: {
+      const double* h[2] = {hl, hr};
+      double d[2];
+      Dots8<2>(k, h, count, d);
+      yl = d[0];
+      yr = d[1];
+      break;
+    }
+    case kKernelMidSide: {
+      // mid of L, side of L, mid of R, side of R
+      const double* kk[4] = {k[0], k[1], k[0], k[1]};
+      const double* h[4] = {hl, hl, hr, hr};
+      double d[4];
+      Dots8<4>(kk, h, count, d);
+      yl = d[0] + d[2];
+      yr = d[1] - d[3];
+      EncodeMidSide(yl, yr);
+      break;
+    }
+    case kKernelMatrix: {
+      const double* h[4] = {hl, hr, hl, hr};
+      double d[4];
+      Dots8<4>(k, h, count, d);
+      yl = d[0] + d[1];
+      yr = d[2] + d[3];
+      break;
+    }
+    default: {
+      const double* kk[2] = {k[0], k[0]};
+      const double* h[2] = {hl, hr};
+      double d[2];
+      Dots8<2>(kk, h, count, d);
+      yl = d[0];
+      yr = d[1];
+      break;
+    }
+  }
+}
+
+KESTIN_AVX512_INLINE void ConvolvePair8(const KernelSlot& slot, int32_t mode, int count,
+                                        const double* const h[4], double y[4]) {
+  const double* k0 = slot.kernels[0];
+  const double* k1 = slot.kernels[1];
+  switch (mode) {
+    case kKernelLeftRight: {
+      const double* kk[4] = {k0, k1, k0, k1};
+      Dots8<4>(kk, h, count, y);
+      break;
+    }
+    case kKernelMidSide: {
+      double d[8];  // per frame: mid of L, side of L, mid of R, side of R
+      PairAny8(slot, kKernelMidSide, h, count, d);
+      for (int f = 0; f < 2; ++f) {
+        double yl = d[4 * f] + d[4 * f + 2];
+        double yr = d[4 * f + 1] - d[4 * f + 3];
+        EncodeMidSide(yl, yr);
+        y[2 * f] = yl;
+        y[2 * f + 1] = yr;
+      }
+      break;
+    }
+    case kKernelMatrix: {
+      double d[8];  // per frame: k0 . L, k1 . R, k2 . L, k3 . R
+      PairAny8(slot, kKernelMatrix, h, count, d);
+      for (int f = 0; f < 2; ++f) {
+        y[2 * f] = d[4 * f] + d[4 * f + 1];
+        y[2 * f + 1] = d[4 * f + 2] + d[4 * f + 3];
+      }
+      break;
+    }
+    default:
+      OneByFour8(k0, h, count, y);
+      break;
+  }
+}
+
+KESTIN_AVX512_TARGET void ConvolveAvx512(const KernelSlot& slot, int32_t mode, int count,
+                                         const double* hl, const double* hr, double& yl,
+                                         double& yr) {
+  ConvolveFrame8(slot, mode, count, hl, hr, yl, yr);
+}
+
+KESTIN_AVX512_TARGET void ConvolvePairAvx512(const KernelSlot& slot, int32_t mode, int count,
+                                             const double* const h[4], double y[4]) {
+  ConvolvePair8(slot, mode, count, h, y);
+}
 #endif
 
 }  // namespace
 
 void ConvolveNaturalPhase(const KernelSlot& slot, int32_t mode, int count, const double* hl,
-                          const double* hr, KernelIsa isa, double& yl, double& yr) {
+                          const double* hr, ConvolutionBuild build, double& yl, double& yr) {
+  const KernelIsa isa = build.isa;
 #ifdef KESTIN_SIMD_VEX
+  if (isa == KernelIsa::kAvx2Fma && build.avx512) {
+    ConvolveAvx512(slot, mode, count, hl, hr, yl, yr);
+    return;
+  }
   if (isa == KernelIsa::kAvx2Fma) {
     ConvolveFma(slot, mode, count, hl, hr, yl, yr);
     return;
@@ -397,8 +754,13 @@ void ConvolveNaturalPhase(const KernelSlot& slot, int32_t mode, int count, const
 }
 
 void ConvolveNaturalPhasePair(const KernelSlot& slot, int32_t mode, int count,
-                              const double* const h[4], KernelIsa isa, double y[4]) {
+                              const double* const h[4], ConvolutionBuild build, double y[4]) {
+  const KernelIsa isa = build.isa;
 #ifdef KESTIN_SIMD_VEX
+  if (isa == KernelIsa::kAvx2Fma && build.avx512) {
+    ConvolvePairAvx512(slot, mode, count, h, y);
+    return;
+  }
   if (isa == KernelIsa::kAvx2Fma) {
     ConvolvePairFma(slot, mode, count, h, y);
     return;

@@ -32,8 +32,9 @@ bool KestinEQ::SaveState(framework::ByteChunk& chunk) {
   const PresetRef preset = presetSlots.GetCurrentPreset();  // the other lock, afterwards
 
   ViewRecord view;
-  view.editorWidth = static_cast<uint32_t>(GetEditorState().width);
-  view.editorHeight = static_cast<uint32_t>(GetEditorState().height);
+  const framework::EditorState editor = GetEditorState();  // one pair, also from a worker thread
+  view.editorWidth = static_cast<uint32_t>(editor.width);
+  view.editorHeight = static_cast<uint32_t>(editor.height);
   view.frequencyWarp = viewState.frequencyWarp.load();
   view.dbRange = viewState.dbRange.load();
   view.notes = viewState.notes.load() ? 1 : 0;

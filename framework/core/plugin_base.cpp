@@ -18,8 +18,7 @@ PluginBase::PluginBase(const PluginConfig& config)
       openEdits_(static_cast<size_t>(numParams_), 0),
       timer_(std::make_unique<ManualIdleTimer>()) {
   latency_.store(config.latency, std::memory_order_relaxed);
-  editorState_.width = config.editorWidth;
-  editorState_.height = config.editorHeight;
+  SetEditorSize(config.editorWidth, config.editorHeight);
   // The main input bus counts as connected until the format layer says otherwise.
   const int mainChannels = ioConfigs_.empty() || ioConfigs_[0].inputBuses.empty()
                                ? 0
@@ -215,25 +214,36 @@ void PluginBase::EditorWindowClosing() {
   editorOpen_ = false;
 }
 
+EditorState PluginBase::GetEditorState() const {
+  const uint64_t size = editorSize_.load(std::memory_order_acquire);
+  EditorState state;
+  state.width = static_cast<int32_t>(static_cast<uint32_t>(size));
+  state.height = static_cast<int32_t>(static_cast<uint32_t>(size >> 32));
+  state.scale = editorScale_.load(std::memory_order_acquire);
+  return state;
+}
+
 void PluginBase::SetEditorSize(int width, int height) {
-  editorState_.width = width;
-  editorState_.height = height;
+  editorSize_.store(static_cast<uint64_t>(static_cast<uint32_t>(width)) |
+                        static_cast<uint64_t>(static_cast<uint32_t>(height)) << 32,
+                    std::memory_order_release);
 }
 
 void PluginBase::SetEditorScale(float scale) {
-  editorState_.scale = scale;
+  editorScale_.store(scale, std::memory_order_release);
 }
 
 void PluginBase::SerializeEditorState(ByteChunk& chunk) const {
-  framework::SerializeEditorState(editorState_, chunk);
+  framework::SerializeEditorState(GetEditorState(), chunk);
 }
 
 int64_t PluginBase::UnserializeEditorState(const ByteChunk& chunk, int64_t start) {
   EditorState state;
   const int64_t end = framework::UnserializeEditorState(chunk, start, state);
   if (end < 0) return -1;
-  editorState_ = state;
-  if (editorOpen_) OnEditorStateRestored(editorState_);
+  SetEditorSize(state.width, state.height);
+  SetEditorScale(state.scale);
+  if (editorOpen_) OnEditorStateRestored(state);
   return end;
 }
 

@@ -177,8 +177,10 @@ class PluginBase : public BlockProcessor {
   void EditorWindowOpened();
   void EditorWindowClosing();
   bool EditorIsOpen() const { return editorOpen_; }
-  // The size (and scale) the next opening uses, or the open editor's.
-  const EditorState& GetEditorState() const { return editorState_; }
+  // The size (and scale) the next opening uses, or the open editor's. Written on the UI thread;
+  // any thread may read it (hosts save from worker threads too): width and height always come
+  // as one pair.
+  EditorState GetEditorState() const;
   void SetEditorSize(int width, int height);
   void SetEditorScale(float scale);
   // The editor state as 12 bytes, appended to chunk.
@@ -225,7 +227,8 @@ class PluginBase : public BlockProcessor {
   MakeGraphicsFunc makeGraphics_;
   LayoutFunc layout_;
   bool editorOpen_ = false;
-  EditorState editorState_;
+  std::atomic<uint64_t> editorSize_{0};  // width in the low 32 bits, height in the high
+  std::atomic<float> editorScale_{1.0f};
 
   std::unique_ptr<IdleTimer> timer_;
 };

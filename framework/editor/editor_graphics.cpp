@@ -24,6 +24,13 @@ int ClampSide(int v, int minimum) {
 }
 
 // Removes the last UTF-8 character of s.
+// UTF-8 characters: every byte that is not a continuation byte starts one.
+std::size_t CountCharacters(const std::string& s) {
+  std::size_t n = 0;
+  for (char c : s) n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+  return n;
+}
+
 void PopCharacter(std::string& s) {
   while (!s.empty()) {
     const unsigned char c = static_cast<unsigned char>(s.back());
@@ -316,9 +323,10 @@ bool EditorGraphics::OnKeyDown(float x, float y, const KeyPress& key) {
       entryDirty_ = true;
     } else if (static_cast<unsigned char>(key.utf8[0]) >= 0x20 && key.utf8[0] != 0x7F) {
       if (entry_.replaceAll) entry_.text.clear();
-      entry_.text += key.utf8;
       entry_.replaceAll = false;
       entryDirty_ = true;
+      const std::size_t limit = static_cast<std::size_t>(entry_.maxChars);
+      if (limit == 0 || CountCharacters(entry_.text) < limit) entry_.text += key.utf8;
     }
     return true;  // nothing typed into the entry goes further
   }
@@ -344,7 +352,8 @@ void EditorGraphics::OnDrop(const char* utf8Path, float x, float y) {
 // ---- Text entry ----
 
 void EditorGraphics::CreateTextEntry(Control& owner, const graphics::Text& style,
-                                     const graphics::Rect& bounds, const char* str, int valIdx) {
+                                     const graphics::Rect& bounds, const char* str, int valIdx,
+                                     int maxChars) {
   if (entry_.open) CloseTextEntry();
   entry_.open = true;
   entry_.owner = &owner;
@@ -352,6 +361,7 @@ void EditorGraphics::CreateTextEntry(Control& owner, const graphics::Text& style
   entry_.bounds = bounds;
   entry_.text = str != nullptr ? str : "";
   entry_.valIdx = valIdx;
+  entry_.maxChars = maxChars > 0 ? maxChars : 0;
   entry_.replaceAll = true;
   entryDirty_ = true;
   if (window_ != nullptr) window_->TextEntryChanged(true, bounds);

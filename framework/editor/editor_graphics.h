@@ -155,9 +155,11 @@ class EditorGraphics : public graphics::Graphics, public EditorParamSink {
   void OnDrop(const char* utf8Path, float x, float y);
 
   // ---- Text entry ----
-  // Opens over bounds with the style's entry colours, holding str; replaces an open one.
+  // Opens over bounds with the style's entry colours, holding str; replaces an open one. With
+  // maxChars above 0, a typed character that would make the text longer than that many
+  // characters is refused (the text it opens with is kept as given).
   void CreateTextEntry(Control& owner, const graphics::Text& style, const graphics::Rect& bounds,
-                       const char* str, int valIdx = -1);
+                       const char* str, int valIdx = -1, int maxChars = 0);
   bool IsTextEntryOpen() const { return entry_.open; }
   const std::string& TextEntryText() const { return entry_.text; }
   Control* TextEntryOwner() const { return entry_.open ? entry_.owner : nullptr; }
@@ -180,6 +182,7 @@ class EditorGraphics : public graphics::Graphics, public EditorParamSink {
     graphics::Rect bounds;
     std::string text;
     int valIdx = -1;
+    int maxChars = 0;        // 0: no limit
     bool replaceAll = true;  // the first key typed replaces the shown text
   };
   void SetHover(Control* c, float x, float y, const MouseMod& mod);

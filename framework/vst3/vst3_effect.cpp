@@ -458,9 +458,11 @@ template <typename Sample>
 void Vst3Effect::ProcessBuses(ProcessData& data, const bool* inputOn) {
   constexpr int kMaxChannels = BlockAdapter::kMaxChannels;
   const ChannelIOConfig& io = Layout();
+  const int inputBuses = getBusCount(kAudio, kInput);
+  const int outputBuses = std::min<int>(getBusCount(kAudio, kOutput), data.numOutputs);
   const Sample* in[kMaxChannels] = {};
   Sample* out[kMaxChannels] = {};
-  for (int b = 0; b < getBusCount(kAudio, kInput); ++b) {
+  for (int b = 0; b < inputBuses; ++b) {
     if (!inputOn[b]) continue;
     const AudioBusBuffers& bus = data.inputs[b];
     const int first = io.FirstInputChannel(b);
@@ -468,7 +470,7 @@ void Vst3Effect::ProcessBuses(ProcessData& data, const bool* inputOn) {
       if (bus.numChannels > c && first + c < kMaxChannels)
         in[first + c] = ChannelsOf<Sample>(bus)[c];
   }
-  for (int b = 0; b < getBusCount(kAudio, kOutput) && b < data.numOutputs; ++b) {
+  for (int b = 0; b < outputBuses; ++b) {
     AudioBusBuffers& bus = data.outputs[b];
     if (bus.channelBuffers32 == nullptr) continue;
     bus.silenceFlags = 0;
@@ -481,7 +483,7 @@ void Vst3Effect::ProcessBuses(ProcessData& data, const bool* inputOn) {
                           std::min(io.NumOutputChannels(), kMaxChannels), data.numSamples);
   // A channel whose whole block is exactly zero is flagged silent, so the host may skip work
   // after it; any other sample clears its flag.
-  for (int b = 0; b < getBusCount(kAudio, kOutput) && b < data.numOutputs; ++b) {
+  for (int b = 0; b < outputBuses; ++b) {
     AudioBusBuffers& bus = data.outputs[b];
     if (bus.channelBuffers32 == nullptr) continue;
     const int first = io.FirstOutputChannel(b);

@@ -19,6 +19,50 @@ namespace {
 // a row the operation gives up.
 constexpr int kUniqueNameAttempts = 64;
 
+// Path limits. The whole path, in path units: Windows without the long-path prefix 260 with the
+// terminator, elsewhere POSIX's usual 4096. One file name: 255, counted in UTF-8 bytes (at least
+// the UTF-16 units), because under Wine and on shares the name lands on disk as UTF-8.
+#ifdef _WIN32
+constexpr int kMaxPathUnits = 259;
+#else
+constexpr int kMaxPathUnits = 4095;
+#endif
+constexpr int kMaxFileNameBytes = 255;
+// What a saved name carries beyond the typed leaf: the extension, the save's temporary suffix
+// (".<12 hex digits>.part") and a numbered variant up to " (99999)".
+constexpr int kTemporarySuffixUnits = 18;
+constexpr int kNumberedVariantUnits = 8;
+
+// Bytes of the UTF-8 character that starts with lead.
+size_t CharacterBytes(unsigned char lead) {
+  if (lead >= 0xF0) return 4;
+  if (lead >= 0xE0) return 3;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+// The platform's path units of one UTF-8 character of `bytes` bytes: on Windows one UTF-16 unit,
+// two for a character beyond U+FFFF; elsewhere its bytes.
+int CharacterUnits(size_t bytes) {
+#ifdef _WIN32
+  return bytes == 4 ? 2 : 1;
+#else
+  return static_cast<int>(bytes);
+#endif
+}
+
+// The path units of UTF-8 text, counted without converting it (typed text may be malformed).
+int PathUnits(std::string_view text) {
+  int units = 0;
+  for (size_t at = 0; at < text.size();) {
+    const size_t bytes =
+        std::min(CharacterBytes(static_cast<unsigned char>(text[at])), text.size() - at);
+    units += CharacterUnits(bytes);
+    at += bytes;
+  }
+  return units;
+}
+
 // A folder entry counts only when it is a real folder: links to folders, and junctions on
 // Windows, are not followed.
 bool IsRealFolder(const std::filesystem::directory_entry& entry) {
@@ -156,7 +200,7 @@ bool SaveUserPreset(std::string_view folder, std::string_view name, const ParamV
 }
 
 std::string RenameUserPreset(std::string_view folder, std::string_view old, std::string_view text) {
-  const std::string clean = SanitizePresetName(text);
+  const std::string clean = FitPresetName(SanitizePresetName(text), folder, FolderPrefix(old));
   if (clean.empty()) return {};
   ParamValueList values;
   if (!LoadUserPreset(folder, old, values)) return {};
@@ -232,6 +276,50 @@ std::string SanitizePresetName(std::string_view text) {
   if (first == std::string::npos) return {};
   const size_t last = kept.find_last_not_of(" .");
   return kept.substr(first, last - first + 1);
+}
+
+namespace {
+
+// What a typed leaf may take: path units of the whole path, and bytes of its file name.
+struct NameRoom {
+  int pathUnits = 0;
+  int fileNameBytes = 0;
+};
+
+NameRoom RoomFor(std::string_view folder, std::string_view prefix) {
+  if (folder.empty()) return {};
+  const int extension = static_cast<int>(std::string_view(kPresetFileExtension).size());
+  const int carried = extension + kTemporarySuffixUnits + kNumberedVariantUnits;
+  // The leaf's folder: the preset folder, a separator, the prefix (its '/' become separators).
+  const int folderUnits = PathUnits(folder) + 1 + PathUnits(prefix);
+  return {std::max(0, kMaxPathUnits - folderUnits - carried),
+          std::max(0, kMaxFileNameBytes - carried)};
+}
+
+}  // namespace
+
+int PresetNameEntryLimit(std::string_view folder, std::string_view prefix) {
+  const NameRoom room = RoomFor(folder, prefix);
+  return std::min({kMaxPresetNameChars, room.pathUnits, room.fileNameBytes});
+}
+
+std::string FitPresetName(std::string_view leaf, std::string_view folder, std::string_view prefix) {
+  const NameRoom room = RoomFor(folder, prefix);
+  size_t end = 0;
+  int characters = 0, units = 0;
+  while (end < leaf.size() && characters < kMaxPresetNameChars) {
+    const size_t bytes =
+        std::min(CharacterBytes(static_cast<unsigned char>(leaf[end])), leaf.size() - end);
+    if (units + CharacterUnits(bytes) > room.pathUnits ||
+        static_cast<int>(end + bytes) > room.fileNameBytes)
+      break;
+    units += CharacterUnits(bytes);
+    ++characters;
+    end += bytes;
+  }
+  std::string fitted(leaf.substr(0, end));
+  while (!fitted.empty() && (fitted.back() == ' ' || fitted.back() == '.')) fitted.pop_back();
+  return fitted;
 }
 
 std::string UniquePresetName(std::string_view folder, std::string_view name) {

@@ -51,7 +51,8 @@ bool LoadUserPreset(std::string_view folder, std::string_view name, ParamValueLi
 // the file is replaced whole or not at all.
 bool SaveUserPreset(std::string_view folder, std::string_view name, const ParamValueList& values);
 
-// Renames the loadable preset old after the typed text (sanitised), keeping its subfolder.
+// Renames the loadable preset old after the typed text (sanitised and fitted to the room of its
+// subfolder), keeping its subfolder.
 // Returns the new relative name (old itself when nothing changes), or empty text on failure.
 // A change of letter case only keeps the name unless another file holds it; any other new name is
 // made unique. Never replaces another file.
@@ -65,6 +66,23 @@ std::string ImportPresetFile(std::string_view folder, std::string_view path,
 
 // Drops bytes below 32 and < > : " / \ | ? *, then leading and trailing spaces and dots.
 std::string SanitizePresetName(std::string_view text);
+
+// Typed names are kept short enough that saving them can never fail on the path's length: at
+// most this many characters, and fewer where the folder's path leaves less room.
+inline constexpr int kMaxPresetNameChars = 128;
+
+// The most characters a typed leaf saved under folder + prefix (prefix: FolderPrefix of a
+// relative name, or empty) may have: kMaxPresetNameChars, or fewer where the platform's path
+// limit (260 UTF-16 units with the terminator on Windows) and file-name limit (255 units, taken
+// as UTF-8 bytes everywhere, since Wine and network shares keep names as UTF-8 on disk) leave
+// less room after the extension, a save's temporary suffix and a " (n)" that UniquePresetName
+// may add. 0 when nothing fits (or folder is empty).
+int PresetNameEntryLimit(std::string_view folder, std::string_view prefix);
+
+// A sanitised leaf cut at a character boundary to what fits under folder + prefix by the rules
+// above (at most PresetNameEntryLimit characters, fewer where its characters take more than one
+// unit or byte), then freed of the spaces and dots it may end in after the cut.
+std::string FitPresetName(std::string_view leaf, std::string_view folder, std::string_view prefix);
 
 // name when its file does not exist, else the first free name + " (n)" for n = 2, 3, ...
 // A path whose existence cannot be determined counts as free.

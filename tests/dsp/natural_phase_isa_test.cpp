@@ -1,6 +1,7 @@
 // The Natural Phase convolution's builds picked at run time: SSE2 and the VEX build (AVX) give
 // bit-identical samples for every kernel set, through settled stretches (where frames are
-// convolved in pairs), constructions and crossfades; the AVX2 + FMA build agrees to 1e-12.
+// convolved in pairs), constructions and crossfades; the AVX2 + FMA build agrees to 1e-12, and
+// its 512-bit twin (where the processor has AVX-512) gives the AVX2 + FMA build's very bits.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -18,7 +19,10 @@ namespace kestin {
 namespace {
 
 struct BuildScope {
-  ~BuildScope() { SelectKernelIsa(DefaultKernelIsa()); }
+  ~BuildScope() {
+    SelectKernelIsa(DefaultKernelIsa());
+    AllowAvx512Kernels(true);
+  }
 };
 
 std::vector<double> Noise(size_t frames, unsigned seed) {
@@ -28,8 +32,9 @@ std::vector<double> Noise(size_t frames, unsigned seed) {
 // Runs the stage over noise in uneven calls; one band's gain changes part way, so that a
 // construction and a crossfade run inside the stretch.
 void RunStage(KernelIsa isa, double fs, const BandParams* start, std::vector<double>& l,
-              std::vector<double>& r) {
+              std::vector<double>& r, bool avx512 = false) {
   SelectKernelIsa(isa);
+  AllowAvx512Kernels(avx512);
   auto stage = std::make_unique<NaturalPhaseFir>();
   PrepareNaturalPhase(*stage, fs);
   BandParams bands[kNumBands];
@@ -92,6 +97,47 @@ TEST(NaturalPhaseBuilds, FmaWithinTolerance) {
       }
     }
   }
+}
+
+// Eight lanes in one vector, summed in the same order: the same bits as the AVX2 + FMA build,
+// for every kernel set and rate, with the single frames of crossfades and odd call lengths.
+TEST(NaturalPhaseBuilds, Avx512SameBitsAsAvx2Fma) {
+  BuildScope restore;
+  if (SelectKernelIsa(KernelIsa::kAvx2Fma) != KernelIsa::kAvx2Fma || !AllowAvx512Kernels(true))
+    GTEST_SKIP() << "no AVX-512 on this processor";
+  const int32_t placements[4][2] = {{kPlaceStereo, kPlaceStereo},
+                                    {kPlaceLeft, kPlaceRight},
+                                    {kPlaceMid, kPlaceSide},
+                                    {kPlaceRight, kPlaceMid}};
+  for (double fs : {44100.0, 96000.0, 192000.0}) {
+    for (const auto& place : placements) {
+      BandParams bands[kNumBands];
+      bands[0] = test::Band(kTypeBell, 2500, -7, 1.4, 12, place[0]);
+      bands[1] = test::Band(kTypeLowShelf, 180, 4, 0.7, 12, place[1]);
+      bands[2] = test::Band(kTypeHighCut, 15000, 0, 0.7, 48, kPlaceStereo);
+      std::vector<double> l[2], r[2];
+      RunStage(KernelIsa::kAvx2Fma, fs, bands, l[0], r[0], false);
+      RunStage(KernelIsa::kAvx2Fma, fs, bands, l[1], r[1], true);
+      ASSERT_EQ(l[0].size(), l[1].size());
+      EXPECT_EQ(std::memcmp(l[0].data(), l[1].data(), l[0].size() * sizeof(double)), 0)
+          << "fs " << fs << " placements " << place[0] << ", " << place[1];
+      EXPECT_EQ(std::memcmp(r[0].data(), r[1].data(), r[0].size() * sizeof(double)), 0)
+          << "fs " << fs << " placements " << place[0] << ", " << place[1];
+    }
+  }
+}
+
+// The 512-bit kernels never stand in for the builds without fused multiply-adds.
+TEST(NaturalPhaseBuilds, Avx512OnlyWithTheFmaBuild) {
+  BuildScope restore;
+  AllowAvx512Kernels(true);
+  SelectKernelIsa(KernelIsa::kAvx);
+  EXPECT_FALSE(Avx512KernelsSelected());
+  SelectKernelIsa(KernelIsa::kSse2);
+  EXPECT_FALSE(Avx512KernelsSelected());
+  AllowAvx512Kernels(false);
+  SelectKernelIsa(KernelIsa::kAvx2Fma);
+  EXPECT_FALSE(Avx512KernelsSelected());
 }
 
 }  // namespace

@@ -4,8 +4,11 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <thread>
 #include <vector>
+
+#include "tests/support/bounded_wait.h"
 
 namespace {
 
@@ -26,12 +29,20 @@ TEST(AllocationCounter, CountsTheArmingThreadOnly) {
       otherAllocations.fetch_add(1);
     }
   });
-  while (otherAllocations.load() < 10) std::this_thread::yield();
+  // The other thread's allocations are waited for (up to the generous limit), not assumed.
+  const auto yield = [] { std::this_thread::yield(); };
+  const bool started = kestin::test::WaitUntil([&] { return otherAllocations.load() >= 10; },
+                                               "the other thread never allocated", yield);
+  EXPECT_TRUE(started);
 
+  // Made before the count is armed: waiting allocates nothing unless it fails.
+  const std::string stalled = "the other thread stopped allocating while the count was armed";
   kestin::test::AllocationScope scope;
   const long before = otherAllocations.load();
-  while (otherAllocations.load() < before + 100) std::this_thread::yield();
+  const testing::AssertionResult during = kestin::test::WaitUntil(
+      [&] { return otherAllocations.load() >= before + 100; }, stalled, yield);
   EXPECT_EQ(scope.Take(), 0u) << "another thread's allocations were counted";
+  EXPECT_TRUE(during);
   stop.store(true);
   other.join();
 }

@@ -1,5 +1,7 @@
 // Saving and restoring the host state through the plug-in's state hooks.
+#include <atomic>
 #include <cstddef>
+#include <thread>
 #include <vector>
 
 #include "plugin/params/param_defs.h"
@@ -209,6 +211,35 @@ TEST_F(HostStateTest, ApplyParamValuesConstrainsAndNotifiesEveryParameter) {
   EXPECT_EQ(host.Value(BandParamIndex(0, kBandSlope)), 2.0);
   EXPECT_EQ(host.Value(kParamOutputGain), 30.0);
   EXPECT_EQ(eq.paramChangeCounter.load(), before + 2 * kNumParams);
+}
+
+// Some hosts save from a worker thread while the UI thread resizes the editor: every save holds a
+// size that was set as a whole, never the width of one resize with the height of another.
+TEST_F(HostStateTest, SavesOnAnotherThreadSeeWholeEditorSizes) {
+  KestinEQ& eq = Eq();
+  constexpr int kResizes = 3000;
+  std::atomic<bool> resized{false};
+  int saves = 0, torn = 0, unreadable = 0;
+  // Every save the saver makes is to find a size from this loop, the first one included: it is
+  // set before the saver starts, not raced against the saver's first save.
+  eq.SetEditorSize(800, 450);
+  std::thread saver([&] {
+    // At least a few saves, and on until the resizing is over.
+    while (saves < 50 || !resized.load()) {
+      const std::vector<uint8_t> bytes = host.SaveState();
+      ViewRecord view;
+      if (ReadStateChunk(bytes.data(), bytes.size(), nullptr, &view, nullptr, nullptr, nullptr) < 0)
+        ++unreadable;
+      else if (view.editorWidth - view.editorHeight != 350)
+        ++torn;
+      ++saves;
+    }
+  });
+  for (int k = 0; k < kResizes; ++k) eq.SetEditorSize(800 + k % 700, 450 + k % 700);
+  resized.store(true);
+  saver.join();
+  EXPECT_EQ(unreadable, 0);
+  EXPECT_EQ(torn, 0) << "of " << saves << " saves";
 }
 
 }  // namespace

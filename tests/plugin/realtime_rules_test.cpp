@@ -126,5 +126,19 @@ TEST_F(RealtimeRulesTest, ResetsAtAnUnchangedRateAllocateNothing) {
   eq.SetHost(&host.host);
 }
 
+// The idle tick runs 50 times a second for as long as an instance lives: after its first tick it
+// allocates nothing, settled, with audio running and with parameters moving.
+TEST_F(RealtimeRulesTest, IdleTicksAllocateNothingAfterTheFirst) {
+  host.TickIdle();
+  AllocationScope scope;
+  for (int t = 0; t < 60; ++t) {
+    if (t % 3 == 0) host.Process(512);
+    if (t == 20) host.SetParam(BandParamIndex(2, kBandFrequency), 2500.0);
+    if (t == 40) host.SetParam(BandParamIndex(3, kBandGain), -4.0);
+    host.TickIdle();
+  }
+  EXPECT_EQ(scope.Take(), 0u);
+}
+
 }  // namespace
 }  // namespace kestin::test

@@ -10,6 +10,7 @@
 #include "plugin/params/param_defs.h"
 #include "plugin/params/param_ids.h"
 #include "tests/plugin/kestin_eq_fixture.h"
+#include "tests/support/bounded_wait.h"
 
 namespace kestin::test {
 namespace {
@@ -32,10 +33,16 @@ TEST_F(KestinEQTest, UiThreadAndAudioThreadTogether) {
   host.host.restartHost = true;
 
   constexpr int kBlocks = 600;
-  std::atomic<bool> audioDone{false};
+  // The audio thread keeps pace with the UI thread (one round of UI work every few blocks), so
+  // that the two overlap however the threads are scheduled.
+  constexpr int kBlocksPerRound = 6;
+  std::atomic<bool> audioDone{false}, paced{true};
   std::atomic<int> uiRounds{0};
   std::thread audio([&] {
     for (int block = 0; block < kBlocks; ++block) {
+      if (block % kBlocksPerRound == 0 && paced.load() &&
+          !WaitUntil([&] { return uiRounds.load() >= block / kBlocksPerRound; }, ""))
+        paced.store(false);
       host.playing = (block / 50) % 2 == 0;
       host.SetParam(BandParamIndex(1, kBandGain), -6.0 + (block % 12));  // automation
       host.Process(block % 3 == 0 ? 256 : 100);
@@ -74,7 +81,8 @@ TEST_F(KestinEQTest, UiThreadAndAudioThreadTogether) {
     std::this_thread::yield();
   }
   audio.join();
-  EXPECT_GT(uiRounds.load(), 0);
+  EXPECT_TRUE(paced.load()) << "the UI thread stopped running beside the audio thread";
+  EXPECT_GE(uiRounds.load(), (kBlocks - 1) / kBlocksPerRound);
   EXPECT_EQ(eq.blockCounter.load(), kBlocks + 0);
   for (size_t i = 0; i < 100; ++i) EXPECT_TRUE(std::isfinite(host.out[0][i]));
 }

@@ -10,6 +10,7 @@
 
 #include "plugin/kestin_eq.h"
 #include "plugin/kestin_eq_factory.h"
+#include "tests/support/bounded_wait.h"
 #include "tests/support/headless_host.h"
 #include "tests/ui/analyzer_test_support.h"
 
@@ -24,10 +25,11 @@ class AnalyzerRingThreads : public ::testing::Test {
  protected:
   // The audio thread: blocks whose input is the frame index, each one only when the ring has
   // room for it (capture drops frames that find no room, which this test wants to exclude).
+  // It gives up when the reading side has (a failed test must not hang on its join).
   void StartProducer() {
     producer = std::thread([this] {
       uint64_t next = 0;
-      while (next < kFrames) {
+      while (next < kFrames && !abandoned.load()) {
         const uint64_t pending = ring().writeCount.load(std::memory_order_acquire) -
                                  ring().readCount.load(std::memory_order_acquire);
         if (kAnalyzerRingSize - pending < kBlock) {
@@ -46,6 +48,7 @@ class AnalyzerRingThreads : public ::testing::Test {
   kestin::test::ScopedEnv presetDir{"KESTIN_PRESET_DIR", presetFolder.Utf8().c_str()};
   kestin::test::HeadlessHost host{MakeKestinEQ()};
   std::thread producer;
+  std::atomic<bool> abandoned{false};
 };
 
 TEST_F(AnalyzerRingThreads, DrainedFramesArriveOnceInOrderAndWhole) {
@@ -56,17 +59,21 @@ TEST_F(AnalyzerRingThreads, DrainedFramesArriveOnceInOrderAndWhole) {
   std::vector<AnalyzerFrame> buffer(kAnalyzerChunkFrames);
   uint64_t seen = 0;
   bool ok = true;
-  while (seen < kFrames && ok) {
-    const std::size_t count = ring().Drain(buffer.data(), buffer.size());
-    for (std::size_t i = 0; i < count && ok; ++i, ++seen) {
-      const float expected = static_cast<float>(seen * kStep);
-      ok = buffer[i].pre == expected && std::abs(buffer[i].post - expected) < 1e-6f &&
-           buffer[i].sidechain == 0.0f;
-      EXPECT_TRUE(ok) << "frame " << seen << ": " << buffer[i].pre << " " << buffer[i].post;
-    }
-    if (count == 0) std::this_thread::yield();
-  }
+  const testing::AssertionResult drained = kestin::test::WaitUntil(
+      [&] { return seen >= kFrames || !ok; }, "the audio thread stopped delivering frames",
+      [&] {
+        const std::size_t count = ring().Drain(buffer.data(), buffer.size());
+        for (std::size_t i = 0; i < count && ok; ++i, ++seen) {
+          const float expected = static_cast<float>(seen * kStep);
+          ok = buffer[i].pre == expected && std::abs(buffer[i].post - expected) < 1e-6f &&
+               buffer[i].sidechain == 0.0f;
+          EXPECT_TRUE(ok) << "frame " << seen << ": " << buffer[i].pre << " " << buffer[i].post;
+        }
+        if (count == 0) std::this_thread::yield();
+      });
+  abandoned.store(true);
   producer.join();
+  EXPECT_TRUE(drained) << seen << " frames of " << kFrames;
   EXPECT_EQ(seen, kFrames);
   EXPECT_EQ(ring().readCount.load(), kFrames);
 }
@@ -79,12 +86,17 @@ TEST_F(AnalyzerRingThreads, AnalyzerRunsTakeEveryFrame) {
   StartProducer();
   int64_t now = 1;
   const AnalyzerRect rect{0, 0, 800, 300};
-  while (analyzer.channels[0].writePos < kFrames) {
-    now += 25'000'000;
-    analyzer.UpdateAnalyzer(now, rect, 0.0, 48000.0, false, AnalyzerSettings{});
-    std::this_thread::yield();
-  }
+  const testing::AssertionResult taken = kestin::test::WaitUntil(
+      [&] { return analyzer.channels[0].writePos >= kFrames; },
+      "the analyzer stopped receiving frames",
+      [&] {
+        now += 25'000'000;
+        analyzer.UpdateAnalyzer(now, rect, 0.0, 48000.0, false, AnalyzerSettings{});
+        std::this_thread::yield();
+      });
+  abandoned.store(true);
   producer.join();
+  EXPECT_TRUE(taken) << analyzer.channels[0].writePos << " frames of " << kFrames;
   EXPECT_EQ(analyzer.channels[0].writePos, kFrames);
   EXPECT_EQ(analyzer.channels[2].writePos, kFrames);
   // The history ends with the last frames of the stream, in order.

@@ -1,6 +1,9 @@
 // The embedded fonts and logo are found by name; unknown names give nothing.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 #include "framework/graphics/png_image.h"
 #include "framework/graphics/typeface.h"
 #include "resources/embedded_resources.h"
@@ -26,6 +29,67 @@ TEST(Resources, FontsAreTrueTypeWithTheEditorsCharacters) {
       EXPECT_NE(face->GlyphForCodepoint(cp), 0) << std::hex << cp;
     }
   }
+}
+
+// Preset names outside ASCII: every letter of Latin-1 Supplement and Latin Extended-A has its
+// own glyph in both fonts (U+0149, which Inter lacks, excepted); beyond them the missing-glyph
+// box (glyph 0, which has an outline) stands in. The metrics the layout relies on stay put.
+TEST(Resources, FontsCoverLatinSupplementAndExtendedA) {
+  for (const char* id : {"Kestin-Inter-Regular", "Kestin-Inter-Bold"}) {
+    const resources::EmbeddedResource* r = resources::FindResource(id);
+    ASSERT_NE(r, nullptr) << id;
+    auto face = graphics::Typeface::FromMemory(r->data, r->size);
+    ASSERT_NE(face, nullptr) << id;
+    for (uint32_t cp = 0xA0; cp < 0x180; ++cp) {
+      if (cp == 0x149) continue;
+      EXPECT_NE(face->GlyphForCodepoint(cp), 0) << id << " " << std::hex << cp;
+    }
+    for (uint32_t cp : {0x149u, 0x180u, 0x416u, 0x3B1u, 0x4E2Du}) {
+      EXPECT_EQ(face->GlyphForCodepoint(cp), 0) << id << " " << std::hex << cp;
+    }
+    graphics::Path box;
+    EXPECT_TRUE(face->GlyphOutline(0, 12.0, box)) << id;
+
+    // 2816 units per em, ascent 2728, descent 680, no line gap.
+    EXPECT_NEAR(face->ScaleForSize(2816.0), 1.0, 1e-6);
+    double ascent = 0, descent = 0, gap = 0;
+    face->VerticalMetrics(2816.0, ascent, descent, gap);
+    EXPECT_NEAR(ascent, 2728.0, 1e-3);
+    EXPECT_NEAR(descent, 680.0, 1e-3);
+    EXPECT_NEAR(gap, 0.0, 1e-3);
+
+    // Names as users type them map to real glyphs, one per character.
+    for (const char* name : {"Café", "Größe", "Łódź", "Ærøskøbing", "Ğüzel Şarkı"}) {
+      std::vector<uint16_t> glyphs;
+      const std::size_t n = graphics::Utf8ToGlyphs(*face, name, std::strlen(name), glyphs);
+      std::size_t characters = 0;
+      for (const char* c = name; *c; ++c)
+        characters += (static_cast<unsigned char>(*c) & 0xC0) != 0x80;
+      EXPECT_EQ(n, characters) << name;
+      for (std::size_t i = 0; i < n; ++i) EXPECT_NE(glyphs[i], 0) << name << " " << i;
+    }
+  }
+}
+
+// An accented letter draws its accent: "é" reaches well above where "e" starts, and a letter
+// beyond the subsets draws the box, not nothing.
+TEST(Resources, AccentedLettersDrawTheirOwnGlyphs) {
+  auto topInkRow = [](const char* text) {
+    auto g = test::MakeGraphics(40, 40);
+    g->DrawText(MakeTextStyle(20, 0xFFFFFF, "Kestin-Inter-Regular"), text, {0, 0, 40, 40});
+    const auto& px = g->Pixels();
+    for (int y = 0; y < 40; ++y) {
+      for (int x = 0; x < 40; ++x) {
+        if ((px.At(x, y) >> 24) > 0) return y;
+      }
+    }
+    return 40;
+  };
+  const int e = topInkRow("e");
+  ASSERT_LT(e, 40);
+  EXPECT_LT(topInkRow("é"), e - 3);
+  EXPECT_LT(topInkRow("Ł"), e - 3);
+  EXPECT_LT(topInkRow("Ж"), 40);
 }
 
 TEST(Resources, LogoIs158By22) {

@@ -125,8 +125,8 @@ const void* ClapHostContext::GetExtension(const clap_host_t* h, const char* id) 
   return nullptr;
 }
 
-std::vector<clap_id> ClapHostContext::DueTimers(std::uint32_t elapsedMs) {
-  std::vector<clap_id> due;
+void ClapHostContext::DueTimers(std::uint32_t elapsedMs, std::vector<clap_id>& due) {
+  due.clear();
   for (Timer& t : timers) {
     t.elapsedMs += elapsedMs;
     if (t.elapsedMs >= t.periodMs) {
@@ -134,7 +134,6 @@ std::vector<clap_id> ClapHostContext::DueTimers(std::uint32_t elapsedMs) {
       due.push_back(t.id);
     }
   }
-  return due;
 }
 
 std::vector<std::string> ClapHostContext::TakeLog() {

@@ -46,8 +46,9 @@ class ClapHostContext {
     std::uint32_t elapsedMs = 0;
   };
   const std::vector<Timer>& Timers() const { return timers; }
-  // Advances every timer by elapsedMs and returns the ids that are due, in registration order.
-  std::vector<clap_id> DueTimers(std::uint32_t elapsedMs);
+  // Advances every timer by elapsedMs and puts the ids that are due into due, in registration
+  // order (due keeps its capacity, so a steady idle loop allocates nothing).
+  void DueTimers(std::uint32_t elapsedMs, std::vector<clap_id>& due);
 
   // What the plug-in asked of the host; the Take forms read and clear.
   bool TakeRestartRequest() { return restartPending.exchange(false); }

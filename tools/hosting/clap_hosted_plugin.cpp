@@ -6,6 +6,8 @@
 #include <cstring>
 #include <ostream>
 
+#include "tools/hosting/sample_copy.h"
+
 namespace kestin::host {
 
 namespace {
@@ -429,21 +431,26 @@ bool ClapHostedPlugin::Process(const double* const in[2], const double* const au
     }
     processing = true;
   }
+  // 64-bit inputs read the caller's channels directly; the rest is copied into our buffers.
   auto fill = [&](PortBuffers& p, const double* const src[2]) {
     for (std::uint32_t ch = 0; ch < p.channels; ++ch) {
       const double* s = src ? src[std::min<std::uint32_t>(ch, 1)] : nullptr;
-      for (int i = 0; i < frames; ++i) {
-        double x = s ? s[i] : 0.0;
-        if (p.use64)
-          p.samples64[ch][static_cast<std::size_t>(i)] = x;
-        else
-          p.samples32[ch][static_cast<std::size_t>(i)] = static_cast<float>(x);
+      if (p.use64) {
+        // Our own 64-bit input buffers hold the zeros they were made with: nothing writes them.
+        p.pointers64[ch] = s ? const_cast<double*>(s) : p.samples64[ch].data();
+      } else {
+        CopyChannelIn(s, p.samples32[ch].data(), frames);
       }
     }
   };
   for (std::size_t port = 0; port < inPorts.size(); ++port) {
     fill(inPorts[port], port == 0 ? in : (port == 1 ? aux : nullptr));
   }
+  const bool lendOutputs = !outPorts.empty() && outPorts[0].use64 && outPorts[0].channels >= 2 &&
+                           CanLendOutputs(in, aux, out);
+  if (!outPorts.empty() && outPorts[0].use64)
+    for (std::uint32_t ch = 0; ch < 2 && ch < outPorts[0].channels; ++ch)
+      outPorts[0].pointers64[ch] = lendOutputs ? out[ch] : outPorts[0].samples64[ch].data();
 
   clap_event_transport_t transport{};
   transport.header.size = sizeof(transport);
@@ -469,6 +476,7 @@ bool ClapHostedPlugin::Process(const double* const in[2], const double* const au
     error = "process returned an error";
     return false;
   }
+  if (lendOutputs) return true;
   for (int ch = 0; ch < 2; ++ch) {
     double* d = out[ch];
     if (!d) continue;
@@ -478,10 +486,10 @@ bool ClapHostedPlugin::Process(const double* const in[2], const double* const au
     }
     PortBuffers& p = outPorts[0];
     std::uint32_t src = std::min<std::uint32_t>(static_cast<std::uint32_t>(ch), p.channels - 1);
-    for (int i = 0; i < frames; ++i) {
-      d[i] = p.use64 ? p.samples64[src][static_cast<std::size_t>(i)]
-                     : static_cast<double>(p.samples32[src][static_cast<std::size_t>(i)]);
-    }
+    if (p.use64)
+      CopyChannelOut(p.samples64[src].data(), d, frames);
+    else
+      CopyChannelOut(p.samples32[src].data(), d, frames);
   }
   return true;
 }
@@ -494,7 +502,8 @@ void ClapHostedPlugin::Idle() {
     params->flush(plugin, blockEvents.List(), outEvents.List());
   }
   if (timerSupport) {
-    for (clap_id id : context->DueTimers(kIdlePeriodMs)) timerSupport->on_timer(plugin, id);
+    context->DueTimers(kIdlePeriodMs, dueTimers);
+    for (clap_id id : dueTimers) timerSupport->on_timer(plugin, id);
   }
   if (honourRestarts && context->TakeRestartRequest() && active) {
     DeactivateNow();

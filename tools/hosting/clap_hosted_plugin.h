@@ -121,6 +121,7 @@ class ClapHostedPlugin : public HostedPlugin {
   ClapInputEvents pendingEvents;
   ClapInputEvents blockEvents;
   ClapOutputEvents outEvents;
+  std::vector<clap_id> dueTimers;  // Idle's list of due timers, kept for its capacity
 };
 
 }  // namespace kestin::host

@@ -6,6 +6,7 @@
 #include <ostream>
 #include <thread>
 
+#include "tools/hosting/sample_copy.h"
 #include "tools/hosting/vst3_plugin.h"
 
 #if defined(_WIN32)
@@ -439,15 +440,16 @@ bool Vst3Plugin::Process(const double* const in[2], const double* const aux[2],
   }
   taking.clear();
   const bool wide = config.precision == Precision::k64;
+  // 64-bit inputs read the caller's channels directly; the rest is copied into our buffers.
   auto fill = [&](HostBus& bus, const double* const src[2]) {
     for (int c = 0; c < bus.channels; ++c) {
       const double* s = src ? src[std::min(c, 1)] : nullptr;
-      for (int i = 0; i < frames; ++i) {
-        double v = s ? s[i] : 0.0;
-        if (wide)
-          bus.d[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = v;
-        else
-          bus.f[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] = static_cast<float>(v);
+      const auto channel = static_cast<std::size_t>(c);
+      if (wide) {
+        // Our own 64-bit input buffers hold the zeros they were made with: nothing writes them.
+        bus.dp[channel] = s ? const_cast<double*>(s) : bus.d[channel].data();
+      } else {
+        CopyChannelIn(s, bus.f[channel].data(), frames);
       }
     }
   };
@@ -455,6 +457,12 @@ bool Vst3Plugin::Process(const double* const in[2], const double* const aux[2],
     fill(inBuses[b], b == 0 ? in : (b == 1 && inBuses[b].active ? aux : nullptr));
     inBuffers[b].silenceFlags = b == 0 ? inputSilenceFlags : (inBuses[b].active && aux ? 0 : ~0ull);
   }
+  const bool lendOutputs =
+      wide && !outBuses.empty() && outBuses[0].channels >= 2 && CanLendOutputs(in, aux, out);
+  if (wide && !outBuses.empty())
+    for (int c = 0; c < 2 && c < outBuses[0].channels; ++c)
+      outBuses[0].dp[static_cast<std::size_t>(c)] =
+          lendOutputs ? out[c] : outBuses[0].d[static_cast<std::size_t>(c)].data();
   for (auto& o : outBuffers) o.silenceFlags = 0;
   processContext.state = ProcessContext::kTempoValid | ProcessContext::kTimeSigValid |
                          ProcessContext::kProjectTimeMusicValid | ProcessContext::kContTimeValid |
@@ -481,13 +489,14 @@ bool Vst3Plugin::Process(const double* const in[2], const double* const aux[2],
   if (!outBuses.empty()) {
     HostBus& o = outBuses[0];
     outputSilenceFlags = outBuffers[0].silenceFlags;
-    for (int c = 0; c < 2; ++c) {
-      int src = std::min(c, o.channels - 1);
-      for (int i = 0; i < frames; ++i)
-        out[c][i] = src < 0 ? 0.0
-                    : wide  ? o.d[static_cast<std::size_t>(src)][static_cast<std::size_t>(i)]
-                            : static_cast<double>(
-                                 o.f[static_cast<std::size_t>(src)][static_cast<std::size_t>(i)]);
+    for (int c = 0; c < 2 && !lendOutputs; ++c) {
+      const int src = std::min(c, o.channels - 1);
+      if (src < 0)
+        std::fill(out[c], out[c] + frames, 0.0);
+      else if (wide)
+        CopyChannelOut(o.d[static_cast<std::size_t>(src)].data(), out[c], frames);
+      else
+        CopyChannelOut(o.f[static_cast<std::size_t>(src)].data(), out[c], frames);
     }
   }
   if (lastProcessResult != kResultOk) {

@@ -405,7 +405,10 @@ tresult HostContext::unregisterTimer(linux_ui::ITimerHandler* handler) {
 void HostContext::RunTimers(double elapsedMs) {
   clockMs += elapsedMs;
   // A handler may unregister timers while it runs: walk a copy and fire only still-registered ones.
+  // The copy reuses the last call's storage, so that a steady run loop allocates nothing.
   std::vector<Timer> due;
+  due.swap(dueScratch);
+  due.clear();
   for (Timer& t : timers)
     if (t.dueMs <= clockMs + 1e-9) {
       due.push_back(t);
@@ -416,6 +419,7 @@ void HostContext::RunTimers(double elapsedMs) {
                              [&](const Timer& x) { return x.handler == t.handler; });
     if (still) t.handler->onTimer();
   }
+  dueScratch.swap(due);
 }
 
 // ---- HostHandler

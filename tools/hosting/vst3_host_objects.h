@@ -293,6 +293,7 @@ class HostContext final : public vst3::IHostApplication,
     double dueMs;
   };
   std::vector<Timer> timers;
+  std::vector<Timer> dueScratch;  // RunTimers' copy, kept for its capacity
   double clockMs = 0.0;
   HostHandler handlerObject{*this};
   std::mutex callMutex;

@@ -294,6 +294,45 @@ TEST(EditorFramework, TextEntryTakesTheKeysAndCompletesOnReturnOnly) {
   EXPECT_EQ(handled, 2);  // down and up, once no entry is open
 }
 
+// A limited entry takes characters, not bytes, up to its limit and refuses the rest; the text it
+// opens with may be longer and is kept, and backspace makes room again.
+TEST(EditorFramework, TextEntryRefusesCharactersBeyondItsLimit) {
+  ProbePlugin p;
+  OffscreenWindow w(p);
+  EditorGraphics& g = *w.Graphics();
+  graphics::Text style;
+  g.CreateTextEntry(Tagged(w, 1), style, {100, 100, 166, 122}, "a long name kept as given", -1, 4);
+  EXPECT_EQ(g.TextEntryText(), "a long name kept as given");
+  w.TypeText("\xC5\x81");  // replaces the shown text
+  w.TypeText("\xC3\xB3");
+  w.TypeText("d");
+  w.TypeText("\xC5\xBA");
+  EXPECT_EQ(g.TextEntryText(),
+            "\xC5\x81\xC3\xB3"
+            "d\xC5\xBA");
+  w.TypeText("x");
+  w.TypeText("\xF0\x9D\x84\x9E");
+  EXPECT_EQ(g.TextEntryText(),
+            "\xC5\x81\xC3\xB3"
+            "d\xC5\xBA");
+  w.PressKey(8);
+  w.TypeText("z");
+  w.TypeText("q");
+  EXPECT_EQ(g.TextEntryText(),
+            "\xC5\x81\xC3\xB3"
+            "dz");
+  p.log.clear();
+  w.PressKey(13);
+  EXPECT_EQ(p.log, std::vector<std::string>{"a:text=\xC5\x81\xC3\xB3"
+                                            "dz"});
+
+  // Without a limit, any length.
+  g.CreateTextEntry(Tagged(w, 1), style, {100, 100, 166, 122}, "");
+  for (int i = 0; i < 300; ++i) w.TypeText("k");
+  EXPECT_EQ(g.TextEntryText(), std::string(300, 'k'));
+  w.PressKey(27);
+}
+
 TEST(EditorFramework, CornerResizerDragsTheLogicalSizeAndRunsTheLayout) {
   ProbePlugin p;
   OffscreenWindow w(p);

@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "framework/vst3/vst3_effect.h"
+#include "tests/support/bounded_wait.h"
 #include "tests/support/test_plugin.h"
 #include "tools/hosting/vst3_host_objects.h"
 
@@ -87,8 +88,9 @@ TEST(Vst3WrapperTickSource, OwnThreadTicksAndTellsTheHostAfterTheTick) {
   ASSERT_EQ(e.effect->initialize(static_cast<IHostApplication*>(&host)), kResultOk);
   e.effect->setComponentHandler(host.Handler());
   e.plugin->SetLatency(64);  // gathered; our thread's next tick tells the host
-  for (int i = 0; i < 200 && host.latencyRestarts.load() == 0; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_TRUE(test::WaitUntil([&] { return host.latencyRestarts.load() > 0; },
+                              "our thread never ticked and told the host",
+                              [] { std::this_thread::sleep_for(std::chrono::milliseconds(5)); }));
   EXPECT_EQ(host.latencyRestarts.load(), 1);
   e.effect->terminate();  // joins our thread
   EXPECT_GT(e.plugin->idleTicks, 0);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/vst3/vst3_effect.h"
+#include "tests/support/bounded_wait.h"
 #include "tests/support/protocol_capture.h"
 #include "tests/support/test_plugin.h"
 #include "tools/hosting/vst3_host_objects.h"
@@ -154,12 +155,15 @@ TEST(Vst3Wrapper, ProgramChangeFromTheQueueRecalledAtTheIdleTick) {
 TEST(Vst3Wrapper, IdleTimerTicksOnTheUiThread) {
   Wrapped w;
 #if defined(_WIN32)
-  for (int i = 0; i < 20 && w.plugin->idleTicks == 0; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
-  }
-  EXPECT_GT(w.plugin->idleTicks, 0);
+  // The thread timer ticks on real time: its message is waited for, however late it comes.
+  EXPECT_TRUE(test::WaitUntil([&] { return w.plugin->idleTicks > 0; },
+                              "the thread timer never ticked",
+                              [] {
+                                std::this_thread::sleep_for(std::chrono::milliseconds(25));
+                                MSG msg;
+                                while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE))
+                                  DispatchMessageW(&msg);
+                              }));
 #else
   ASSERT_EQ(w.host.TimerCount(), 1u);
   w.host.RunTimers(10.0);

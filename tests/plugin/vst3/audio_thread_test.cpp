@@ -75,7 +75,7 @@ TEST(Vst3ModuleAudioThread, ProcessingStoppedOnTheAudioThread) {
   EXPECT_EQ(p->Context().restartCount, restartsBefore);
   EXPECT_EQ(p->LatencySamples(), 0u);
 #if !defined(_WIN32)
-  for (int t = 0; t < 40 && p->LatencySamples() == 0; ++t) p->Idle();
+  EXPECT_TRUE(test::IdleUntil(*p, [&] { return p->LatencySamples() != 0; }));
   EXPECT_EQ(p->LatencySamples(), 32u);
   EXPECT_EQ(p->Context().latencyRestarts, 1);
 #endif

@@ -38,15 +38,23 @@ TEST(Vst3ModuleState, SavedAndRestoredWhileProcessing) {
       for (double x : out.l) finite = finite && std::isfinite(x);
     }
   });
-  for (int k = 0; k < 30 || blocks.load() < 50; ++k) {
-    host::ComPtr<host::MemoryStream> s(new host::MemoryStream);
-    EXPECT_EQ(p->Component()->getState(s.Get()), kResultOk);
-    EXPECT_EQ(s->bytes, saved->bytes);
-    saved->position = 0;
-    EXPECT_EQ(p->Component()->setState(saved.Get()), kResultOk);
-  }
+  // At least 30 rounds, and on until the audio thread has processed 50 blocks since they began.
+  const int blocksBefore = blocks.load();
+  int rounds = 0;
+  const testing::AssertionResult overlapped = test::WaitUntil(
+      [&] { return rounds >= 30 && blocks.load() - blocksBefore >= 50; },
+      "the audio thread never processed 50 blocks while the state was saved and restored",
+      [&] {
+        host::ComPtr<host::MemoryStream> s(new host::MemoryStream);
+        EXPECT_EQ(p->Component()->getState(s.Get()), kResultOk);
+        EXPECT_EQ(s->bytes, saved->bytes);
+        saved->position = 0;
+        EXPECT_EQ(p->Component()->setState(saved.Get()), kResultOk);
+        ++rounds;
+      });
   stop.store(true);
   audio.join();
+  EXPECT_TRUE(overlapped);
   EXPECT_TRUE(finite);
 }
 

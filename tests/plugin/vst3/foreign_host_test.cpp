@@ -89,13 +89,15 @@ TEST(Vst3ModuleForeignHost, ObjectsWithoutTypeInformation) {
   // A factory preset through the "Preset" parameter: the restart comes from the idle tick (our
   // own thread on Linux, the thread timer on Windows).
   ASSERT_EQ(controller->setParamNormalized(65537, 1.0 / 12.0), kResultOk);
-  for (int i = 0; i < 200 && handler.restarts.load() == 0; ++i) {
+  const auto pause = [] {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
 #if defined(_WIN32)
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
 #endif
-  }
+  };
+  EXPECT_TRUE(test::WaitUntil([&] { return handler.restarts.load() > 0; },
+                              "the idle tick never told the host of the preset", pause));
   EXPECT_EQ(handler.restarts.load(), 1);
   controller.Reset();
   EXPECT_EQ(component->terminate(), kResultOk);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/bounded_wait.h"
 #include "tests/support/signals.h"
 #include "tools/hosting/vst3_plugin.h"
 
@@ -57,12 +58,12 @@ inline std::unique_ptr<host::Vst3Plugin> NewInstance(
   return plugin;
 }
 
-// Idles as a host's UI loop does until done() holds, at most 100 times: the tick that tells the
-// host what changed comes from a timer, which on Windows and on our own thread runs on real time.
+// Idles as a host's UI loop does until done() holds: the tick that tells the host what changed
+// comes from a timer, which on Windows and on our own thread runs on real time, so it is waited
+// for (up to the generous limit), never assumed within a number of idle calls.
 template <class Done>
-inline bool IdleUntil(host::Vst3Plugin& plugin, Done done) {
-  for (int i = 0; i < 100 && !done(); ++i) plugin.Idle();
-  return done();
+inline ::testing::AssertionResult IdleUntil(host::Vst3Plugin& plugin, Done done) {
+  return WaitUntil(done, "the plug-in's idle tick never brought it about", [&] { plugin.Idle(); });
 }
 
 struct Stereo {

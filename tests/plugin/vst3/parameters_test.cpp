@@ -200,7 +200,8 @@ TEST(Vst3ModuleParameters, ProgramListAndProgramChange) {
   double* none[2] = {nullptr, nullptr};
   const double* noIn[2] = {nullptr, nullptr};
   plugin->Process(noIn, nullptr, none, 0, error);
-  test::IdleUntil(*plugin, [&] { return plugin->Context().paramValueRestarts > restartsBefore; });
+  EXPECT_TRUE(test::IdleUntil(
+      *plugin, [&] { return plugin->Context().paramValueRestarts > restartsBefore; }));
   EXPECT_NEAR(plugin->Controller()->getParamNormalized(kPresetId), 1.0 / 12.0, 1e-12);
   EXPECT_GT(plugin->Context().paramValueRestarts, restartsBefore);
   // "Low Cut 80 Hz" has an active band with a Low Cut at 80 Hz.
@@ -231,7 +232,8 @@ TEST(Vst3ModuleParameters, ProgramChangeTellsTheHostOnlyAfterTheCall) {
     EXPECT_NEAR(plugin->Controller()->getParamNormalized(kPresetId), program / 12.0, 1e-12);
     EXPECT_EQ(plugin->Context().paramValueRestarts, told) << program;
     ++told;
-    test::IdleUntil(*plugin, [&] { return plugin->Context().paramValueRestarts >= told; });
+    EXPECT_TRUE(
+        test::IdleUntil(*plugin, [&] { return plugin->Context().paramValueRestarts >= told; }));
     EXPECT_EQ(plugin->Context().paramValueRestarts, told) << program;
   }
   EXPECT_EQ(plugin->Context().reentries, 0);

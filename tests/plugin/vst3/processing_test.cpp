@@ -54,14 +54,14 @@ TEST(Vst3ModuleProcessing, LatencyByRateAndMode) {
     ASSERT_TRUE(p->Activate(config, error)) << error;
     EXPECT_EQ(p->LatencySamples(), c.latency) << c.rate;
     // The restart is told from the tick, not from inside setupProcessing.
-    test::IdleUntil(*p, [&] { return p->Context().latencyRestarts >= c.restarts; });
+    EXPECT_TRUE(test::IdleUntil(*p, [&] { return p->Context().latencyRestarts >= c.restarts; }));
     EXPECT_EQ(p->Context().latencyRestarts, c.restarts) << c.rate;
     p->Deactivate();
   }
   p->Controller()->setParamNormalized(kParamPhaseMode, 0.0);
   ASSERT_TRUE(p->Activate(config, error)) << error;
   EXPECT_EQ(p->LatencySamples(), 0u);
-  test::IdleUntil(*p, [&] { return p->Context().latencyRestarts >= 5; });
+  EXPECT_TRUE(test::IdleUntil(*p, [&] { return p->Context().latencyRestarts >= 5; }));
   EXPECT_EQ(p->Context().latencyRestarts, 5);
 }
 
@@ -72,12 +72,16 @@ TEST(Vst3ModuleProcessing, LatencyByRateAndMode) {
 class PhaseModeInEveryHost : public ::testing::TestWithParam<host::RunLoopPlace> {
  protected:
   // Renders blocks and idles until the host has heard of a latency change. Where the module's
-  // timer runs on real time (Windows, our own thread) Idle waits 20 ms; at most 200 rounds.
-  static void RenderUntilLatencyRestart(host::Vst3Plugin& p, const test::Stereo& block) {
-    for (int i = 0; i < 200 && p.Context().latencyRestarts == 0; ++i) {
-      test::Render(p, block, 256);
-      p.Idle();
-    }
+  // timer runs on real time (Windows, our own thread) that takes as long as the timer thread
+  // needs to be scheduled: waited for, up to the generous limit.
+  static testing::AssertionResult RenderUntilLatencyRestart(host::Vst3Plugin& p,
+                                                            const test::Stereo& block) {
+    return test::WaitUntil([&] { return p.Context().latencyRestarts > 0; },
+                           "the host never heard of the latency change",
+                           [&] {
+                             test::Render(p, block, 256);
+                             p.Idle();
+                           });
   }
 };
 
@@ -94,7 +98,7 @@ TEST_P(PhaseModeInEveryHost, ChangeFadesHandsOverHoldsAndReportsLatency) {
   ASSERT_TRUE(p->Activate(config, error)) << error;
   ASSERT_TRUE(p->SetParamText(kParamPhaseMode, "Natural Phase", error)) << error;
   const test::Stereo in = test::Sine(375, 48000, 256);  // two whole periods a block
-  RenderUntilLatencyRestart(*p, in);
+  EXPECT_TRUE(RenderUntilLatencyRestart(*p, in));
   EXPECT_EQ(p->LatencySamples(), 32u);
   EXPECT_EQ(p->Context().latencyRestarts, 1);
   // 0.1 s of held silence and a 10 ms fade later the (delayed) sine is back at full level.
@@ -121,7 +125,7 @@ TEST_P(PhaseModeInEveryHost, StateLoadedWhileActiveEngagesItsMode) {
   config.maxBlockFrames = 256;
   ASSERT_TRUE(b->Activate(config, error)) << error;
   ASSERT_TRUE(b->LoadState(saved, error)) << error;
-  RenderUntilLatencyRestart(*b, test::Sine(440, 48000, 256));
+  EXPECT_TRUE(RenderUntilLatencyRestart(*b, test::Sine(440, 48000, 256)));
   EXPECT_EQ(b->LatencySamples(), 32u);
 }
 

@@ -7,6 +7,7 @@
 #include "plugin/state/preset_chunk.h"
 #include "plugin/state/state_chunk.h"
 #include "tests/plugin/vst3/module_fixture.h"
+#include "tests/support/bounded_wait.h"
 
 namespace {
 
@@ -161,7 +162,13 @@ TEST(Vst3ModuleState, BypassWordAgreesWithTheChunkUnderAutomation) {
   host::ProcessConfig config;
   config.maxBlockFrames = 64;
   ASSERT_TRUE(p->Activate(config, error)) << error;
+  // The automation thread counts the blocks it has processed in each state; the saves go on
+  // until it has processed plenty of both since they began, and until they have caught Bypass
+  // both on and off, so that the check below never passes without having seen both.
+  constexpr int kBlocksEach = 300;
+  constexpr int kMinSaves = 2000;
   std::atomic<bool> stop{false};
+  std::atomic<int> blocksOn{0}, blocksOff{0};
   std::thread automation([&] {
     // Automation playback: Bypass toggled through the parameter queue of every 64-frame block.
     test::Stereo in = test::Sine(1000, 48000, 64), out = in;
@@ -171,25 +178,38 @@ TEST(Vst3ModuleState, BypassWordAgreesWithTheChunkUnderAutomation) {
     for (int k = 0; !stop.load(); ++k) {
       p->QueueChange(kParamBypass, k & 1);
       p->Process(i, nullptr, o, 64, e);
+      (k & 1 ? blocksOn : blocksOff).fetch_add(1);
     }
   });
-  int disagreements = 0, onSeen = 0;
-  for (int i = 0; i < 2000; ++i) {
-    const std::vector<std::uint8_t> bytes = Save(*p);
-    ParamValueList values;
-    ASSERT_EQ(
-        ReadStateChunk(bytes.data(), bytes.size() - 4, &values, nullptr, nullptr, nullptr, nullptr),
-        static_cast<int64_t>(bytes.size() - 4));
-    double bypass = -1;
-    for (const kestin::ParamValue& v : values)
-      if (v.index == kParamBypass) bypass = v.value;
-    onSeen += bypass >= 0.5;
-    disagreements += (bypass >= 0.5 ? 1u : 0u) != LastWord(bytes);
-  }
+  const int on0 = blocksOn.load(), off0 = blocksOff.load();
+  int saves = 0, disagreements = 0, savedOn = 0, savedOff = 0;
+  const testing::AssertionResult covered = test::WaitUntil(
+      [&] {
+        if (testing::Test::HasFatalFailure()) return true;  // a save failed: reported above
+        return saves >= kMinSaves && blocksOn.load() - on0 >= kBlocksEach &&
+               blocksOff.load() - off0 >= kBlocksEach && savedOn > 0 && savedOff > 0;
+      },
+      "the automation thread never processed enough blocks in both states during the saves, or "
+      "no save caught both",
+      [&] {
+        const std::vector<std::uint8_t> bytes = Save(*p);
+        ParamValueList values;
+        ASSERT_EQ(ReadStateChunk(bytes.data(), bytes.size() - 4, &values, nullptr, nullptr, nullptr,
+                                 nullptr),
+                  static_cast<int64_t>(bytes.size() - 4));
+        double bypass = -1;
+        for (const kestin::ParamValue& v : values)
+          if (v.index == kParamBypass) bypass = v.value;
+        ++saves;
+        (bypass >= 0.5 ? savedOn : savedOff) += 1;
+        disagreements += (bypass >= 0.5 ? 1u : 0u) != LastWord(bytes);
+      });
   stop.store(true);
   automation.join();
+  EXPECT_TRUE(covered) << "saves " << saves << ", caught on " << savedOn << ", off " << savedOff
+                       << "; blocks on " << blocksOn.load() - on0 << ", off "
+                       << blocksOff.load() - off0;
   EXPECT_EQ(disagreements, 0);
-  EXPECT_GT(onSeen, 0);  // the automation did run during the saves
 }
 
 TEST(Vst3ModuleState, StreamReadErrorsEndTheRead) {
