@@ -2,14 +2,16 @@
 # the test command's virtual display, or on one of its own, and checks on what it reports.
 #   windowed_begin WINE HOST MODULE OUTDIR  Wine's environment, the display, OUTDIR made afresh
 #                                           with presets/ (the preset folder of every run)
-#   host_run LOG ARGS...                    kestin-host MODULE ARGS... into LOG with LF line ends;
-#                                           false (and a failed check) when the run fails
+#   host_run LOG ARGS...                    kestin-host MODULE ARGS... into LOG with LF line ends
+#                                           (under the command in windowed_pin, when set); false
+#                                           (and a failed check) when the run fails
 #   expect LOG RE, reject LOG RE, expect_count LOG N RE, expect_param LOG NAME TEXT-RE,
 #   expect_file_line FILE LINE              each a check that says what failed
 #   windowed_end                            the summary the test command counts; the exit status
 . "$(dirname "${BASH_SOURCE[0]}")/virtual_display.sh"
 
 windowed_failed=0
+windowed_pin=()
 
 windowed_begin() {
   windowed_wine=$1 windowed_host=$2 windowed_module=$3 windowed_out=$4
@@ -28,7 +30,8 @@ windowed_fail() {
 host_run() {
   local log=$1
   shift
-  timeout 200 "$windowed_wine" "$windowed_host" "Z:$windowed_module" "$@" >"$log" 2>&1
+  timeout 200 "${windowed_pin[@]}" "$windowed_wine" "$windowed_host" "Z:$windowed_module" "$@" \
+    >"$log" 2>&1
   local rc=$?
   sed -i "s/\r$//" "$log"  # the Windows runtime ends lines with CR LF
   [ $rc -eq 0 ] && return 0
