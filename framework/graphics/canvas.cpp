@@ -393,8 +393,12 @@ void Canvas::ClipPath(const Path& path, FillRule rule, bool antialias) {
   if (static_cast<size_t>(masksUsed_) >= masks_.size()) {
     masks_.push_back(std::make_unique<ClipMask>());
   }
-  // Sized to the clip's bounds and cleared; the buffer only grows.
+  // Sized to the clip's bounds and cleared. The buffer only grows, at once to the clip it lies
+  // in, so that shapes moving inside the same clip never grow it again.
   ClipMask& mask = *masks_[masksUsed_];
+  const IntRect& outer = state_.clip;
+  mask.pixels.pixels.reserve(static_cast<size_t>(outer.right - outer.left) *
+                             static_cast<size_t>(outer.bottom - outer.top));
   mask.left = bounds.left;
   mask.top = bounds.top;
   mask.pixels.Resize(bounds.right - bounds.left, bounds.bottom - bounds.top);
