@@ -13,7 +13,7 @@
 #include "plugin/params/param_defs.h"
 #include "tests/ui/editor_fixture.h"
 #include "ui/editor_chrome.h"
-#include "ui/graph.h"
+#include "ui/graph/graph.h"
 
 namespace kestin::ui {
 namespace {
