@@ -55,7 +55,8 @@ void ExpectCachedEqualsUncached(test::EditorFixture& f, const std::string& what)
   ASSERT_EQ(cached.width, uncached.width) << what;
   ASSERT_EQ(cached.height, uncached.height) << what;
   int differing = 0;
-  for (std::size_t i = 0; i < cached.pixels.size(); ++i) differing += cached.pixels[i] != uncached.pixels[i];
+  for (std::size_t i = 0; i < cached.pixels.size(); ++i)
+    differing += cached.pixels[i] != uncached.pixels[i];
   EXPECT_EQ(differing, 0) << what;
 }
 
@@ -91,8 +92,10 @@ TEST(GraphLayers, CachedFramesEqualUncachedAfterEveryChange) {
            for (float& y : trace) y -= 20.0f;
            analyzer.traces[2].peak = trace;
          }},
-        {"the editor's size", [&] { f.window->HostResize(static_cast<int>(1100 * scale),
-                                                          static_cast<int>(640 * scale)); }},
+        {"the editor's size",
+         [&] {
+           f.window->HostResize(static_cast<int>(1100 * scale), static_cast<int>(640 * scale));
+         }},
         {"the display scale", [&] { f.window->SetSystemScale(scale == 2.0f ? 1.0f : 2.0f); }},
     };
     for (const auto& [what, change] : changes) {
