@@ -46,6 +46,9 @@ struct BandBank {
   BandProcessor bands[kNumBands];
   ChainedBiquad queue[kBandQueueCapacity];  // settled direct-form sections waiting to run
   int32_t queueCount = 0;                   // entries in queue
+  FilterSlot* steadySlots[kNumBands] = {};  // steady SVF-form stereo slots waiting to run (cut
+                                            // bands, Notch, Band Pass), never beside a queue
+  int32_t steadyCount = 0;                  // entries in steadySlots
   double sampleRate = 48000.0;              // Hz
   double smoothing = 1.0;                   // one-pole glide coefficient per sub-block (20 ms)
   int32_t crossfadeLength = 1;              // frames of a slot crossfade (5 ms)

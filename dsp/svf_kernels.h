@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "dsp/block_sizes.h"
+#include "dsp/filter_kernels_units.h"
 #include "dsp/kernel_lanes.h"
 
 namespace kestin::kernels {
@@ -37,6 +38,42 @@ KESTIN_KERNEL const SvfDerived& SteadyDerived(FilterSlot& slot, int s) {
   return e.derived;
 }
 
+// The slot's sections as steady units: first-order ones on their history while they run so.
+KESTIN_KERNEL int AppendSlotUnits(FilterSlot& slot, SteadyUnit* units) {
+  const int count = std::min<int>(slot.sections, kMaxSections);
+  for (int s = 0; s < count; ++s) {
+    SteadyUnit& u = units[s];
+    if (slot.foActive[s]) {
+      u.firstOrder = &slot.foCoefficients[s];
+      u.kind = IsAllPass(slot.foCoefficients[s]) ? kUnitAllPass : kUnitFirstOrder;
+      u.state[0] = slot.foHistory[0][s];
+      u.state[1] = slot.foHistory[1][s];
+    } else {
+      u.kind = kUnitSvf;
+      u.svf = &SteadyDerived(slot, s);
+      u.state[0] = slot.svfState[0][s];
+      u.state[1] = slot.svfState[1][s];
+    }
+  }
+  return count;
+}
+
+// Records the last input and output of a call of the slot's first-order sections while they
+// run in SVF form, which is their first-order state once the ramp ends.
+template <typename L>
+KESTIN_KERNEL void RecordFirstOrderHistory(FilterSlot& slot, int s, const L& lanes,
+                                           typename L::T in, typename L::T out) {
+  lanes.StoreState(&slot.foHistory[0][s][0], &slot.foHistory[1][s][0], in);
+  lanes.StoreState(&slot.foHistory[0][s][1], &slot.foHistory[1][s][1], out);
+}
+
+// At the ramp's end the first-order sections continue on that history.
+KESTIN_KERNEL void EnterFirstOrderForm(FilterSlot& slot) {
+  if (!slot.firstOrderKernels || slot.rampLeft > 0) return;
+  const int count = std::min<int>(slot.sections, kMaxSections);
+  for (int s = 0; s < count; ++s) slot.foActive[s] = slot.firstOrder[s];
+}
+
 // One SVF section over n samples; the first r samples step the coefficients.
 template <typename L>
 KESTIN_KERNEL void SvfSectionKernel(FilterSlot& slot, int s, const L& lanes, int n, int r,
@@ -46,6 +83,8 @@ KESTIN_KERNEL void SvfSectionKernel(FilterSlot& slot, int s, const L& lanes, int
   if (upkeep) RecordHistory(lanes, h.x1, h.x2, n);
   T ic1 = lanes.LoadState(&slot.svfState[0][s][0], &slot.svfState[1][s][0]);
   T ic2 = lanes.LoadState(&slot.svfState[0][s][1], &slot.svfState[1][s][1]);
+  const bool firstOrder = slot.firstOrder[s] != 0 && n > 0;
+  const T lastIn = firstOrder ? lanes.Get(n - 1) : T{};
   SvfCoefficients& c = slot.svf[s];
   for (int j = 0; j < r; ++j) {
     StepSvf(c, slot.svfStep[s], slot.svfTarget[s], slot.rampLeft - j == 1);
@@ -59,59 +98,7 @@ KESTIN_KERNEL void SvfSectionKernel(FilterSlot& slot, int s, const L& lanes, int
   lanes.StoreState(&slot.svfState[0][s][0], &slot.svfState[1][s][0], ic1);
   lanes.StoreState(&slot.svfState[0][s][1], &slot.svfState[1][s][1], ic2);
   if (upkeep) RecordHistory(lanes, h.y1, h.y2, n);
-}
-
-// Two steady SVF sections per pass: each sample through section s, then s + 1.
-template <typename L>
-KESTIN_KERNEL void SvfPairKernel(FilterSlot& slot, int s, const L& lanes, int from, int n) {
-  using T = typename L::T;
-  T a1 = lanes.LoadState(&slot.svfState[0][s][0], &slot.svfState[1][s][0]);
-  T a2 = lanes.LoadState(&slot.svfState[0][s][1], &slot.svfState[1][s][1]);
-  T b1 = lanes.LoadState(&slot.svfState[0][s + 1][0], &slot.svfState[1][s + 1][0]);
-  T b2 = lanes.LoadState(&slot.svfState[0][s + 1][1], &slot.svfState[1][s + 1][1]);
-  const SvfLane<T> da = Widen<L>(SteadyDerived(slot, s));
-  const SvfLane<T> db = Widen<L>(SteadyDerived(slot, s + 1));
-  for (int j = from; j < n; ++j) {
-    const T y = SvfTick(da, a1, a2, lanes.Get(j));
-    lanes.Put(j, SvfTick(db, b1, b2, y));
-  }
-  lanes.StoreState(&slot.svfState[0][s][0], &slot.svfState[1][s][0], a1);
-  lanes.StoreState(&slot.svfState[0][s][1], &slot.svfState[1][s][1], a2);
-  lanes.StoreState(&slot.svfState[0][s + 1][0], &slot.svfState[1][s + 1][0], b1);
-  lanes.StoreState(&slot.svfState[0][s + 1][1], &slot.svfState[1][s + 1][1], b2);
-}
-
-// G steady SVF sections per pass: each sample through section s, then s + 1, ...
-template <int G, typename L>
-KESTIN_KERNEL void SvfGroupKernel(FilterSlot& slot, int s, const L& lanes, int n) {
-  using T = typename L::T;
-  T i1[G], i2[G];
-  SvfLane<T> d[G];
-  for (int g = 0; g < G; ++g) {
-    i1[g] = lanes.LoadState(&slot.svfState[0][s + g][0], &slot.svfState[1][s + g][0]);
-    i2[g] = lanes.LoadState(&slot.svfState[0][s + g][1], &slot.svfState[1][s + g][1]);
-    d[g] = Widen<L>(SteadyDerived(slot, s + g));
-  }
-  for (int j = 0; j < n; ++j) {
-    T x = lanes.Get(j);
-    for (int g = 0; g < G; ++g) x = SvfTick(d[g], i1[g], i2[g], x);
-    lanes.Put(j, x);
-  }
-  for (int g = 0; g < G; ++g) {
-    lanes.StoreState(&slot.svfState[0][s + g][0], &slot.svfState[1][s + g][0], i1[g]);
-    lanes.StoreState(&slot.svfState[0][s + g][1], &slot.svfState[1][s + g][1], i2[g]);
-  }
-}
-
-template <typename L>
-KESTIN_KERNEL void SvfSingleSteady(FilterSlot& slot, int s, const L& lanes, int from, int n) {
-  using T = typename L::T;
-  T ic1 = lanes.LoadState(&slot.svfState[0][s][0], &slot.svfState[1][s][0]);
-  T ic2 = lanes.LoadState(&slot.svfState[0][s][1], &slot.svfState[1][s][1]);
-  const SvfLane<T> d = Widen<L>(SteadyDerived(slot, s));
-  for (int j = from; j < n; ++j) lanes.Put(j, SvfTick(d, ic1, ic2, lanes.Get(j)));
-  lanes.StoreState(&slot.svfState[0][s][0], &slot.svfState[1][s][0], ic1);
-  lanes.StoreState(&slot.svfState[0][s][1], &slot.svfState[1][s][1], ic2);
+  if (firstOrder) RecordFirstOrderHistory(slot, s, lanes, lastIn, lanes.Get(n - 1));
 }
 
 // The ramped samples of SvfCascadeInterleaved. The coefficients of two sections share a vector
@@ -197,12 +184,18 @@ KESTIN_KERNEL void SvfCascadeInterleaved(FilterSlot& slot, double* first, double
     hy1[s] = P::Load(h.y1);
     hy2[s] = P::Load(h.y2);
   }
+  P foIn[kMaxSections], foOut[kMaxSections];
+  for (int s = 0; s < count; ++s) foIn[s] = foOut[s] = P::Zero();
   auto keep = [&](int s, P in, P out) {
-    if (s < kept) {
+    if (static_cast<unsigned>(s) < static_cast<unsigned>(kept)) {
       hx2[s] = hx1[s];
       hx1[s] = in;
       hy2[s] = hy1[s];
       hy1[s] = out;
+    }
+    if (slot.firstOrder[s]) {
+      foIn[s] = in;
+      foOut[s] = out;
     }
   };
   if (r > 0) RampInterleaved<P>(slot, first, second, r, ic1, ic2, keep);
@@ -230,30 +223,48 @@ KESTIN_KERNEL void SvfCascadeInterleaved(FilterSlot& slot, double* first, double
     StorePair(h.y1, hy1[s]);
     StorePair(h.y2, hy2[s]);
   }
+  if (n > 0) {
+    for (int s = 0; s < count; ++s) {
+      if (slot.firstOrder[s])
+        RecordFirstOrderHistory(slot, s, BothLanesOf<P>{first, second}, foIn[s], foOut[s]);
+    }
+  }
 }
 
 template <typename L>
+KESTIN_KERNEL void SvfRampedCascade(FilterSlot& slot, const L& lanes, int n, int r) {
+  if constexpr (kBothLanes<L>) {
+    SvfCascadeInterleaved<typename L::T>(slot, lanes.first, lanes.second, n, r,
+                                         slot.directCapable != 0);
+  } else {
+    for (int s = 0; s < slot.sections; ++s)
+      SvfSectionKernel(slot, s, lanes, n, r, slot.directCapable != 0);
+  }
+}
+
+// Runs the call and counts rampLeft down by the ramped samples. B: where the steady groups are
+// built (filter_kernels_units.h).
+template <typename B, typename L>
 KESTIN_KERNEL void SvfFormCascade(FilterSlot& slot, const L& lanes, int n, int r) {
-  // A ramp, or the history upkeep, runs section by section over the whole call; the ramped
-  // samples and the steady rest of each section give the same values as a split pass.
-  if (slot.directCapable || r > 0) {
-    if constexpr (kBothLanes<L>) {
-      SvfCascadeInterleaved<typename L::T>(slot, lanes.first, lanes.second, n, r,
-                                           slot.directCapable != 0);
-    } else {
-      for (int s = 0; s < slot.sections; ++s)
-        SvfSectionKernel(slot, s, lanes, n, r, slot.directCapable != 0);
-    }
+  // The history upkeep runs section by section over the whole call; the ramped samples and
+  // the steady rest of each section give the same values as a split pass.
+  if (slot.directCapable) {
+    SvfRampedCascade(slot, lanes, n, r);
+    slot.rampLeft -= r;
     return;
   }
-  int s = 0;
-  // Both channels: three sections per pass keep more of the processor busy than two (four
-  // run out of registers).
-  if constexpr (kBothLanes<L>) {
-    for (; s + 3 <= slot.sections; s += 3) SvfGroupKernel<3>(slot, s, lanes, n);
+  // Otherwise the ramped samples first, then the steady rest in groups of sections (where the
+  // first-order sections take their own form once the ramp has ended).
+  if (r > 0) {
+    SvfRampedCascade(slot, lanes, r, r);
+    slot.rampLeft -= r;
+    EnterFirstOrderForm(slot);
   }
-  for (; s + 1 < slot.sections; s += 2) SvfPairKernel(slot, s, lanes, 0, n);
-  if (s < slot.sections) SvfSingleSteady(slot, s, lanes, 0, n);
+  if (r < n) {
+    SteadyUnit units[kMaxSections];
+    const int count = AppendSlotUnits(slot, units);
+    RunSteadyUnits<B>(units, count, lanes, r, n);
+  }
 }
 
 KESTIN_KERNEL void UpdateSettledCount(FilterSlot& slot, int n, int r) {
