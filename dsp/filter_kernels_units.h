@@ -143,8 +143,7 @@ struct FmaBuild {
 #endif
 
 template <typename B, typename L, int Count, int P = 0>
-KESTIN_KERNEL void RunUnitGroup(int pattern, const SteadyUnit* u, const L& lanes, int from,
-                                int n) {
+KESTIN_KERNEL void RunUnitGroup(int pattern, const SteadyUnit* u, const L& lanes, int from, int n) {
   if constexpr (P < PatternCount(Count)) {
     if (pattern == P) {
       B::template Group<L, Count, P>(u, lanes, from, n);

@@ -102,7 +102,8 @@ void RunPair(FilterSlot& a, FilterSlot& b, const FilterDesign& moved, bool stere
       }
       const int len = std::min(n - i, 1 + (call * 37) % 61);
       if (call % 5 == 4) {
-        for (int k = 0; k < len; ++k) StepFilterSlotFrame(s, out[which][0][i + k], out[which][1][i + k]);
+        for (int k = 0; k < len; ++k)
+          StepFilterSlotFrame(s, out[which][0][i + k], out[which][1][i + k]);
       } else {
         ProcessFilterSlot(s, out[which][0].data() + i, out[which][1].data() + i, len);
       }
