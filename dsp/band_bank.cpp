@@ -381,10 +381,26 @@ void FlushSteadySlots(BandBank& bank, double* left, double* right, int n) {
   }
 }
 
-// Whatever waits runs now (at most one of the two lists holds entries).
+void FlushRampingSlots(BandBank& bank, double* left, double* right, int n) {
+  if (bank.rampingCount > 0) {
+    ProcessRampingSlots(bank.rampingSlots, bank.rampingCount, left, right, n);
+    bank.rampingCount = 0;
+  }
+}
+
+// Whatever waits runs now (at most one of the three lists holds entries).
 void FlushQueue(BandBank& bank, double* left, double* right, int n) {
   FlushBiquadQueue(bank, left, right, n);
   FlushSteadySlots(bank, left, right, n);
+  FlushRampingSlots(bank, left, right, n);
+}
+
+// A slot in SVF form whose ramp covers the sub-block, like the other waiting ones.
+bool JoinsRampingSlots(const BandBank& bank, const BandProcessor& s, const FilterSlot& slot,
+                       int n) {
+  return s.active && s.crossfadeLeft == 0 && !IsDirectForm(slot) && slot.firstOn && slot.secondOn &&
+         slot.sections > 0 && slot.rampLeft >= n &&
+         (bank.rampingCount == 0 || bank.rampingSlots[0]->rampLeft == slot.rampLeft);
 }
 
 // A slot that runs the same whichever kernel pass it shares: SVF form, steady, stereo.
@@ -548,13 +564,20 @@ void ProcessBandBank(BandBank& bank, const BandParams* bands, double* left, doub
         if (s.active && s.crossfadeLeft == 0 && IsDirectForm(slot) && slot.rampLeft == 0 &&
             slot.firstOn && slot.secondOn) {
           FlushSteadySlots(bank, l, r, n);
+          FlushRampingSlots(bank, l, r, n);
           const int sections = std::min<int>(slot.sections, kMaxDirectSections);
           for (int i = 0; i < sections && bank.queueCount < kBandQueueCapacity; ++i)
             bank.queue[bank.queueCount++] = {&slot.biquad[i], &slot.dfState[i]};
         } else if (JoinsSteadySlots(s, slot)) {
           // Consecutive steady cut bands share passes, so their sections' recursions overlap.
           FlushBiquadQueue(bank, l, r, n);
+          FlushRampingSlots(bank, l, r, n);
           bank.steadySlots[bank.steadyCount++] = &slot;
+        } else if (JoinsRampingSlots(bank, s, slot, n)) {
+          // Gliding bands side by side step and derive their coefficients together.
+          FlushBiquadQueue(bank, l, r, n);
+          FlushSteadySlots(bank, l, r, n);
+          bank.rampingSlots[bank.rampingCount++] = &slot;
         } else {
           FlushQueue(bank, l, r, n);
           RunBandFilter(bank, s, l, r, n);

@@ -137,6 +137,31 @@ KESTIN_KERNEL void SteadySlotsBody(FilterSlot* const* slots, int count, double* 
   }
 }
 
+template <typename P>
+KESTIN_KERNEL void RampingSlotsBody(FilterSlot* const* slots, int count, double* left,
+                                    double* right, int n) {
+  if (n <= 0 || count <= 0) return;
+  for (int k = 0; k < count;) {
+    int end = k, sections = 0;
+    while (end < count &&
+           (end == k ||
+            sections + std::min<int>(slots[end]->sections, kMaxSections) <= kMaxRampChain)) {
+      sections += std::min<int>(slots[end]->sections, kMaxSections);
+      ++end;
+    }
+    RampedSlotChain<P>(slots + k, end - k, left, right, n);
+    k = end;
+  }
+  for (int k = 0; k < count; ++k) {
+    FilterSlot& slot = *slots[k];
+    slot.rampLeft -= n;
+    if (slot.directCapable)
+      UpdateSettledCount(slot, n, n);
+    else
+      EnterFirstOrderForm(slot);
+  }
+}
+
 KESTIN_KERNEL void ChainedBody(const ChainedBiquad* entries, int count, double* left, double* right,
                                int n) {
   if (count <= 0 || n <= 0) return;
@@ -165,6 +190,16 @@ KESTIN_FMA_TARGET void CascadeFma(FilterSlot& slot, double* first, double* secon
 KESTIN_VEX_TARGET void SteadySlotsVex(FilterSlot* const* slots, int count, double* left,
                                       double* right, int n) {
   SteadySlotsBody<Pair, VexBuild>(slots, count, left, right, n);
+}
+
+KESTIN_VEX_TARGET void RampingSlotsVex(FilterSlot* const* slots, int count, double* left,
+                                       double* right, int n) {
+  RampingSlotsBody<Pair>(slots, count, left, right, n);
+}
+
+KESTIN_FMA_TARGET void RampingSlotsFma(FilterSlot* const* slots, int count, double* left,
+                                       double* right, int n) {
+  RampingSlotsBody<simd::FusedPair>(slots, count, left, right, n);
 }
 
 KESTIN_FMA_TARGET void SteadySlotsFma(FilterSlot* const* slots, int count, double* left,
@@ -210,6 +245,22 @@ void ProcessSteadySlots(FilterSlot* const* slots, int count, double* left, doubl
   }
 #endif
   SteadySlotsBody<Pair, BaselineBuild>(slots, count, left, right, n);
+}
+
+void ProcessRampingSlots(FilterSlot* const* slots, int count, double* left, double* right, int n) {
+#ifdef KESTIN_SIMD_VEX
+  switch (SelectedKernelIsa()) {
+    case KernelIsa::kAvx2Fma:
+      RampingSlotsFma(slots, count, left, right, n);
+      return;
+    case KernelIsa::kAvx:
+      RampingSlotsVex(slots, count, left, right, n);
+      return;
+    default:
+      break;
+  }
+#endif
+  RampingSlotsBody<Pair>(slots, count, left, right, n);
 }
 
 void FirstOrderToSvfForm(FilterSlot& slot) {

@@ -115,6 +115,11 @@ void ProcessFilterSlot(FilterSlot& slot, double* first, double* second, int n);
 // as ProcessFilterSlot would run them one after the other.
 void ProcessSteadySlots(FilterSlot* const* slots, int count, double* left, double* right, int n);
 
+// Runs stereo slots in SVF form whose coefficient ramps all have the same samples left, at
+// least n, in order over n samples of both channels in place, their sections as one chain, as
+// ProcessFilterSlot would run them one after the other.
+void ProcessRampingSlots(FilterSlot* const* slots, int count, double* left, double* right, int n);
+
 // Runs the entries in order over n samples of both channels in place, chaining up to four
 // sections per pass where each entry's history continues its predecessor's.
 void ProcessChainedBiquads(const ChainedBiquad* entries, int count, double* left, double* right,

@@ -101,20 +101,22 @@ KESTIN_KERNEL void SvfSectionKernel(FilterSlot& slot, int s, const L& lanes, int
   if (firstOrder) RecordFirstOrderHistory(slot, s, lanes, lastIn, lanes.Get(n - 1));
 }
 
-// The ramped samples of SvfCascadeInterleaved. The coefficients of two sections share a vector
-// (lane 0 section 2 q, lane 1 section 2 q + 1) while they are stepped and derived: lane by lane
-// the operations of StepSvf and DeriveSvfValues, with one division for both sections.
-template <typename P, typename Keep>
-KESTIN_KERNEL void RampInterleaved(FilterSlot& slot, double* first, double* second, int r, P* ic1,
-                                   P* ic2, const Keep& keep) {
-  constexpr int kPairs = (kMaxSections + 1) / 2;
-  const int count = std::min<int>(slot.sections, kMaxSections);
+// The ramped samples of a chain of SVF sections (of one slot, or of several slots whose ramps
+// end together). The coefficients of two sections share a vector (lane 0 section 2 q, lane 1
+// section 2 q + 1) while they are stepped and derived: lane by lane the operations of StepSvf
+// and DeriveSvfValues, with one division for both sections. Max: capacity in sections.
+template <int Max, typename P, typename Keep>
+KESTIN_KERNEL void RampSections(SvfCoefficients* const* coef, const SvfCoefficients* const* steps,
+                                const SvfCoefficients* const* targets, int count, int rampLeft,
+                                double* first, double* second, int r, P* ic1, P* ic2,
+                                const Keep& keep) {
+  constexpr int kPairs = (Max + 1) / 2;
   const int pairs = (count + 1) / 2;
   Pair c[kPairs][5], step[kPairs][5], target[kPairs][5];
-  auto gather = [&](const SvfCoefficients* from, Pair(*to)[5]) {
+  auto gather = [&](const SvfCoefficients* const* from, Pair(*to)[5]) {
     for (int q = 0; q < pairs; ++q) {
-      const SvfCoefficients& a = from[2 * q];
-      const SvfCoefficients& b = from[std::min(2 * q + 1, count - 1)];
+      const SvfCoefficients& a = *from[2 * q];
+      const SvfCoefficients& b = *from[std::min(2 * q + 1, count - 1)];
       to[q][0] = simd::MakePair(a.g, b.g);
       to[q][1] = simd::MakePair(a.k, b.k);
       to[q][2] = simd::MakePair(a.m0, b.m0);
@@ -122,12 +124,12 @@ KESTIN_KERNEL void RampInterleaved(FilterSlot& slot, double* first, double* seco
       to[q][4] = simd::MakePair(a.m2, b.m2);
     }
   };
-  gather(slot.svf, c);
-  gather(slot.svfStep, step);
-  gather(slot.svfTarget, target);
+  gather(coef, c);
+  gather(steps, step);
+  gather(targets, target);
   const Pair one = simd::Splat(1.0), two = simd::Splat(2.0);
   for (int j = 0; j < r; ++j) {
-    const bool last = slot.rampLeft - j == 1;
+    const bool last = rampLeft - j == 1;
     P x = P::LoadSplit(first + j, second + j);
     for (int q = 0; q < pairs; ++q) {
       Pair* v = c[q];
@@ -158,8 +160,24 @@ KESTIN_KERNEL void RampInterleaved(FilterSlot& slot, double* first, double* seco
     double w[5][2];
     for (int f = 0; f < 5; ++f) StorePair(w[f], v[f]);
     const int h = s % 2;
-    slot.svf[s] = {w[0][h], w[1][h], w[2][h], w[3][h], w[4][h]};
+    *coef[s] = {w[0][h], w[1][h], w[2][h], w[3][h], w[4][h]};
   }
+}
+
+template <typename P, typename Keep>
+KESTIN_KERNEL void RampInterleaved(FilterSlot& slot, double* first, double* second, int r, P* ic1,
+                                   P* ic2, const Keep& keep) {
+  const int count = std::min<int>(slot.sections, kMaxSections);
+  SvfCoefficients* coef[kMaxSections];
+  const SvfCoefficients* steps[kMaxSections];
+  const SvfCoefficients* targets[kMaxSections];
+  for (int s = 0; s < count; ++s) {
+    coef[s] = &slot.svf[s];
+    steps[s] = &slot.svfStep[s];
+    targets[s] = &slot.svfTarget[s];
+  }
+  RampSections<kMaxSections>(coef, steps, targets, count, slot.rampLeft, first, second, r, ic1, ic2,
+                             keep);
 }
 
 // Every section of an SVF-form slot on both channels, sample by sample: the sections'
@@ -264,6 +282,81 @@ KESTIN_KERNEL void SvfFormCascade(FilterSlot& slot, const L& lanes, int n, int r
     SteadyUnit units[kMaxSections];
     const int count = AppendSlotUnits(slot, units);
     RunSteadyUnits<B>(units, count, lanes, r, n);
+  }
+}
+
+// Ramping SVF-form stereo slots whose ramps have the same samples left, at least n: their
+// sections as one chain (as RampSections pairs them), the slots' history upkeep and first-order
+// records kept as SvfCascadeInterleaved keeps them. The rampLeft counts are left to the caller.
+inline constexpr int kMaxRampChain = 32;
+
+template <typename P>
+KESTIN_KERNEL void RampedSlotChain(FilterSlot* const* slots, int count, double* first,
+                                   double* second, int n) {
+  SvfCoefficients* coef[kMaxRampChain];
+  const SvfCoefficients* steps[kMaxRampChain];
+  const SvfCoefficients* targets[kMaxRampChain];
+  double* state[kMaxRampChain][2];
+  DirectFormState* history[kMaxRampChain];
+  double* firstOrder[kMaxRampChain][2];
+  P ic1[kMaxRampChain], ic2[kMaxRampChain];
+  P hx1[kMaxRampChain], hx2[kMaxRampChain], hy1[kMaxRampChain], hy2[kMaxRampChain];
+  P foIn[kMaxRampChain], foOut[kMaxRampChain];
+  int total = 0;
+  for (int k = 0; k < count; ++k) {
+    FilterSlot& slot = *slots[k];
+    const int sections = std::min<int>(slot.sections, kMaxSections);
+    for (int s = 0; s < sections && total < kMaxRampChain; ++s, ++total) {
+      coef[total] = &slot.svf[s];
+      steps[total] = &slot.svfStep[s];
+      targets[total] = &slot.svfTarget[s];
+      state[total][0] = slot.svfState[0][s];
+      state[total][1] = slot.svfState[1][s];
+      history[total] = slot.directCapable && s < kMaxDirectSections ? &slot.dfState[s] : nullptr;
+      firstOrder[total][0] = slot.firstOrder[s] ? slot.foHistory[0][s] : nullptr;
+      firstOrder[total][1] = slot.foHistory[1][s];
+    }
+  }
+  for (int s = 0; s < total; ++s) {
+    ic1[s] = P::Make(state[s][0][0], state[s][1][0]);
+    ic2[s] = P::Make(state[s][0][1], state[s][1][1]);
+    foIn[s] = foOut[s] = P::Zero();
+    if (history[s]) {
+      hx1[s] = P::Load(history[s]->x1);
+      hx2[s] = P::Load(history[s]->x2);
+      hy1[s] = P::Load(history[s]->y1);
+      hy2[s] = P::Load(history[s]->y2);
+    } else {
+      hx1[s] = hx2[s] = hy1[s] = hy2[s] = P::Zero();
+    }
+  }
+  auto keep = [&](int s, P in, P out) {
+    if (history[s]) {
+      hx2[s] = hx1[s];
+      hx1[s] = in;
+      hy2[s] = hy1[s];
+      hy1[s] = out;
+    }
+    if (firstOrder[s][0]) {
+      foIn[s] = in;
+      foOut[s] = out;
+    }
+  };
+  RampSections<kMaxRampChain>(coef, steps, targets, total, slots[0]->rampLeft, first, second, n,
+                              ic1, ic2, keep);
+  for (int s = 0; s < total; ++s) {
+    StoreSplit(&state[s][0][0], &state[s][1][0], ic1[s]);
+    StoreSplit(&state[s][0][1], &state[s][1][1], ic2[s]);
+    if (history[s]) {
+      StorePair(history[s]->x1, hx1[s]);
+      StorePair(history[s]->x2, hx2[s]);
+      StorePair(history[s]->y1, hy1[s]);
+      StorePair(history[s]->y2, hy2[s]);
+    }
+    if (firstOrder[s][0]) {
+      StoreSplit(&firstOrder[s][0][0], &firstOrder[s][1][0], foIn[s]);
+      StoreSplit(&firstOrder[s][0][1], &firstOrder[s][1][1], foOut[s]);
+    }
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 #include "dsp/design/band_design.h"
@@ -160,6 +161,69 @@ TEST(FirstOrderKernels, SteadySlotsRunTogetherAsOneAfterTheOther) {
     }
     EXPECT_EQ(l, l2) << static_cast<int>(isa);
     EXPECT_EQ(r, r2) << static_cast<int>(isa);
+  }
+}
+
+// Gliding bands side by side: slots whose ramps have the same samples left run as one chain and
+// give the same bits, states, coefficients and histories as one after the other.
+TEST(FirstOrderKernels, RampingSlotsRunTogetherAsOneAfterTheOther) {
+  struct Restore {
+    ~Restore() { SelectKernelIsa(DefaultKernelIsa()); }
+  } restore;
+  for (KernelIsa isa : {KernelIsa::kSse2, KernelIsa::kAvx, KernelIsa::kAvx2Fma}) {
+    SelectKernelIsa(isa);
+    std::vector<FilterSlot> together;
+    for (int k = 0; k < 7; ++k) {
+      const CutCase& c = kCases[k % 6];
+      FilterSlot slot = CutSlot(CutDesign(c.type, c.hz, c.slope), true);
+      if (k % 3 == 1) {
+        // A directCapable slot in SVF form, as a gliding Bell's: with its history upkeep.
+        BandParams b;
+        b.active = 1;
+        b.type = kTypeBell;
+        b.frequencyHz = 300.0 * (k + 1);
+        b.gainDb = 4.0;
+        b.q = 1.0;
+        FilterDesign d;
+        DesignBandFilter(d, b, kFs);
+        slot = FilterSlot{};
+        slot.directCapable = 1;
+        slot.svfActive = 1;
+        slot.sections = d.sectionCount;
+        for (int i = 0; i < d.sectionCount; ++i) slot.svf[i] = slot.svfTarget[i] = d.svf[i];
+      }
+      const CutCase& m = kCases[(k + 1) % 6];
+      StartRamp(slot, CutDesign(m.type, m.movedHz, slot.directCapable ? 12 : m.slope), 96);
+      if (slot.directCapable) {
+        slot.firstOrderKernels = 0;
+        for (int i = 0; i < kMaxSections; ++i) slot.firstOrder[i] = 0;
+      }
+      together.push_back(slot);
+    }
+    std::vector<FilterSlot> apart = together;
+    std::vector<FilterSlot*> pointers;
+    for (FilterSlot& s : together) pointers.push_back(&s);
+    std::vector<double> l = test::UniformNoise(96, 7, 0.7), r = test::UniformNoise(96, 8, 0.7);
+    std::vector<double> l2 = l, r2 = r;
+    for (int i = 0; i < 96; i += 32) {
+      ProcessRampingSlots(pointers.data(), static_cast<int>(pointers.size()), l.data() + i,
+                          r.data() + i, 32);
+      for (FilterSlot& s : apart) ProcessFilterSlot(s, l2.data() + i, r2.data() + i, 32);
+    }
+    EXPECT_EQ(l, l2) << static_cast<int>(isa);
+    EXPECT_EQ(r, r2) << static_cast<int>(isa);
+    for (size_t k = 0; k < together.size(); ++k) {
+      const FilterSlot& a = together[k];
+      const FilterSlot& b = apart[k];
+      EXPECT_EQ(a.rampLeft, 0);
+      EXPECT_EQ(a.rampLeft, b.rampLeft);
+      EXPECT_EQ(a.settledSamples, b.settledSamples);
+      EXPECT_EQ(std::memcmp(a.svfState, b.svfState, sizeof(a.svfState)), 0) << k;
+      EXPECT_EQ(std::memcmp(a.svf, b.svf, sizeof(a.svf)), 0) << k;
+      EXPECT_EQ(std::memcmp(a.dfState, b.dfState, sizeof(a.dfState)), 0) << k;
+      EXPECT_EQ(std::memcmp(a.foHistory, b.foHistory, sizeof(a.foHistory)), 0) << k;
+      EXPECT_EQ(std::memcmp(a.foActive, b.foActive, sizeof(a.foActive)), 0) << k;
+    }
   }
 }
 
