@@ -19,8 +19,6 @@
 
 namespace kestin::ui {
 
-using SnapshotFunc = std::function<Params(double& sampleRate)>;
-
 // The manual's address; the host part is a build setting.
 const char* ManualUrl();
 
