@@ -4,6 +4,7 @@
 
 #include "framework/editor/editor_graphics.h"
 #include "ui/header/header_menus.h"
+#include "ui/text/palette.h"
 #include "ui/text/text_style.h"
 
 namespace kestin::ui {
@@ -12,9 +13,9 @@ namespace {
 
 using graphics::Rect;
 
-constexpr uint32_t kLiveText = 0xFFFFFF;
-constexpr uint32_t kOtherText = 0x6B7686;
-constexpr uint32_t kCopyText = 0xC9D1DC;
+constexpr uint32_t kLiveText = palette::kWhite;
+constexpr uint32_t kOtherText = palette::kDimText;
+constexpr uint32_t kCopyText = palette::kLightText;
 
 class ABControl : public framework::Control {
  public:
@@ -60,9 +61,9 @@ class ABToggle final : public ABControl {
   void DrawLabel(graphics::Graphics& g, bool bLive) override {
     const Rect r = GetRECT();
     const float half = 0.5f * r.W();
-    g.DrawText(MakeTextStyle(12, bLive ? kOtherText : kLiveText, "Kestin-Inter-Bold"), "A",
+    g.DrawText(MakeTextStyle(12, bLive ? kOtherText : kLiveText, palette::kBoldFont), "A",
                {r.L + 4, r.T, r.L + half + 4, r.B});
-    g.DrawText(MakeTextStyle(12, bLive ? kLiveText : kOtherText, "Kestin-Inter-Bold"), "B",
+    g.DrawText(MakeTextStyle(12, bLive ? kLiveText : kOtherText, palette::kBoldFont), "B",
                {r.R - half - 4, r.T, r.R - 4, r.B});
   }
 };
@@ -77,7 +78,7 @@ class ABCopy final : public ABControl {
 
  private:
   void DrawLabel(graphics::Graphics& g, bool bLive) override {
-    g.DrawText(MakeTextStyle(12, kCopyText, "Kestin-Inter-Regular"), bLive ? "A < B" : "A > B",
+    g.DrawText(MakeTextStyle(12, kCopyText, palette::kRegularFont), bLive ? "A < B" : "A > B",
                GetRECT());
   }
 };

@@ -6,6 +6,7 @@
 #include "framework/editor/editor_graphics.h"
 #include "plugin/settings/settings_files.h"
 #include "ui/header/popup_list.h"
+#include "ui/text/palette.h"
 #include "ui/text/text_style.h"
 
 namespace kestin::ui {
@@ -15,10 +16,10 @@ namespace {
 using graphics::Color;
 using graphics::Rect;
 
-constexpr uint32_t kBoxColour = 0x1F242D;
-constexpr uint32_t kBoxOutline = 0x2C333E;
-constexpr uint32_t kLabelColour = 0xC9D1DC;
-constexpr uint32_t kTriangleColour = 0x888888;
+constexpr uint32_t kBoxColour = palette::kButton;
+constexpr uint32_t kBoxOutline = palette::kButtonOutline;
+constexpr uint32_t kLabelColour = palette::kLightText;
+constexpr uint32_t kTriangleColour = palette::kIndicator;
 
 const char* const kPhaseModeNames[2] = {"Zero Latency", "Natural Phase"};
 
@@ -160,7 +161,7 @@ class OptionsMenu final : public HeaderMenu {
 
   void Draw(graphics::Graphics& g) override {
     DrawHeaderBox(g, GetRECT());
-    g.DrawText(MakeTextStyle(12, kLabelColour, "Kestin-Inter-Regular"), "Options", GetRECT());
+    g.DrawText(MakeTextStyle(12, kLabelColour, palette::kRegularFont), "Options", GetRECT());
   }
 
  private:
@@ -190,7 +191,7 @@ void DrawHeaderBox(graphics::Graphics& g, const Rect& r) {
 
 void DrawHeaderDropdown(graphics::Graphics& g, const Rect& r, const char* text) {
   DrawHeaderBox(g, r);
-  const graphics::Text style = MakeTextStyle(12, kLabelColour, "Kestin-Inter-Regular");
+  const graphics::Text style = MakeTextStyle(12, kLabelColour, palette::kRegularFont);
   Rect box{r.L - 5, r.T, r.R - 5, r.B};
   if (text != nullptr && text[0] != '\0') g.DrawText(style, text, box);
   g.MeasureText(style, text != nullptr ? text : "", box);

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "framework/editor/editor_graphics.h"
+#include "ui/text/palette.h"
 #include "ui/text/text_style.h"
 
 namespace kestin::ui {
@@ -13,13 +14,13 @@ namespace {
 using graphics::Color;
 using graphics::Rect;
 
-constexpr uint32_t kPanelColour = 0x1A1C21;
-constexpr uint32_t kLineColour = 0x454A53;
-constexpr uint32_t kHighlightColour = 0x2C333E;
-constexpr uint32_t kDisabledText = 0x6B7686;
-constexpr uint32_t kHighlightText = 0xFFFFFF;
-constexpr uint32_t kText = 0xE6E9EE;
-constexpr uint32_t kIndicatorColour = 0x888888;
+constexpr uint32_t kPanelColour = palette::kListGround;
+constexpr uint32_t kLineColour = palette::kListLine;
+constexpr uint32_t kHighlightColour = palette::kButtonOutline;
+constexpr uint32_t kDisabledText = palette::kDimText;
+constexpr uint32_t kHighlightText = palette::kWhite;
+constexpr uint32_t kText = palette::kListText;
+constexpr uint32_t kIndicatorColour = palette::kIndicator;
 constexpr float kCornerRadius = 4.0f;
 
 float RowHeight(const PopupItem& item) {
@@ -185,7 +186,7 @@ void PopupList::DrawPanel(graphics::Graphics& g, const PopupPanel& panel, bool i
         if (highlighted) g.FillRect(Color::FromRgb(kHighlightColour), {box.L + 2, t, box.R - 2, b});
         const uint32_t colour =
             !item.enabled ? kDisabledText : (highlighted ? kHighlightText : kText);
-        g.DrawText(MakeTextStyle(12, colour, "Kestin-Inter-Regular", graphics::Align::kNear),
+        g.DrawText(MakeTextStyle(12, colour, palette::kRegularFont, graphics::Align::kNear),
                    item.label.c_str(), {box.L + 18, t, box.R - 14, b});
         const Color ink = Color::FromRgb(colour);
         if (item.checked) g.FillCircle(ink, box.L + 9, m, 2.5f);

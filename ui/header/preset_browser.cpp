@@ -16,6 +16,7 @@
 #include "ui/editor_layout.h"
 #include "ui/header/header_menus.h"
 #include "ui/header/popup_list.h"
+#include "ui/text/palette.h"
 #include "ui/text/text_style.h"
 #include "ui/text_entry_hook.h"
 
@@ -26,13 +27,13 @@ namespace {
 using graphics::Color;
 using graphics::Rect;
 
-constexpr uint32_t kBoxColour = 0x1F242D;
-constexpr uint32_t kOutline = 0x2C333E;
-constexpr uint32_t kEntryOutline = 0xD6AA55;
-constexpr uint32_t kNameColour = 0xC9D1DC;
-constexpr uint32_t kTriangleColour = 0x888888;
-constexpr uint32_t kEntryBackground = 0x0B0D11;
-constexpr const char* kFont = "Kestin-Inter-Regular";
+constexpr uint32_t kBoxColour = palette::kButton;
+constexpr uint32_t kOutline = palette::kButtonOutline;
+constexpr uint32_t kEntryOutline = palette::kAccent;
+constexpr uint32_t kNameColour = palette::kLightText;
+constexpr uint32_t kTriangleColour = palette::kIndicator;
+constexpr uint32_t kEntryBackground = palette::kEntryGround;
+constexpr const char* kFont = palette::kRegularFont;
 constexpr const char* kEllipsis = "\xE2\x80\xA6";  // …
 
 // Menu ids.
@@ -330,9 +331,9 @@ class PresetBrowser final : public framework::Control {
     entry_.entryActive = true;
     Rect prev, name, next;
     Boxes(prev, name, next);
-    graphics::Text style = MakeTextStyle(12, 0xFFFFFF, kFont);
+    graphics::Text style = MakeTextStyle(12, palette::kWhite, kFont);
     style.textEntryBgColor = Color::FromRgb(kEntryBackground);
-    style.textEntryFgColor = Color::FromRgb(0xFFFFFF);
+    style.textEntryFgColor = Color::FromRgb(palette::kWhite);
     ui->CreateTextEntry(*this, style, name.GetPadded(-2), entry_.entryText.c_str());
     InstallTextEntryHook(this,
                          ui->GetWindow() != nullptr ? ui->GetWindow()->NativeHandle() : nullptr);
