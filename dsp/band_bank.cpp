@@ -274,8 +274,10 @@ void RedesignBand(const BandBank& bank, BandProcessor& processor, const BandPara
   target.gainDb = processor.dynamics.designGainDb + processor.gainDb;
   target.q = processor.logQ == processor.lastLogQ ? band.q : std::exp(processor.logQ);
   FilterDesign design;
+  // The band's Bell grid memo serves gliding bands too: it keeps only what its keys determine.
   ChooseBandDesign(design, target, bank.sampleRate,
-                   processor.dynamics.on ? &processor.gainStepCache : nullptr, !moving);
+                   processor.dynamics.on ? &processor.gainStepCache : nullptr, !moving,
+                   &processor.gainStepCache.bellGrid);
   processor.wasMoving = moving ? 1 : 0;
 
   FilterSlot& r = processor.slots[processor.activeSlot];

@@ -5,7 +5,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 cmake --preset fuzz >/dev/null
-cmake --build --preset fuzz
+cmake --build --preset fuzz -j "${KESTIN_JOBS:-$(nproc)}"
 shopt -s nullglob
 targets=(build/fuzz/fuzz/fuzz_*)
 if [ ${#targets[@]} -eq 0 ]; then

@@ -16,6 +16,7 @@
 #include "plugin/analyzer_ring.h"
 #include "plugin/kestin_eq.h"
 #include "plugin/kestin_eq_factory.h"
+#include "plugin/params/param_defs.h"
 #include "tests/support/headless_host.h"
 #include "ui/analyzer.h"
 #include "ui/analyzer_drawing.h"
@@ -159,29 +160,52 @@ BENCHMARK(BM_ClearFrame)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
-// One second of an open 1280 x 720 editor at 60 frames per second, the analyzer due every
-// 25 ms; with audio (a chord through the module, processed outside the timing) every analyzer
-// run changes the traces and the graph redraws, without audio nothing changes after the first
-// frames. The time per iteration is the editor's share of one core.
-void EditorSecond(benchmark::State& state, bool audio) {
+// Pink noise (white noise through a sum of three one-pole low-passes), fixed seed.
+class PinkNoise {
+ public:
+  double Next() {
+    const double w = white_(rng_);
+    b0_ = 0.99765 * b0_ + w * 0.0990460;
+    b1_ = 0.96300 * b1_ + w * 0.2965164;
+    b2_ = 0.57000 * b2_ + w * 1.0526913;
+    return 0.05 * (b0_ + b1_ + b2_ + w * 0.1848);
+  }
+
+ private:
+  std::mt19937 rng_{5};
+  std::uniform_real_distribution<double> white_{-1.0, 1.0};
+  double b0_ = 0, b1_ = 0, b2_ = 0;
+};
+
+// One second of an open 1280 x 720 (logical) editor at 60 frames per second at the display scale
+// of the first argument, the analyzer due every 25 ms; with audio (pink noise through the
+// module, processed outside the timing) every analyzer run changes the traces and the graph
+// redraws, without audio nothing changes after the first frames. With all bands, all 16 are on
+// (Bells, Shelves and Cuts spread over the range), otherwise the default preset stays.
+// The time per iteration is the editor's share of one core.
+void EditorSecond(benchmark::State& state, bool audio, bool allBands = false) {
   kestin::test::TempFolder folder("bench-editor");
   kestin::test::ScopedEnv env("KESTIN_PRESET_DIR", folder.Utf8().c_str());
   RegisterKestinEditor();
   kestin::test::HeadlessHost host(MakeKestinEQ());
   host.Setup(48000.0, 800);
-  framework::OffscreenWindow window(host.Plugin(), 1.0f);
+  if (allBands) {
+    KestinEQ& eq = host.As<KestinEQ>();
+    for (int b = 0; b < kNumBands; ++b) {
+      eq.GetParam(BandParamIndex(b, kBandActive)).Set(1.0);
+      eq.GetParam(BandParamIndex(b, kBandType)).Set(b % kNumBandTypes);
+      eq.GetParam(BandParamIndex(b, kBandFrequency)).Set(30.0 * std::pow(1.5, b));
+      eq.GetParam(BandParamIndex(b, kBandGain)).Set((b % 3 - 1) * 4.0);
+    }
+  }
+  framework::OffscreenWindow window(host.Plugin(), static_cast<float>(state.range(0)));
   window.Run(200);
-  uint64_t n = 0;
+  PinkNoise pink;
   for (auto _ : state) {
     for (int frame = 0; frame < 60; ++frame) {
       if (audio) {
         state.PauseTiming();
-        for (int i = 0; i < 800; ++i, ++n) {
-          double s = 0.0;
-          for (double hz : {220.0, 277.2, 329.6, 2500.0})
-            s += 0.2 * std::sin(2.0 * std::numbers::pi * hz * static_cast<double>(n) / 48000.0);
-          host.in[0][i] = host.in[1][i] = s;
-        }
+        for (int i = 0; i < 800; ++i) host.in[0][i] = host.in[1][i] = pink.Next();
         host.Process(800);  // one 60th of a second
         state.ResumeTiming();
       }
@@ -192,11 +216,16 @@ void EditorSecond(benchmark::State& state, bool audio) {
 void BM_EditorSecondWithAnalyzer(benchmark::State& state) {
   EditorSecond(state, true);
 }
+void BM_EditorSecondWithAnalyzerSixteenBands(benchmark::State& state) {
+  EditorSecond(state, true, true);
+}
 void BM_EditorSecondIdle(benchmark::State& state) {
   EditorSecond(state, false);
 }
 
-BENCHMARK(BM_EditorSecondWithAnalyzer)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EditorSecondIdle)->Unit(benchmark::kMillisecond);
+// The argument is the display scale.
+BENCHMARK(BM_EditorSecondWithAnalyzer)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorSecondWithAnalyzerSixteenBands)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EditorSecondIdle)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 }  // namespace

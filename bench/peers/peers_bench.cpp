@@ -88,7 +88,7 @@ double CutHz(int band) {
 
 enum OurCase { kEmpty, kBells, kSweeping, kCuts, kDynamic, kDynamicSidechain, kPhaseZl, kPhaseNp };
 
-kestin::Params OurParams(int which) {
+kestin::Params OurParams(int which, int cutSlope) {
   kestin::Params p;
   if (which == kEmpty) return p;
   for (int b = 0; b < 16; ++b) {
@@ -101,7 +101,7 @@ kestin::Params OurParams(int which) {
     if (which == kCuts) {
       band.type = b % 2 ? kestin::kTypeHighCut : kestin::kTypeLowCut;
       band.frequencyHz = CutHz(b);
-      band.slopeDbPerOct = 96;
+      band.slopeDbPerOct = cutSlope;
       band.gainDb = 0.0;
     }
     if (which == kDynamic || which == kDynamicSidechain)
@@ -117,12 +117,14 @@ kestin::Params OurParams(int which) {
 struct OurRig {
   int which;
   double rate;
+  int cutSlope;
   std::unique_ptr<kestin::DspEngine> engine = std::make_unique<kestin::DspEngine>();
   kestin::Params params;
   std::vector<double> outL = std::vector<double>(kBlock), outR = std::vector<double>(kBlock);
   long long position = 0;
 
-  OurRig(int w, double fs) : which(w), rate(fs), params(OurParams(w)) {
+  OurRig(int w, double fs, int slope = 96)
+      : which(w), rate(fs), cutSlope(slope), params(OurParams(w, slope)) {
     kestin::PrepareEngine(*engine, rate);
     kestin::SetEngineParams(*engine, params);
     engine->requestedPhaseMode.exchange(params.phaseMode);
@@ -151,16 +153,20 @@ struct OurRig {
 
 // ---- the peers ----
 
-enum PeerCase { kLspOff, kLspBells, kLspSweeping, kLspCutsX1, kLspCutsX4, kZamBand };
+// LSP's cut slopes x1 to x4 are 12 to 48 dB/oct, one second-order section per 12 dB/oct.
+enum PeerCase { kLspOff, kLspBells, kLspSweeping, kLspCuts, kZamBand };
+constexpr int kLspCutSlopes = 4;
 
 struct PeerRig {
   int which;
+  int slopeIndex;  // kLspCuts: 0 to 3 for x1 to x4
   std::vector<std::unique_ptr<kestin::peers::Lv2Peer>> instances;
   std::vector<int> freqPorts;
   std::vector<float> outL = std::vector<float>(kBlock), outR = std::vector<float>(kBlock);
   long long position = 0;
 
-  PeerRig(const kestin::peers::Lv2World& world, int w) : which(w) {
+  PeerRig(const kestin::peers::Lv2World& world, int w, int slope = 0)
+      : which(w), slopeIndex(slope) {
     const int count = which == kZamBand ? 2 : 1;
     for (int i = 0; i < count; ++i) {
       auto peer = std::make_unique<kestin::peers::Lv2Peer>(
@@ -194,11 +200,11 @@ struct PeerRig {
       const std::string n = std::to_string(b);
       float type = 1.0f;  // Bell
       if (which == kLspOff) type = 0.0f;
-      if (which == kLspCutsX1 || which == kLspCutsX4) type = b % 2 ? 4.0f : 2.0f;  // lo/hi-pass
+      const bool cut = which == kLspCuts;
+      if (cut) type = b % 2 ? 4.0f : 2.0f;  // lo/hi-pass
       Require(lsp, "ft_" + n, type);
       Require(lsp, "fm_" + n, 0.0f);  // RLC, bilinear transform: the default
-      Require(lsp, "s_" + n, which == kLspCutsX4 ? 3.0f : 0.0f);
-      const bool cut = which == kLspCutsX1 || which == kLspCutsX4;
+      Require(lsp, "s_" + n, cut ? static_cast<float>(slopeIndex) : 0.0f);
       Require(lsp, "f_" + n, static_cast<float>(cut ? CutHz(b) : Spread(b)));
       Require(lsp, "g_" + n, cut ? 1.0f : static_cast<float>(std::pow(10.0, BellGainDb(b) / 20.0)));
       Require(lsp, "q_" + n, static_cast<float>(cut ? 0.707 : BellQ(b)));
@@ -329,8 +335,8 @@ int main(int argc, char** argv) {
   std::vector<std::unique_ptr<PeerRig>> peers;
   std::vector<std::unique_ptr<FloorRig>> floors;
   std::vector<Case> cases;
-  auto addOurs = [&](const char* name, int which, double fs) {
-    ours.push_back(std::make_unique<OurRig>(which, fs));
+  auto addOurs = [&](const std::string& name, int which, double fs, int slope = 96) {
+    ours.push_back(std::make_unique<OurRig>(which, fs, slope));
     OurRig* rig = ours.back().get();
     const Material* mat = fs == kRate ? &m48 : &m192;
     cases.push_back({name,
@@ -340,8 +346,8 @@ int main(int argc, char** argv) {
                      {},
                      [rig] { return rig->lastGainDb; }});
   };
-  auto addPeer = [&](const char* name, int which) {
-    peers.push_back(std::make_unique<PeerRig>(world, which));
+  auto addPeer = [&](const std::string& name, int which, int slope = 0) {
+    peers.push_back(std::make_unique<PeerRig>(world, which, slope));
     PeerRig* rig = peers.back().get();
     cases.push_back({name,
                      [rig, &m48](int o) { rig->Block(m48, o); },
@@ -365,6 +371,9 @@ int main(int argc, char** argv) {
   addOurs("ours 16 Bells", kBells, kRate);
   addOurs("ours 16 Bells sweeping", kSweeping, kRate);
   addOurs("ours 16 Cuts 96 dB/oct", kCuts, kRate);
+  // Whole cut bands at the slopes LSP has a match for (at or above ours).
+  for (int slope = 6; slope <= 12 * kLspCutSlopes; slope += 6)
+    addOurs("ours 16 Cuts " + std::to_string(slope) + " dB/oct", kCuts, kRate, slope);
   addOurs("ours 16 dynamic Bells", kDynamic, kRate);
   addOurs("ours 16 dynamic Bells, ext. side-chain", kDynamicSidechain, kRate);
   addOurs("ours 192k 16 bands 4 kernels ZL", kPhaseZl, kHighRate);
@@ -372,8 +381,8 @@ int main(int argc, char** argv) {
   addPeer("LSP x16 bands off", kLspOff);
   addPeer("LSP x16 16 Bells", kLspBells);
   addPeer("LSP x16 16 Bells sweeping", kLspSweeping);
-  addPeer("LSP x16 16 cuts x1", kLspCutsX1);
-  addPeer("LSP x16 16 cuts x4", kLspCutsX4);
+  for (int x = 0; x < kLspCutSlopes; ++x)
+    addPeer("LSP x16 16 cuts x" + std::to_string(x + 1), kLspCuts, x);
   addPeer("ZamDynamicEQ band (2 x mono)", kZamBand);
   addFloor("floor SSE2 19 sections", kFloorSse2);
   if (avx2) {
@@ -470,17 +479,38 @@ int main(int argc, char** argv) {
   const int bellSections = ours[1]->Sections(), cutSections = ours[3]->Sections();
   std::printf(
       "\nsections: ours 16 Bells %d, ours 16 Cuts %d; LSP cuts counted as 1 (x1) and 4 (x4) "
-      "second-order sections per band\n",
+      "second-order sections per band\nsections of ours 16 Cuts by slope:",
       bellSections, cutSections);
+  for (const auto& rig : ours)
+    if (rig->which == kCuts) std::printf(" %d dB/oct %d,", rig->cutSlope, rig->Sections());
+  std::printf("\n");
   auto at = [](const Case& c, size_t r) { return c.ns[r]; };
   std::printf("\n| ratio | median (min-max) |\n|---|---|\n");
   std::printf("| empty: ours / LSP bands off | %s |\n",
               ratio([&](size_t r) { return at(empty, r) / at(lspOff, r); }).c_str());
-  std::printf("| 16 settled Bells: ours / LSP 16 Bells (goal <= 0.9) | %s |\n",
+  std::printf("| 16 settled Bells: ours / LSP 16 Bells (earlier goal <= 0.9) | %s |\n",
               ratio([&](size_t r) { return at(bells, r) / at(lspBells, r); }).c_str());
-  std::printf("| 16 Bells sweeping: ours / LSP sweeping (goal <= 1.3) | %s |\n",
+  std::printf("| 16 Bells sweeping, block %d: ours / LSP sweeping (goal <= 1.5) | %s |\n", kBlock,
               ratio([&](size_t r) { return at(sweep, r) / at(lspSweep, r); }).c_str());
-  std::printf("| 16 Cuts per section: ours / LSP x4 per section (goal <= 1.2) | %s |\n",
+  // A whole cut band: its share of the 16-band case over the peer's at the slope that covers
+  // ours (x1 for 6 and 12 dB/oct, x2 for 18 and 24, ...), each net of its empty case.
+  auto wholeBand = [&](int slope, size_t r) {
+    const Case& c = find("ours 16 Cuts " + std::to_string(slope) + " dB/oct");
+    const Case& l = find("LSP x16 16 cuts x" + std::to_string((slope + 11) / 12));
+    return (at(c, r) - at(empty, r)) / (at(l, r) - at(lspOff, r));
+  };
+  for (int slope = 6; slope <= 12 * kLspCutSlopes; slope += 6) {
+    std::printf("| whole cut band %d dB/oct: ours / LSP x%d (goal <= 1.3) | %s |\n", slope,
+                (slope + 11) / 12, ratio([&](size_t r) { return wholeBand(slope, r); }).c_str());
+  }
+  std::printf("| whole cut band, worst slope: ours / LSP (goal <= 1.3) | %s |\n",
+              ratio([&](size_t r) {
+                double worst = 0.0;
+                for (int slope = 6; slope <= 12 * kLspCutSlopes; slope += 6)
+                  worst = std::max(worst, wholeBand(slope, r));
+                return worst;
+              }).c_str());
+  std::printf("| 16 Cuts per section: ours / LSP x4 per section (earlier goal <= 1.2) | %s |\n",
               ratio([&](size_t r) {
                 return ((at(cuts, r) - at(empty, r)) / cutSections) /
                        ((at(lspX4, r) - at(lspOff, r)) / 64.0);
@@ -490,17 +520,19 @@ int main(int argc, char** argv) {
                 return ((at(cuts, r) - at(empty, r)) / cutSections) /
                        ((at(lspX4, r) - at(lspX1, r)) / 48.0);
               }).c_str());
-  std::printf("| dynamic Bell per band: ours / 16 over ZamDynamicEQ band (goal <= 0.1) | %s |\n",
-              ratio([&](size_t r) { return at(dyn, r) / 16.0 / at(zam, r); }).c_str());
-  std::printf("| dynamic / settled, own side-chain (goal <= 8) | %s |\n",
+  std::printf(
+      "| dynamic Bell per band: ours / 16 over ZamDynamicEQ band (earlier goal <= 0.1) | %s |\n",
+      ratio([&](size_t r) { return at(dyn, r) / 16.0 / at(zam, r); }).c_str());
+  std::printf("| dynamic / settled, own side-chain (earlier goal <= 8) | %s |\n",
               ratio([&](size_t r) { return at(dyn, r) / at(bells, r); }).c_str());
-  std::printf("| dynamic / settled, external side-chain (goal <= 8) | %s |\n",
+  std::printf("| dynamic / settled, external side-chain (earlier goal <= 8) | %s |\n",
               ratio([&](size_t r) { return at(dynSc, r) / at(bells, r); }).c_str());
-  std::printf("| 192 kHz four-kernel set: Natural Phase / Zero Latency (goal <= 1.6) | %s |\n",
+  std::printf("| 192 kHz four-kernel set: Natural Phase / Zero Latency (goal <= 1.7) | %s |\n",
               ratio([&](size_t r) { return at(npc, r) / at(zl, r); }).c_str());
   const double budget = kBlock / kHighRate;
   std::printf(
-      "| 192 kHz first chunk after reset, fastest of 10 per round, %% of budget (goal < 30) | %s "
+      "| 192 kHz first chunk after reset, fastest of 10 per round, %% of budget (earlier goal < "
+      "30) | %s "
       "|\n",
       ratio([&](size_t r) { return resetFastest[r] / budget * 100.0; }).c_str());
   std::printf(
@@ -510,6 +542,10 @@ int main(int argc, char** argv) {
               ratio([&](size_t r) { return prebuiltFastest[r] / budget * 100.0; }).c_str());
   std::printf("| the same, prebuilt, slowest of 10 (raw), %% of budget | %s |\n",
               ratio([&](size_t r) { return prebuiltSlowest[r] / budget * 100.0; }).c_str());
+  std::printf(
+      "\nthis round's other goals are measured elsewhere: each module over the engine alone at "
+      "block 512 in bench/modules (goal <= 1.03), the analyzer's FFT over FFTW's estimate plan in "
+      "bench/analyzer (goal <= 1.5)\n");
   std::printf(
       "\nsettled kernels, ns per section per channel-sample ((16 Bells - empty) / %d / 2) "
       "against the floor (19 sections, 32-frame calls):\n\n| floor | floor ns | ours / floor "

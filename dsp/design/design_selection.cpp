@@ -111,14 +111,15 @@ void MakeSvfPassThrough(FilterDesign& d) {
 }  // namespace
 
 void ChooseBandDesign(FilterDesign& result, const BandParams& band, double fs,
-                      GainStepDesignCache* cache, bool settled) {
+                      GainStepDesignCache* cache, bool settled, BellGridMemo* memo) {
+  if (memo == nullptr && cache != nullptr) memo = &cache->bellGrid;
   if (!HasFittedDesign(band.type)) {
     DesignBandFilter(result, band, fs);
     return;
   }
   const bool zeroGain = band.gainDb == 0.0;
   if (zeroGain || band.type == kTypeBell || ComputeEffectiveSlope(band) == 6) {
-    DesignBandFilterPerSection(result, band, fs, cache != nullptr ? &cache->bellGrid : nullptr);
+    DesignBandFilterPerSection(result, band, fs, memo);
     if (zeroGain) return;
     DesignPoints scratch;
     const DesignPoints& points = FindDesignPoints(ProcessDesignPointCache(), fs, scratch);

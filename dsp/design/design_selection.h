@@ -27,8 +27,10 @@ struct GainStepDesignCache {
 
 // The engine's design of a band: per-section, fitted, or through the gain-step cache.
 // cache may be null; settled is set when frequency, gain and Q did not move in this update.
+// memo (may be null; the cache's own when a cache is given) keeps the band's Bell grid between
+// designs, which changes no result.
 void ChooseBandDesign(FilterDesign& result, const BandParams& band, double fs,
-                      GainStepDesignCache* cache, bool settled);
+                      GainStepDesignCache* cache, bool settled, BellGridMemo* memo = nullptr);
 
 // One matched digital section per analog section (first-order ones paired): the cheap design.
 void DesignBandFilterPerSection(FilterDesign& result, const BandParams& band, double fs,

@@ -8,6 +8,7 @@ namespace {
 class AlphaSink final : public CoverageSink {
  public:
   explicit AlphaSink(AlphaBitmap& target) : target_(target) {}
+  bool SplitFree() const override { return true; }
   void Row(int y, int x, int count, const uint8_t* cov) override {
     uint8_t* dst = target_.Row(y) + x;
     for (int i = 0; i < count; ++i) {

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "framework/graphics/pixel_ops.h"
+
 namespace kestin::graphics {
 namespace {
 
@@ -120,8 +122,13 @@ uint32_t SampleBilinearA(const AlphaBitmap& img, double u, double v) {
 class PaintSink final : public CoverageSink {
  public:
   PaintSink(Bitmap& target, const AlphaBitmap* mask, const Paint& paint, const Matrix& deviceToUser,
-            std::vector<uint32_t>& shade)
-      : target_(target), mask_(mask), paint_(paint), inv_(deviceToUser), shade_(shade) {
+            std::vector<uint32_t>& shade, std::vector<uint8_t>& masked)
+      : target_(target),
+        mask_(mask),
+        paint_(paint),
+        inv_(deviceToUser),
+        shade_(shade),
+        masked_(masked) {
     if (paint.kind == Paint::Kind::kSolid) {
       const Color& c = paint.color;
       solid_ = PremultiplyFloat(c.a * std::clamp(paint.weight, 0.0, 1.0), c.r, c.g, c.b);
@@ -138,11 +145,21 @@ class PaintSink final : public CoverageSink {
     }
   }
 
+  // A solid colour, or a gradient that does not change along a row, paints each pixel on its
+  // own.
+  bool SplitFree() const override {
+    if (paint_.kind == Paint::Kind::kSolid) return true;
+    if (paint_.kind != Paint::Kind::kLinearGradient) return false;
+    // t is exactly the same along the row only when no term of it moves with x.
+    const Point step = inv_.ApplyVector({1.0, 0.0});
+    return (step.x == 0.0 || gx_ == 0.0) && (step.y == 0.0 || gy_ == 0.0);
+  }
+
   void Row(int y, int x, int count, const uint8_t* cov) override {
     uint32_t* dst = target_.Row(y) + x;
     const uint8_t* m = mask_ ? mask_->Row(y) + x : nullptr;
     if (paint_.kind == Paint::Kind::kSolid) {
-      SolidRow(solid_, dst, m, count, cov);
+      SolidRow(solid_, dst, MaskedCoverage(m, count, cov), count);
       return;
     }
     if (paint_.kind == Paint::Kind::kLinearGradient) {
@@ -150,8 +167,8 @@ class PaintSink final : public CoverageSink {
       const Point p0 = inv_.Apply({x + 0.5, y + 0.5});
       const Point step = inv_.ApplyVector({1.0, 0.0});
       if (step.x * gx_ + step.y * gy_ == 0.0) {
-        SolidRow(GradientAt(paint_, (p0.x - paint_.x0) * gx_ + (p0.y - paint_.y0) * gy_), dst, m,
-                 count, cov);
+        SolidRow(GradientAt(paint_, (p0.x - paint_.x0) * gx_ + (p0.y - paint_.y0) * gy_), dst,
+                 MaskedCoverage(m, count, cov), count);
         return;
       }
     }
@@ -171,42 +188,48 @@ class PaintSink final : public CoverageSink {
   }
 
  private:
-  static void SolidRow(uint32_t colour, uint32_t* dst, const uint8_t* m, int count,
-                       const uint8_t* cov) {
+  // Coverage times the clip mask, when there is one.
+  const uint8_t* MaskedCoverage(const uint8_t* m, int count, const uint8_t* cov) {
+    if (m == nullptr) return cov;
+    if (masked_.size() < static_cast<size_t>(count)) masked_.resize(count);
+    MulBytes(cov, m, masked_.data(), count);
+    return masked_.data();
+  }
+
+  // Source-over of one colour through coverage, by runs: nothing under zero coverage, the
+  // colour itself (or its blend) under full coverage, the general blend between.
+  static void SolidRow(uint32_t colour, uint32_t* dst, const uint8_t* cov, int count) {
     if ((colour >> 24) == 0) return;
     const bool opaque = (colour >> 24) == 255;
-    const uint32_t keep = 255u - (colour >> 24);
-    if (m == nullptr) {
-      // Runs: nothing under zero coverage, the colour itself under full coverage.
-      int i = 0;
-      while (i < count) {
+    if (count <= 4) {
+      // Pieces of a pixel or two (thin lines, edges): the formulas themselves.
+      for (int i = 0; i < count; ++i) {
         const uint32_t c = cov[i];
-        if (c == 0) {
-          ++i;
-          while (i < count && cov[i] == 0) ++i;
-        } else if (c == 255) {
-          int j = i + 1;
-          while (j < count && cov[j] == 255) ++j;
-          if (opaque) {
-            std::fill(dst + i, dst + j, colour);
-          } else {
-            for (int k = i; k < j; ++k) dst[k] = colour + MulPixel(dst[k], keep);
-          }
-          i = j;
-        } else {
+        if (c == 255 && opaque) {
+          dst[i] = colour;
+        } else if (c != 0) {
           dst[i] = Over(MulPixel(colour, c), dst[i]);
-          ++i;
         }
       }
       return;
     }
-    for (int i = 0; i < count; ++i) {
-      const uint32_t c = Mul255(cov[i], m[i]);
-      if (c == 0) continue;
-      if (c == 255) {
-        dst[i] = opaque ? colour : Over(colour, dst[i]);
+    int i = 0;
+    while (i < count) {
+      const uint32_t c = cov[i];
+      if (c == 0) {
+        i = ScanWhile(cov, i + 1, count, 0);
+      } else if (c == 255) {
+        const int j = ScanWhile(cov, i + 1, count, 255);
+        if (opaque) {
+          std::fill(dst + i, dst + j, colour);
+        } else {
+          BlendColour(colour, dst + i, j - i);
+        }
+        i = j;
       } else {
-        dst[i] = Over(MulPixel(colour, c), dst[i]);
+        const int j = ScanPartial(cov, i + 1, count);
+        BlendColourCoverage(colour, cov + i, dst + i, j - i);
+        i = j;
       }
     }
   }
@@ -253,6 +276,7 @@ class PaintSink final : public CoverageSink {
   const Paint& paint_;
   Matrix inv_;
   std::vector<uint32_t>& shade_;
+  std::vector<uint8_t>& masked_;
   uint32_t solid_ = 0;
   double gx_ = 0, gy_ = 0;
   Matrix toImage_;
@@ -265,14 +289,23 @@ class MaskSink final : public CoverageSink {
  public:
   MaskSink(AlphaBitmap& mask, const AlphaBitmap* previous, bool antialias)
       : mask_(mask), previous_(previous), antialias_(antialias) {}
+  // The mask is cleared before, and zero coverage writes zero.
+  bool SplitFree() const override { return true; }
   void Row(int y, int x, int count, const uint8_t* cov) override {
     uint8_t* dst = mask_.Row(y) + x;
     const uint8_t* prev = previous_ ? previous_->Row(y) + x : nullptr;
+    if (antialias_) {
+      if (prev) {
+        MulBytes(cov, prev, dst, count);
+      } else {
+        std::memcpy(dst, cov, static_cast<size_t>(count));
+      }
+      return;
+    }
+    // Without anti-aliasing the mask is 0 or 255, so the previous mask passes through or not.
     for (int i = 0; i < count; ++i) {
-      uint32_t c = cov[i];
-      if (!antialias_) c = c >= 128 ? 255 : 0;
-      if (prev) c = Mul255(c, prev[i]);
-      dst[i] = static_cast<uint8_t>(c);
+      const uint8_t keep = cov[i] >= 128 ? 255 : 0;
+      dst[i] = prev ? (prev[i] & keep) : keep;
     }
   }
 
@@ -312,6 +345,14 @@ void Canvas::Restore() {
 }
 
 void Canvas::Clear(uint32_t value) {
+  if (region_.Empty()) return;
+  const bool bytes = (value & 0xFFu) * 0x01010101u == value;
+  if (bytes && region_.left == 0 && region_.right == target_->width) {
+    // Whole rows: one block, which the library's fill writes fastest.
+    std::memset(target_->Row(region_.top), static_cast<int>(value & 0xFFu),
+                static_cast<size_t>(region_.bottom - region_.top) * target_->width * 4);
+    return;
+  }
   for (int y = region_.top; y < region_.bottom; ++y) {
     uint32_t* row = target_->Row(y);
     std::fill(row + region_.left, row + region_.right, value);
@@ -370,7 +411,7 @@ void Canvas::FillDevice(const Paint& paint, FillRule rule) {
   Matrix inv;
   if (!state_.matrix.Invert(inv)) inv = {};
   const AlphaBitmap* mask = state_.mask >= 0 ? masks_[state_.mask].get() : nullptr;
-  PaintSink sink(*target_, mask, paint, inv, shade_);
+  PaintSink sink(*target_, mask, paint, inv, shade_, masked_);
   rasterizer_.Sweep(rule, sink);
 }
 
@@ -411,11 +452,33 @@ void Canvas::FillRect(double x, double y, double w, double h, const Paint& paint
 void Canvas::BlitImageAligned(const Bitmap& image, int x, int y, uint32_t weight8) {
   const IntRect r = state_.clip.Intersect({x, y, x + image.width, y + image.height});
   const AlphaBitmap* mask = state_.mask >= 0 ? masks_[state_.mask].get() : nullptr;
+  const int n = r.right - r.left;
   for (int py = r.top; py < r.bottom; ++py) {
     const uint32_t* src = image.Row(py - y) + (r.left - x);
     uint32_t* dst = target_->Row(py) + r.left;
     const uint8_t* m = mask ? mask->Row(py) + r.left : nullptr;
-    for (int i = 0; i < r.right - r.left; ++i) {
+    if (weight8 == 255) {
+      if (m == nullptr) {
+        BlendImage(src, dst, n);
+        continue;
+      }
+      // Runs of a fully open or fully shut mask need no per-pixel weight.
+      int i = 0;
+      while (i < n) {
+        if (m[i] == 0) {
+          i = ScanWhile(m, i + 1, n, 0);
+        } else if (m[i] == 255) {
+          const int j = ScanWhile(m, i + 1, n, 255);
+          BlendImage(src + i, dst + i, j - i);
+          i = j;
+        } else {
+          dst[i] = Over(MulPixel(src[i], m[i]), dst[i]);
+          ++i;
+        }
+      }
+      continue;
+    }
+    for (int i = 0; i < n; ++i) {
       uint32_t c = weight8;
       if (m) c = Mul255(c, m[i]);
       if (c == 0 || src[i] == 0) continue;

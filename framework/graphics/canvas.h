@@ -91,6 +91,7 @@ class Canvas {
   FlatPath outline_;
   Path rectPath_;
   std::vector<uint32_t> shade_;
+  std::vector<uint8_t> masked_;  // coverage times the clip mask, one row
 };
 
 }  // namespace kestin::graphics

@@ -4,8 +4,16 @@
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__) && (defined(__GNUC__) || defined(__clang__))
+#include <emmintrin.h>
+#define KESTIN_RASTER_SSE2 1
+#endif
+
 namespace kestin::graphics {
 namespace {
+
+// Cells are tracked in blocks of 2^kBlockShift: a block no edge touched has one coverage.
+constexpr int kBlockShift = 5;
 
 inline uint8_t NonZeroCoverage(float s) {
   const float a = std::fabs(s);
@@ -19,11 +27,52 @@ inline uint8_t EvenOddCoverage(float s) {
   return static_cast<uint8_t>(a * 255.0f + 0.5f);
 }
 
+// Running sum of cells [x, end) into coverage, clearing the cells. Most cells of a touched
+// block are zero and leave the sum as it is, so eight at a time only the non-zero ones are
+// added, in order: the same sums as adding every cell.
+template <typename CoverageOf>
+inline void SweepCells(float* cells, uint8_t* cov, int x, int end, float& sum,
+                       CoverageOf coverageOf) {
+  float s = sum;
+#ifdef KESTIN_RASTER_SSE2
+  constexpr uint64_t kBytes = 0x0101010101010101ull;
+  const __m128 zero = _mm_setzero_ps();
+  for (; x + 8 <= end; x += 8) {
+    const __m128 a = _mm_loadu_ps(cells + x), b = _mm_loadu_ps(cells + x + 4);
+    unsigned live = static_cast<unsigned>(_mm_movemask_ps(_mm_cmpneq_ps(a, zero))) |
+                    (static_cast<unsigned>(_mm_movemask_ps(_mm_cmpneq_ps(b, zero))) << 4);
+    uint64_t word = kBytes * coverageOf(s);
+    if (live != 0) {
+      alignas(16) float v[8];
+      _mm_store_ps(v, a);
+      _mm_store_ps(v + 4, b);
+      _mm_storeu_ps(cells + x, zero);
+      _mm_storeu_ps(cells + x + 4, zero);
+      while (live != 0) {
+        const int j = __builtin_ctz(live);
+        live &= live - 1;
+        s += v[j];
+        const uint64_t below = (uint64_t{1} << (8 * j)) - 1;  // the bytes before j keep theirs
+        word = (word & below) | ((kBytes * coverageOf(s)) & ~below);
+      }
+    }
+    std::memcpy(cov + x, &word, 8);  // little-endian: byte j is pixel x + j
+  }
+#endif
+  for (; x < end; ++x) {
+    s += cells[x];
+    cells[x] = 0.0f;
+    cov[x] = coverageOf(s);
+  }
+  sum = s;
+}
+
 }  // namespace
 
 void Rasterizer::Reset(const IntRect& clip) {
   clip_ = clip;
   edges_.clear();
+  allVertical_ = true;
   minX_ = minY_ = 1e30f;
   maxX_ = maxY_ = -1e30f;
 }
@@ -31,6 +80,7 @@ void Rasterizer::Reset(const IntRect& clip) {
 void Rasterizer::AddLine(float x0, float y0, float x1, float y1) {
   if (!(std::isfinite(x0) && std::isfinite(y0) && std::isfinite(x1) && std::isfinite(y1))) return;
   if (y0 == y1) return;  // horizontal edges enclose no area
+  if (x0 != x1) allVertical_ = false;
   edges_.push_back({x0, y0, x1, y1});
   minX_ = std::min({minX_, x0, x1});
   maxX_ = std::max({maxX_, x0, x1});
@@ -69,6 +119,9 @@ IntRect Rasterizer::Bounds() const {
 void Rasterizer::DepositRowPiece(int row, float xa, float xb, float dy) {
   float* cells = cells_.data() + static_cast<size_t>(row) * stride_;
   const int limit = stride_ - 2;
+  // The cells a piece touches are one run [lo, hi + 1]: the row's extent and its touched
+  // blocks are marked once, after the walk.
+  int lo = limit, hi = 0;
   auto put = [&](int i, float x0, float x1, float d) {
     if (i > limit) i = limit;
     if (i < 0) i = 0;
@@ -76,20 +129,15 @@ void Rasterizer::DepositRowPiece(int row, float xa, float xb, float dy) {
     xm = std::clamp(xm, 0.0f, 1.0f);
     cells[i] += d * (1.0f - xm);
     cells[i + 1] += d * xm;
-    rowMin_[row] = std::min(rowMin_[row], i);
-    rowMax_[row] = std::max(rowMax_[row], i + 1);
-    uint64_t* bits = touched_.data() + static_cast<size_t>(row) * wordsPerRow_;
-    bits[i >> 11] |= uint64_t{1} << ((i >> 5) & 63);
-    bits[(i + 1) >> 11] |= uint64_t{1} << (((i + 1) >> 5) & 63);
+    lo = std::min(lo, i);
+    hi = std::max(hi, i);
   };
   const int ia = static_cast<int>(std::floor(xa));
   const int ib = static_cast<int>(std::floor(xb));
   if (ia == ib || xa == xb) {
     put(std::min(ia, ib), xa, xb, dy);
-    return;
-  }
-  const float dydx = dy / (xb - xa);
-  if (xa < xb) {
+  } else if (xa < xb) {
+    const float dydx = dy / (xb - xa);
     float x = xa;
     int i = ia;
     while (true) {
@@ -100,6 +148,7 @@ void Rasterizer::DepositRowPiece(int row, float xa, float xb, float dy) {
       ++i;
     }
   } else {
+    const float dydx = dy / (xb - xa);
     float x = xa;
     int i = static_cast<int>(std::ceil(xa)) - 1;
     while (true) {
@@ -110,6 +159,11 @@ void Rasterizer::DepositRowPiece(int row, float xa, float xb, float dy) {
       --i;
     }
   }
+  rowMin_[row] = std::min(rowMin_[row], lo);
+  rowMax_[row] = std::max(rowMax_[row], hi + 1);
+  uint64_t* bits = touched_.data() + static_cast<size_t>(row) * wordsPerRow_;
+  for (int b = lo >> kBlockShift, last = (hi + 1) >> kBlockShift; b <= last; ++b)
+    bits[b >> 6] |= uint64_t{1} << (b & 63);
 }
 
 void Rasterizer::Deposit(const Edge& e) {
@@ -153,19 +207,61 @@ void Rasterizer::Deposit(const Edge& e) {
       for (int r = r0; r < r1; ++r) rowMax_[r] = std::max(rowMax_[r], stride_ - 2);
       continue;
     }
-    for (int r = r0; r < r1; ++r) {
+    auto deposit = [&](int r) {
       const float pa = std::max(ya, static_cast<float>(r));
       const float pb = std::min(yb, static_cast<float>(r + 1));
-      if (pa >= pb) continue;
+      if (pa >= pb) return;
       float xa = left ? 0.0f : std::clamp(xAt(pa), 0.0f, width);
       float xb = left ? 0.0f : std::clamp(xAt(pb), 0.0f, width);
       DepositRowPiece(r, xa, xb, (pb - pa) * dir);
+    };
+    if (freshCount_ < 0) {
+      for (int r = r0; r < r1; ++r) deposit(r);
+    } else {
+      // Only the rows that are swept (few, in order).
+      for (int f = 0; f < freshCount_; ++f) {
+        const int r = freshRows_[f];
+        if (r >= r1) break;
+        if (r >= r0) deposit(r);
+      }
     }
+  }
+}
+
+void Rasterizer::MarkFreshRows(int bandTop, int rows) {
+  if (!allVertical_ || !rowReuse_) {
+    std::fill(fresh_.begin(), fresh_.begin() + rows, uint8_t{1});
+    freshCount_ = -1;
+    return;
+  }
+  // A row differs from the one above only where an edge starts or ends in it or in the row
+  // above (a band's rows see the same cells as the band above's: x is relative to the box's
+  // left side alone, and a whole row's height is exactly one).
+  std::fill(fresh_.begin(), fresh_.begin() + rows, uint8_t{0});
+  if (bandTop == sweepTop_) fresh_[0] = 1;
+  const double top = bandTop, bottom = bandTop + rows;
+  auto mark = [&](float y) {
+    const double f = std::floor(static_cast<double>(y));
+    if (f >= top && f < bottom) fresh_[static_cast<int>(f - top)] = 1;
+    if (f + 1 >= top && f + 1 < bottom) fresh_[static_cast<int>(f + 1 - top)] = 1;
+  };
+  // An edge that ends in the row above the band still marks the band's first row.
+  for (const Edge& e : edges_) {
+    if (static_cast<double>(std::max(e.y0, e.y1)) < top - 1.0 ||
+        static_cast<double>(std::min(e.y0, e.y1)) >= bottom)
+      continue;
+    mark(e.y0);
+    mark(e.y1);
+  }
+  freshCount_ = 0;
+  for (int r = 0; r < rows; ++r) {
+    if (fresh_[r]) freshRows_[freshCount_++] = r;
   }
 }
 
 void Rasterizer::Sweep(FillRule rule, CoverageSink& sink) {
   const IntRect whole = Bounds();
+  sweepTop_ = whole.top;
   if (whole.Empty()) {
     edges_.clear();
     return;
@@ -179,26 +275,57 @@ void Rasterizer::Sweep(FillRule rule, CoverageSink& sink) {
   if (rowMin_.size() < static_cast<size_t>(kBandRows)) {
     rowMin_.resize(kBandRows);
     rowMax_.resize(kBandRows);
+    fresh_.resize(kBandRows);
+    freshRows_.resize(kBandRows);
   }
   if (coverage_.size() < static_cast<size_t>(stride_)) coverage_.resize(stride_);
-  // One bit per 32 cells; a word covers 2,048 cells.
-  wordsPerRow_ = (stride_ + 2047) / 2048;
+  // One bit per block of cells; a word covers 64 blocks.
+  constexpr int kWordCells = 64 << kBlockShift;
+  wordsPerRow_ = (stride_ + kWordCells - 1) / kWordCells;
   const size_t words = static_cast<size_t>(wordsPerRow_) * kBandRows;
   if (touched_.size() < words) touched_.resize(words);
   std::fill(touched_.begin(), touched_.begin() + words, uint64_t{0});
   uint8_t* cov = coverage_.data();
+  const bool trim = allVertical_ && rowReuse_ && sink.SplitFree();
 
   for (int bandTop = whole.top; bandTop < whole.bottom; bandTop += kBandRows) {
     box_ = {whole.left, bandTop, whole.right, std::min(bandTop + kBandRows, whole.bottom)};
     const int h = box_.bottom - box_.top;
     std::fill(rowMin_.begin(), rowMin_.begin() + h, stride_);
     std::fill(rowMax_.begin(), rowMax_.begin() + h, -1);
+    MarkFreshRows(box_.top, h);
     const float top = static_cast<float>(box_.top), bottom = static_cast<float>(box_.bottom);
     for (const Edge& e : edges_) {
       if (std::max(e.y0, e.y1) <= top || std::min(e.y0, e.y1) >= bottom) continue;
       Deposit(e);
     }
     for (int r = 0; r < h; ++r) {
+      const int y = box_.top + r;
+      if (!fresh_[r]) {
+        for (const auto& [start, count] : runs_) sink.Row(y, box_.left + start, count, cov + start);
+        continue;
+      }
+      runs_.clear();
+      auto emit = [&](int start, int count) {
+        if (!trim) {
+          runs_.emplace_back(start, count);
+          sink.Row(y, box_.left + start, count, cov + start);
+          return;
+        }
+        // Only the covered stretches, which the repeats below hand over again.
+        const uint8_t* end = cov + start + count;
+        const uint8_t* p = cov + start;
+        while (p < end) {
+          while (p < end && *p == 0) ++p;
+          if (p == end) break;
+          const void* zero = std::memchr(p, 0, static_cast<size_t>(end - p));
+          const uint8_t* q = zero != nullptr ? static_cast<const uint8_t*>(zero) : end;
+          const int from = static_cast<int>(p - cov);
+          runs_.emplace_back(from, static_cast<int>(q - p));
+          sink.Row(y, box_.left + from, static_cast<int>(q - p), p);
+          p = q;
+        }
+      };
       const int lo = rowMin_[r];
       if (lo > rowMax_[r]) continue;
       const int hi = std::min(rowMax_[r], w - 1);
@@ -208,29 +335,22 @@ void Rasterizer::Sweep(FillRule rule, CoverageSink& sink) {
       int x = lo;
       int run = lo;  // start of the pixels not yet handed to the sink
       while (x <= hi) {
-        // Blocks of 32 cells that no edge touched keep the coverage constant: filled at once,
+        // Blocks of cells that no edge touched keep the coverage constant: filled at once,
         // or skipped when nothing covers them.
-        const int block = x >> 5;
-        const int end = std::min(((block + 1) << 5), hi + 1);
+        const int block = x >> kBlockShift;
+        const int end = std::min(((block + 1) << kBlockShift), hi + 1);
         if (bits[block >> 6] & (uint64_t{1} << (block & 63))) {
           if (rule == FillRule::kNonZero) {
-            for (; x < end; ++x) {
-              s += cells[x];
-              cells[x] = 0.0f;
-              cov[x] = NonZeroCoverage(s);
-            }
+            SweepCells(cells, cov, x, end, s, NonZeroCoverage);
           } else {
-            for (; x < end; ++x) {
-              s += cells[x];
-              cells[x] = 0.0f;
-              cov[x] = EvenOddCoverage(s);
-            }
+            SweepCells(cells, cov, x, end, s, EvenOddCoverage);
           }
+          x = end;
           continue;
         }
         const uint8_t c = rule == FillRule::kNonZero ? NonZeroCoverage(s) : EvenOddCoverage(s);
         if (c == 0) {
-          if (x > run) sink.Row(box_.top + r, box_.left + run, x - run, cov + run);
+          if (x > run) emit(run, x - run);
           run = end;
         } else {
           std::memset(cov + x, c, end - x);
@@ -240,7 +360,7 @@ void Rasterizer::Sweep(FillRule rule, CoverageSink& sink) {
       // Cells right of the last pixel only hold the closing remainder: clear them.
       for (; x <= rowMax_[r]; ++x) cells[x] = 0.0f;
       std::fill(bits, bits + wordsPerRow_, uint64_t{0});
-      if (hi >= run) sink.Row(box_.top + r, box_.left + run, hi - run + 1, cov + run);
+      if (hi >= run) emit(run, hi - run + 1);
     }
   }
   edges_.clear();
