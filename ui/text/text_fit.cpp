@@ -149,9 +149,8 @@ FittedText FitText(const graphics::Graphics& g, const graphics::Text& style, std
   const bool fitsDown = top >= room.T - kEpsilon && bottom <= room.B + kEpsilon;
   if (fitsAcross && fitsDown) return out;
 
-  const float roomWidth =
-      std::max(0.0f, fitsAcross ? room.W() - marginLeft - marginRight
-                                : room.W() - 2.0f * kRealignedMargin * margin);
+  const float roomWidth = std::max(0.0f, fitsAcross ? room.W() - marginLeft - marginRight
+                                                    : room.W() - 2.0f * kRealignedMargin * margin);
   // Advances and ink rows grow linearly with the size (the rows about the bounds' middle), so
   // the size that fits follows from one measurement.
   float share = 1.0f;
@@ -204,8 +203,8 @@ void SetDrawnTextProbe(DrawnTextProbe p) {
 bool ProbeDrawnText(const graphics::Text& style, const char* text, const graphics::Rect& bounds,
                     const graphics::Matrix& matrix) {
   if (!probe) return true;
-  return probe(DrawnText{style, text != nullptr ? text : "", bounds, currentRoom.value_or(bounds),
-                         matrix});
+  return probe(
+      DrawnText{style, text != nullptr ? text : "", bounds, currentRoom.value_or(bounds), matrix});
 }
 
 }  // namespace kestin::ui

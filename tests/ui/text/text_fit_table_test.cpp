@@ -10,6 +10,7 @@
 // KESTIN_TEXT_FIT_DUMP=<folder> writes every checked frame there, to look at.
 #include <gtest/gtest.h>
 
+// Before anything that brings in windows.h, whose FindResource macro would rename the call.
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -22,10 +23,14 @@
 #include "plugin/presets/user_preset_store.h"
 #include "tests/framework/graphics/test_images.h"
 #include "tests/ui/panel/panel_fixture.h"
-#include "tests/ui/ui_test_support.h"
 #include "ui/header/popup_list.h"
 #include "ui/text/text_drawing.h"
 #include "ui/text/text_fit.h"
+
+#ifdef FindResource
+#undef FindResource  // windows.h's macro, from the host helpers
+#endif
+#include "tests/ui/ui_test_support.h"
 
 namespace kestin::ui::test {
 namespace {
@@ -51,8 +56,8 @@ std::string Describe(const PixelBox& b) {
 
 struct Sample {
   DrawnText drawn;
-  PixelBox ink;   // device pixels of the frame
-  PixelBox room;  // device pixels the ink may cover
+  PixelBox ink;                            // device pixels of the frame
+  PixelBox room;                           // device pixels the ink may cover
   std::vector<std::pair<int, int>> inked;  // every pixel of its ink
 };
 
@@ -140,15 +145,15 @@ bool EdgeNearInk(const graphics::Bitmap& frame, const Sample& t, int around, int
   const int y1 = std::min(frame.height - 2, t.ink.y1 + around);
   if (x1 < x0 || y1 < y0) return false;
   const int w = x1 - x0 + 1, h = y1 - y0 + 1;
-  std::vector<char> near(static_cast<size_t>(w) * h, 0);
+  std::vector<char> nearInk(static_cast<size_t>(w) * h, 0);
   for (auto [ix, iy] : t.inked) {
     for (int y = std::max(y0, iy - around); y <= std::min(y1, iy + around); ++y)
       for (int x = std::max(x0, ix - around); x <= std::min(x1, ix + around); ++x)
-        near[static_cast<size_t>(y - y0) * w + (x - x0)] = 1;
+        nearInk[static_cast<size_t>(y - y0) * w + (x - x0)] = 1;
   }
   for (int y = y0; y <= y1; ++y) {
     for (int x = x0; x <= x1; ++x) {
-      if (!near[static_cast<size_t>(y - y0) * w + (x - x0)]) continue;
+      if (!nearInk[static_cast<size_t>(y - y0) * w + (x - x0)]) continue;
       const uint32_t p = frame.At(x, y);
       if (Contrast(p, frame.At(x + 1, y)) > kEdgeContrast ||
           Contrast(p, frame.At(x, y + 1)) > kEdgeContrast) {

@@ -1,12 +1,13 @@
 // The fit rule on its own: a text that fits is left exactly as it is; one that does not is
 // drawn smaller, in proportion to how much too wide it is, down to the floor, and below that cut
 // with "…" at a character boundary; rows that leave the room shrink it about its middle.
+#include "ui/text/text_fit.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "tests/ui/ui_test_support.h"
-#include "ui/text/text_fit.h"
 #include "ui/text/text_style.h"
 
 namespace kestin::ui {
@@ -49,8 +50,8 @@ TEST(TextFit, TooWideShrinksInProportionAndCentresInTheRoom) {
 
 TEST(TextFit, BelowTheFloorCutsWithAnEllipsisAtACharacterBoundary) {
   auto g = test::MakeGraphics(400, 40);
-  const graphics::Text style = MakeTextStyle(12, 0xFFFFFF, "Kestin-Inter-Regular",
-                                             graphics::Align::kNear);
+  const graphics::Text style =
+      MakeTextStyle(12, 0xFFFFFF, "Kestin-Inter-Regular", graphics::Align::kNear);
   const std::string name = "Dynamic Low-End Control \xC5\x81\xC3\xB3\x64\xC5\xBA";
   const float w = WidthOf(*g, style, name);
   const Rect room{0, 0, 0.4f * w, 40};
