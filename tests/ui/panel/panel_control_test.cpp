@@ -30,6 +30,28 @@ struct PanelControl : PanelFixture {
   }
 };
 
+// The function CreateBandPanel hands to the display tick is the PanelTick over the controls it
+// made, and running it brings a new selection into the panel and the readout.
+TEST_F(PanelControl, CreationReturnsThePanelTick) {
+  BandPanelControls made;
+  const EditorLayout layout = ComputeEditorLayout(1280, 720);
+  const std::function<void()> tick =
+      CreateBandPanel(editor.G(), &Model(), &TheGraph(), &layout, editor.Eq().engine.bandGainDb,
+                      editor.Eq().engine.bandGainPeakDb, &made);
+  const PanelTick* panelTick = tick.target<PanelTick>();
+  ASSERT_NE(panelTick, nullptr);
+  EXPECT_EQ(panelTick->panel, made.panel);
+  EXPECT_EQ(panelTick->readout, made.readout);
+  PlaceBell(3, 1000.0, 4.0);
+  Model().selectedBand = 3;
+  Model().hoveredBand = 3;
+  EXPECT_TRUE(made.panel->IsHidden());
+  tick();
+  EXPECT_FALSE(made.panel->IsHidden());
+  EXPECT_EQ(made.panel->Band(), 3);
+  EXPECT_EQ(made.readout->Band(), 3);
+}
+
 TEST_F(PanelControl, FollowsTheSelectionAndSitsWhereItsPlacementSays) {
   Panel& panel = ThePanel();
   EXPECT_FALSE(panel.IsHidden());
