@@ -43,7 +43,7 @@ constexpr uint32_t kRestOutline = palette::kListLine;
 constexpr uint32_t kDeleteHot = 0xFF6B6B;
 constexpr uint32_t kCut = 0xDD6446;
 constexpr uint32_t kBoost = 0x93BE5A;
-constexpr uint32_t kWarningLine = 0xE05A5A;
+constexpr uint32_t kWarningLine = palette::kWarning;
 constexpr uint8_t kDim = 77;
 constexpr float kMiniPadding = 3.0f;   // panel units between a box's edge and its content
 constexpr float kChevronRoom = 18.0f;  // panel units at a choice box's right: the chevron and a gap
@@ -278,7 +278,8 @@ void Panel::DrawKnobItem(graphics::Graphics& g, const BandParams& b, int32_t id,
   };
   line(t.value, st.valueSize, st.valueOffset, kValueText);
   if (caption != nullptr && !geometry.mini) line(caption, st.labelSize, st.labelOffset, kCaption);
-  line(t.unit, st.unitSize, st.unitOffset, kCaption);
+  // While this item's entry is open the unit is the one of the number typed into it.
+  line(textParam == p ? t.editUnit : t.unit, st.unitSize, st.unitOffset, kCaption);
   if (geometry.mini) {
     FillBox(g, R(r), 6 * s, kKnobBody, kKnobOutline, a);
   } else {

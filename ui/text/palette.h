@@ -29,6 +29,7 @@ inline constexpr uint32_t kIndicator = 0x888888;  // menu triangles, list indica
 inline constexpr uint32_t kAccent = 0xD6AA55;     // values, thumbs, the current choice
 inline constexpr uint32_t kHighlight = 0x3FC8E0;  // the title, the meter, a switch that is on
 inline constexpr uint32_t kOnAccent = 0x111111;   // text and marks drawn on a bright fill
+inline constexpr uint32_t kWarning = 0xE05A5A;    // a warning line, a save that failed
 inline constexpr uint32_t kWhite = 0xFFFFFF;
 inline constexpr uint32_t kBlack = 0x000000;
 
