@@ -4,19 +4,20 @@
 #include "plugin/kestin_eq_editor.h"
 #include "plugin/params/param_ids.h"
 #include "resources/embedded_resources.h"
-#include "ui/ab_controls.h"
-#include "ui/analyzer_drawing.h"
-#include "ui/band_panel.h"
-#include "ui/display_tick.h"
+#include "ui/analyzer/analyzer_drawing.h"
+#include "ui/controls/knob.h"
+#include "ui/controls/meter_switch.h"
 #include "ui/editor_layout.h"
-#include "ui/graph.h"
-#include "ui/graph_slider.h"
-#include "ui/header_menus.h"
-#include "ui/knob.h"
-#include "ui/meter_switch.h"
-#include "ui/node_interaction.h"
-#include "ui/preset_browser.h"
-#include "ui/text_drawing.h"
+#include "ui/graph/display_tick.h"
+#include "ui/graph/graph.h"
+#include "ui/graph/graph_slider.h"
+#include "ui/graph/node_interaction.h"
+#include "ui/header/ab_controls.h"
+#include "ui/header/header_menus.h"
+#include "ui/header/preset_browser.h"
+#include "ui/panel/band_panel.h"
+#include "ui/text/palette.h"
+#include "ui/text/text_drawing.h"
 #include "ui/window_scale.h"
 
 namespace kestin::ui {
@@ -37,7 +38,7 @@ class Placeholder final : public Control {
 };
 
 void LoadFonts(EditorGraphics& g) {
-  for (const char* id : {"Kestin-Inter-Regular", "Kestin-Inter-Bold"}) {
+  for (const char* id : palette::kFonts) {
     if (const resources::EmbeddedResource* r = resources::FindResource(id))
       g.LoadFont(id, r->data, r->size);
   }
@@ -61,6 +62,7 @@ void FirstBuild(EditorGraphics& g, const ControlRects& rects, const EditorLayout
                           [analyzer](graphics::Graphics& gr, const graphics::Rect& r) {
                             DrawAnalyzer(*analyzer, gr, {r.L, r.T, r.W(), r.H()});
                           });
+  graph->analyzerState = analyzer;
   g.AttachControl(graph, kTagGraph);
   g.EnableMouseOver(true);
   BandEditModel* model = &background->model;

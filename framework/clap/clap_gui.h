@@ -1,18 +1,17 @@
 #pragma once
-// The CLAP editor window (the gui extension), embedded only, on Windows ("win32"): the window
-// is the framework's Win32 window in the host's parent. Sizes are pixels; the window knows its
-// own DPI, so set_scale answers false. The editor's own resize requests go to the host's gui
-// extension. Main thread only. Other platforms offer no gui extension yet.
+// The CLAP editor window (the gui extension), embedded only, where the window layer has a
+// platform window ("win32", the Windows build): the window layer's window in the host's parent.
+// Sizes are pixels; the window knows its own DPI, so set_scale answers false. The editor's own
+// resize requests go to the host's gui extension. Main thread only. Other platforms offer no
+// gui extension yet.
 #include <cstdint>
-#include <memory>
 
+#include "framework/window/hosted_editor.h"
 #include "sdk/clap/clap.h"
 
 namespace kestin::framework {
 
 class ClapPlugin;
-class EditorGraphics;
-class Win32Window;
 
 class ClapGui {
  public:
@@ -38,11 +37,10 @@ class ClapGui {
  private:
   ClapPlugin& plugin_;
   bool created_ = false;
-  std::unique_ptr<Win32Window> window_;
-  int width_ = 0, height_ = 0;  // the size the host last agreed to (pixels)
+  HostedEditor editor_;
 };
 
-// The extension table (Windows build; null elsewhere).
+// The extension table (null where the window layer has no platform window).
 const clap_plugin_gui_t* ClapGuiExtension();
 
 }  // namespace kestin::framework

@@ -121,7 +121,7 @@ uint32_t SampleBilinearA(const AlphaBitmap& img, double u, double v) {
 // Paints rows of coverage into the target through the clip mask.
 class PaintSink final : public CoverageSink {
  public:
-  PaintSink(Bitmap& target, const AlphaBitmap* mask, const Paint& paint, const Matrix& deviceToUser,
+  PaintSink(Bitmap& target, const ClipMask* mask, const Paint& paint, const Matrix& deviceToUser,
             std::vector<uint32_t>& shade, std::vector<uint8_t>& masked)
       : target_(target),
         mask_(mask),
@@ -157,7 +157,7 @@ class PaintSink final : public CoverageSink {
 
   void Row(int y, int x, int count, const uint8_t* cov) override {
     uint32_t* dst = target_.Row(y) + x;
-    const uint8_t* m = mask_ ? mask_->Row(y) + x : nullptr;
+    const uint8_t* m = mask_ ? mask_->At(x, y) : nullptr;
     if (paint_.kind == Paint::Kind::kSolid) {
       SolidRow(solid_, dst, MaskedCoverage(m, count, cov), count);
       return;
@@ -272,7 +272,7 @@ class PaintSink final : public CoverageSink {
   }
 
   Bitmap& target_;
-  const AlphaBitmap* mask_;
+  const ClipMask* mask_;
   const Paint& paint_;
   Matrix inv_;
   std::vector<uint32_t>& shade_;
@@ -287,13 +287,13 @@ class PaintSink final : public CoverageSink {
 // Writes coverage (times the previous mask) into a new clip mask.
 class MaskSink final : public CoverageSink {
  public:
-  MaskSink(AlphaBitmap& mask, const AlphaBitmap* previous, bool antialias)
+  MaskSink(ClipMask& mask, const ClipMask* previous, bool antialias)
       : mask_(mask), previous_(previous), antialias_(antialias) {}
   // The mask is cleared before, and zero coverage writes zero.
   bool SplitFree() const override { return true; }
   void Row(int y, int x, int count, const uint8_t* cov) override {
-    uint8_t* dst = mask_.Row(y) + x;
-    const uint8_t* prev = previous_ ? previous_->Row(y) + x : nullptr;
+    uint8_t* dst = mask_.At(x, y);
+    const uint8_t* prev = previous_ ? previous_->At(x, y) : nullptr;
     if (antialias_) {
       if (prev) {
         MulBytes(cov, prev, dst, count);
@@ -310,9 +310,57 @@ class MaskSink final : public CoverageSink {
   }
 
  private:
-  AlphaBitmap& mask_;
-  const AlphaBitmap* previous_;
+  ClipMask& mask_;
+  const ClipMask* previous_;
   bool antialias_;
+};
+
+// Copies of an image side by side, blended where the shape covers at least half a pixel and
+// the clip mask (if any) lets through: what a clip mask without anti-aliasing would give.
+class TileSink final : public CoverageSink {
+ public:
+  TileSink(Bitmap& target, const ClipMask* mask, const Bitmap& tile, int x, int y, int count)
+      : target_(target), mask_(mask), tile_(tile), x0_(x), y0_(y), x1_(x + tile.width * count) {}
+
+  void Row(int y, int x, int count, const uint8_t* cov) override {
+    if (y < y0_ || y >= y0_ + tile_.height) return;
+    int from = std::max(x, x0_);
+    const int to = std::min(x + count, x1_);
+    uint32_t* dst = target_.Row(y);
+    const uint32_t* src = tile_.Row(y - y0_);
+    const int w = tile_.width;
+    while (from < to) {
+      // A run of covered pixels, cut where a copy of the image ends.
+      from = x + ScanHalf(cov, from - x, to - x, false);
+      const int end = x + ScanHalf(cov, from - x, to - x, true);
+      for (int i = from; i < end;) {
+        const int u = (i - x0_) % w;
+        const int stop = std::min(end, i + (w - u));
+        if (mask_ == nullptr) {
+          BlendImage(src + u, dst + i, stop - i);
+        } else {
+          const uint8_t* m = mask_->At(i, y);
+          for (int k = i; k < stop; ++k) {
+            const uint32_t a = m[k - i];
+            const uint32_t p = src[u + (k - i)];
+            if (a == 255) {
+              dst[k] = Over(p, dst[k]);
+            } else if (a != 0) {
+              dst[k] = Over(MulPixel(p, a), dst[k]);
+            }
+          }
+        }
+        i = stop;
+      }
+      from = end;
+    }
+  }
+
+ private:
+  Bitmap& target_;
+  const ClipMask* mask_;
+  const Bitmap& tile_;
+  int x0_, y0_, x1_;
 };
 
 }  // namespace
@@ -391,16 +439,18 @@ void Canvas::ClipPath(const Path& path, FillRule rule, bool antialias) {
     return;
   }
   if (static_cast<size_t>(masksUsed_) >= masks_.size()) {
-    masks_.push_back(std::make_unique<AlphaBitmap>());
+    masks_.push_back(std::make_unique<ClipMask>());
   }
-  AlphaBitmap& mask = *masks_[masksUsed_];
-  if (mask.width != target_->width || mask.height != target_->height) {
-    mask.Resize(target_->width, target_->height);
-  }
-  for (int y = bounds.top; y < bounds.bottom; ++y) {
-    std::memset(mask.Row(y) + bounds.left, 0, bounds.right - bounds.left);
-  }
-  const AlphaBitmap* previous = state_.mask >= 0 ? masks_[state_.mask].get() : nullptr;
+  // Sized to the clip's bounds and cleared. The buffer only grows, at once to the clip it lies
+  // in, so that shapes moving inside the same clip never grow it again.
+  ClipMask& mask = *masks_[masksUsed_];
+  const IntRect& outer = state_.clip;
+  mask.pixels.pixels.reserve(static_cast<size_t>(outer.right - outer.left) *
+                             static_cast<size_t>(outer.bottom - outer.top));
+  mask.left = bounds.left;
+  mask.top = bounds.top;
+  mask.pixels.Resize(bounds.right - bounds.left, bounds.bottom - bounds.top);
+  const ClipMask* previous = state_.mask >= 0 ? masks_[state_.mask].get() : nullptr;
   MaskSink sink(mask, previous, antialias);
   rasterizer_.Sweep(rule, sink);
   state_.mask = masksUsed_++;
@@ -410,7 +460,7 @@ void Canvas::ClipPath(const Path& path, FillRule rule, bool antialias) {
 void Canvas::FillDevice(const Paint& paint, FillRule rule) {
   Matrix inv;
   if (!state_.matrix.Invert(inv)) inv = {};
-  const AlphaBitmap* mask = state_.mask >= 0 ? masks_[state_.mask].get() : nullptr;
+  const ClipMask* mask = state_.mask >= 0 ? masks_[state_.mask].get() : nullptr;
   PaintSink sink(*target_, mask, paint, inv, shade_, masked_);
   rasterizer_.Sweep(rule, sink);
 }
@@ -451,12 +501,12 @@ void Canvas::FillRect(double x, double y, double w, double h, const Paint& paint
 
 void Canvas::BlitImageAligned(const Bitmap& image, int x, int y, uint32_t weight8) {
   const IntRect r = state_.clip.Intersect({x, y, x + image.width, y + image.height});
-  const AlphaBitmap* mask = state_.mask >= 0 ? masks_[state_.mask].get() : nullptr;
+  const ClipMask* mask = state_.mask >= 0 ? masks_[state_.mask].get() : nullptr;
   const int n = r.right - r.left;
   for (int py = r.top; py < r.bottom; ++py) {
     const uint32_t* src = image.Row(py - y) + (r.left - x);
     uint32_t* dst = target_->Row(py) + r.left;
-    const uint8_t* m = mask ? mask->Row(py) + r.left : nullptr;
+    const uint8_t* m = mask ? mask->At(r.left, py) : nullptr;
     if (weight8 == 255) {
       if (m == nullptr) {
         BlendImage(src, dst, n);
@@ -489,12 +539,12 @@ void Canvas::BlitImageAligned(const Bitmap& image, int x, int y, uint32_t weight
 
 void Canvas::BlitAlphaImageAligned(const AlphaBitmap& image, int x, int y, uint32_t colour) {
   const IntRect r = state_.clip.Intersect({x, y, x + image.width, y + image.height});
-  const AlphaBitmap* mask = state_.mask >= 0 ? masks_[state_.mask].get() : nullptr;
+  const ClipMask* mask = state_.mask >= 0 ? masks_[state_.mask].get() : nullptr;
   const bool opaque = (colour >> 24) == 255;
   for (int py = r.top; py < r.bottom; ++py) {
     const uint8_t* src = image.Row(py - y) + (r.left - x);
     uint32_t* dst = target_->Row(py) + r.left;
-    const uint8_t* m = mask ? mask->Row(py) + r.left : nullptr;
+    const uint8_t* m = mask ? mask->At(r.left, py) : nullptr;
     for (int i = 0; i < r.right - r.left; ++i) {
       uint32_t a = src[i];
       if (m) a = Mul255(a, m[i]);
@@ -545,6 +595,19 @@ void Canvas::DrawAlphaImage(const AlphaBitmap& image, double x, double y, const 
   p.sampling = sampling;
   p.imageFromUser = Matrix::Translation(-x, -y);
   FillRect(x, y, image.width, image.height, p);
+}
+
+void Canvas::DrawTilesInPath(const Path& path, FillRule rule, const Bitmap& tile, int x, int y,
+                             int count) {
+  if (state_.clip.Empty() || tile.width == 0 || tile.height == 0 || count <= 0) return;
+  // The shape is swept within the same clip a clip path would be, so its coverage (and what
+  // reaches half a pixel) is the same.
+  path.Flatten(state_.matrix, kTolerance, flat_);
+  rasterizer_.Reset(state_.clip);
+  rasterizer_.AddFlatPath(flat_);
+  const ClipMask* mask = state_.mask >= 0 ? masks_[state_.mask].get() : nullptr;
+  TileSink sink(*target_, mask, tile, x, y, count);
+  rasterizer_.Sweep(rule, sink);
 }
 
 }  // namespace kestin::graphics

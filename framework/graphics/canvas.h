@@ -16,6 +16,14 @@
 
 namespace kestin::graphics {
 
+// A clip's coverage, only as large as the clip's bounds.
+struct ClipMask {
+  AlphaBitmap pixels;
+  int left = 0, top = 0;
+  const uint8_t* At(int x, int y) const { return pixels.Row(y - top) + (x - left); }
+  uint8_t* At(int x, int y) { return pixels.Row(y - top) + (x - left); }
+};
+
 class Canvas {
  public:
   explicit Canvas(Bitmap& target);
@@ -68,6 +76,12 @@ class Canvas {
   // An alpha image tinted by the paint's colour (a solid paint), top-left corner at (x, y).
   void DrawAlphaImage(const AlphaBitmap& image, double x, double y, const Paint& tint,
                       Sampling sampling = Sampling::kNearest);
+  // Source-over of `count` copies of an image side by side (device pixels, the first with its
+  // top-left corner at (x, y)) wherever the path (user coordinates) covers at least half a
+  // pixel: the pixels of clipping to the path without anti-aliasing and drawing the copies,
+  // in one pass and without a mask.
+  void DrawTilesInPath(const Path& path, FillRule rule, const Bitmap& tile, int x, int y,
+                       int count);
 
  private:
   struct State {
@@ -83,7 +97,7 @@ class Canvas {
   IntRect region_{};
   State state_;
   std::vector<State> stack_;
-  std::vector<std::unique_ptr<AlphaBitmap>> masks_;
+  std::vector<std::unique_ptr<ClipMask>> masks_;
   int masksUsed_ = 0;
   Rasterizer rasterizer_;
   Stroker stroker_;

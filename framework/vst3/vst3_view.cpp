@@ -5,7 +5,7 @@
 #include "framework/core/plugin_base.h"
 #include "framework/editor/editor_graphics.h"
 #include "framework/vst3/vst3_effect.h"
-#include "framework/window/win32_window.h"
+#include "framework/window/editor_window_factory.h"
 
 namespace kestin::framework::vst3 {
 
@@ -76,11 +76,8 @@ void KeyFromVst3(char16 key, int16 keyCode, int16 modifiers, int& vk, bool& shif
   }
 }
 
-Vst3View::Vst3View(Vst3Effect& effect) : effect_(effect) {
+Vst3View::Vst3View(Vst3Effect& effect) : effect_(effect), editor_(effect.Plugin()) {
   effect_.addRef();
-  const EditorState& s = effect_.Plugin().GetEditorState();
-  width_ = s.width > 0 ? s.width : effect_.Plugin().Config().editorWidth;
-  height_ = s.height > 0 ? s.height : effect_.Plugin().Config().editorHeight;
 }
 
 Vst3View::~Vst3View() {
@@ -111,96 +108,69 @@ uint32 Vst3View::release() {
 }
 
 tresult Vst3View::isPlatformTypeSupported(FIDString type) {
-#if defined(_WIN32)
-  if (type != nullptr && std::strcmp(type, kPlatformTypeHWND) == 0) return kResultTrue;
-#else
-  (void)type;
-#endif
-  return kResultFalse;
+  return HasPlatformEditorWindow() && type != nullptr && std::strcmp(type, kPlatformTypeHWND) == 0
+             ? kResultTrue
+             : kResultFalse;
 }
 
 tresult Vst3View::attached(void* parent, FIDString type) {
   if (parent == nullptr || isPlatformTypeSupported(type) != kResultTrue) return kResultFalse;
-#if defined(_WIN32)
-  if (window_) return kResultFalse;
-  auto window = std::make_unique<Win32Window>(effect_.Plugin(), static_cast<HWND>(parent));
-  if (window->Graphics() == nullptr) return kResultFalse;
-  window_ = std::move(window);
-  width_ = window_->PixelWidth();
-  height_ = window_->PixelHeight();
-  return kResultOk;
-#else
-  return kResultFalse;
-#endif
+  return editor_.Open(parent) ? kResultOk : kResultFalse;
 }
 
 tresult Vst3View::removed() {
-#if defined(_WIN32)
-  window_.reset();
-#endif
+  editor_.Close();
   return kResultOk;
 }
 
 EditorGraphics* Vst3View::Graphics() const {
-#if defined(_WIN32)
-  return window_ ? window_->Graphics() : nullptr;
-#else
-  return nullptr;
-#endif
+  return editor_.Graphics();
 }
 
 float Vst3View::ScreenScale() const {
-  const EditorGraphics* g = Graphics();
-  return g != nullptr ? g->GetScreenScale() : 1.0f;
+  return editor_.ScreenScale();
+}
+
+int Vst3View::Width() const {
+  int w = 0, h = 0;
+  editor_.Size(w, h);
+  return w;
+}
+
+int Vst3View::Height() const {
+  int w = 0, h = 0;
+  editor_.Size(w, h);
+  return h;
 }
 
 tresult Vst3View::onWheel(float distance) {
-#if defined(_WIN32)
-  if (EditorGraphics* g = Graphics()) {
-    g->OnMouseWheel(window_->MouseX(), window_->MouseY(), MouseMod{}, distance);
-    return kResultTrue;
-  }
-#else
-  (void)distance;
-#endif
-  return kResultFalse;
+  EditorWindow* w = editor_.Window();
+  if (w == nullptr || w->Graphics() == nullptr) return kResultFalse;
+  w->Graphics()->OnMouseWheel(w->MouseX(), w->MouseY(), MouseMod{}, distance);
+  return kResultTrue;
 }
 
 tresult Vst3View::onKeyDown(char16 key, int16 keyCode, int16 modifiers) {
-#if defined(_WIN32)
-  if (EditorGraphics* g = Graphics()) {
-    KeyPress k;
-    KeyFromVst3(key, keyCode, modifiers, k.vk, k.S, k.C, k.A, k.utf8);
-    return g->OnKeyDown(window_->MouseX(), window_->MouseY(), k) ? kResultTrue : kResultFalse;
-  }
-#else
-  (void)key, (void)keyCode, (void)modifiers;
-#endif
-  return kResultFalse;
+  EditorWindow* w = editor_.Window();
+  if (w == nullptr || w->Graphics() == nullptr) return kResultFalse;
+  KeyPress k;
+  KeyFromVst3(key, keyCode, modifiers, k.vk, k.S, k.C, k.A, k.utf8);
+  return w->Graphics()->OnKeyDown(w->MouseX(), w->MouseY(), k) ? kResultTrue : kResultFalse;
 }
 
 tresult Vst3View::onKeyUp(char16 key, int16 keyCode, int16 modifiers) {
-#if defined(_WIN32)
-  if (EditorGraphics* g = Graphics()) {
-    KeyPress k;
-    KeyFromVst3(key, keyCode, modifiers, k.vk, k.S, k.C, k.A, k.utf8);
-    return g->OnKeyUp(window_->MouseX(), window_->MouseY(), k) ? kResultTrue : kResultFalse;
-  }
-#else
-  (void)key, (void)keyCode, (void)modifiers;
-#endif
-  return kResultFalse;
+  EditorWindow* w = editor_.Window();
+  if (w == nullptr || w->Graphics() == nullptr) return kResultFalse;
+  KeyPress k;
+  KeyFromVst3(key, keyCode, modifiers, k.vk, k.S, k.C, k.A, k.utf8);
+  return w->Graphics()->OnKeyUp(w->MouseX(), w->MouseY(), k) ? kResultTrue : kResultFalse;
 }
 
 tresult Vst3View::getSize(ViewRect* size) {
   if (size == nullptr) return kInvalidArgument;
-#if defined(_WIN32)
-  if (window_) {
-    width_ = window_->PixelWidth();
-    height_ = window_->PixelHeight();
-  }
-#endif
-  *size = {0, 0, width_, height_};
+  int w = 0, h = 0;
+  editor_.Size(w, h);
+  *size = {0, 0, w, h};
   return kResultOk;
 }
 
@@ -209,16 +179,7 @@ tresult Vst3View::onSize(ViewRect* newSize) {
   const int64_t w = static_cast<int64_t>(newSize->right) - newSize->left;
   const int64_t h = static_cast<int64_t>(newSize->bottom) - newSize->top;
   if (w <= 0 || h <= 0) return kResultFalse;
-#if defined(_WIN32)
-  if (window_) {
-    window_->HostResize(static_cast<int>(w), static_cast<int>(h));
-    width_ = window_->PixelWidth();
-    height_ = window_->PixelHeight();
-    return kResultOk;
-  }
-#endif
-  width_ = static_cast<int>(w);
-  height_ = static_cast<int>(h);
+  editor_.HostResize(static_cast<int>(w), static_cast<int>(h));
   return kResultOk;
 }
 
@@ -240,22 +201,10 @@ tresult Vst3View::checkSizeConstraint(ViewRect* rect) {
 }
 
 bool Vst3View::RequestResize(int width, int height) {
-  if (width == width_ && height == height_) return true;
-  bool accepted = false;
-  if (frame_ != nullptr) {
-    ViewRect r{0, 0, width, height};
-    accepted = frame_->resizeView(this, &r) == kResultTrue;
-  }
-  if (accepted) {
-    width_ = width;
-    height_ = height;
-    return true;
-  }
-#if defined(_WIN32)
-  // Refused: the editor takes back the size the host still gives it.
-  if (window_) window_->RevertToPixelSize(width_, height_);
-#endif
-  return false;
+  return editor_.RequestResize(width, height, [this](int w, int h) {
+    ViewRect r{0, 0, w, h};
+    return frame_ != nullptr && frame_->resizeView(this, &r) == kResultTrue;
+  });
 }
 
 }  // namespace kestin::framework::vst3

@@ -1,18 +1,14 @@
 #pragma once
 // The VST3 editor view over our window: an IPlugView whose attached opens the plug-in's editor
-// in a Win32 child window of the host's ("HWND"; no other platform type yet), with the size
-// calls, the keys and wheel a host forwards, focus, and the plug frame through which the editor
-// asks the host for a new size. A plug-in's own view derives from it (the size check).
+// in the window layer's platform window, a child of the host's ("HWND", where the build has
+// that window; no other platform type yet), with the size calls, the keys and wheel a host
+// forwards, focus, and the plug frame through which the editor asks the host for a new size. A
+// plug-in's own view derives from it (the size check).
 // Host's UI thread only.
 #include <atomic>
-#include <memory>
 
+#include "framework/window/hosted_editor.h"
 #include "sdk/vst3/vst3.h"
-
-namespace kestin::framework {
-class EditorGraphics;
-class Win32Window;
-}  // namespace kestin::framework
 
 namespace kestin::framework::vst3 {
 
@@ -58,8 +54,8 @@ class Vst3View : public sdk::IPlugView {
   sdk::IPlugFrame* Frame() const { return frame_; }
   Vst3Effect& Effect() const { return effect_; }
   // The size the view reports (pixels).
-  int Width() const { return width_; }
-  int Height() const { return height_; }
+  int Width() const;
+  int Height() const;
 
  protected:
   // Tells the effect it no longer has this view, closes the window, gives the effect back.
@@ -69,8 +65,7 @@ class Vst3View : public sdk::IPlugView {
   Vst3Effect& effect_;
   std::atomic<sdk::uint32> refs_{1};
   sdk::IPlugFrame* frame_ = nullptr;  // not owned (the host's)
-  std::unique_ptr<Win32Window> window_;
-  int width_ = 0, height_ = 0;
+  HostedEditor editor_;
 };
 
 // A VST3 key event as the framework's key: the SDK's virtual key codes become Windows codes.

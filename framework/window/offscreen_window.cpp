@@ -1,44 +1,40 @@
 #include "framework/window/offscreen_window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
-#include "framework/core/plugin_base.h"
+#include "framework/window/window_properties.h"
 
 namespace kestin::framework {
+namespace {
+
+int ButtonOf(const MouseMod& mod) {
+  return mod.R && !mod.L ? EditorSession::kRightButton : EditorSession::kLeftButton;
+}
+
+}  // namespace
 
 OffscreenWindow::OffscreenWindow(PluginBase& plugin, float systemScale)
-    : plugin_(plugin), systemScale_(systemScale) {
-  if (!plugin.Config().hasEditor || !plugin.GetMakeGraphicsFunc()) return;
-  graphics_.reset(plugin.GetMakeGraphicsFunc()());
-  if (!graphics_) return;
-  EditorGraphics& g = *graphics_;
-  g.SetClock(this);
-  g.SetWindow(this);
-  // The window opens at the scale the system reports for it.
-  g.SetScreenScale(g.QueryScale(systemScale_));
-  pixelWidth_ =
-      static_cast<int>(static_cast<int>(g.Width() * g.GetDrawScale()) * g.GetScreenScale());
-  pixelHeight_ =
-      static_cast<int>(static_cast<int>(g.Height() * g.GetDrawScale()) * g.GetScreenScale());
-  g.SetLayoutFunc(plugin.GetLayoutFunc());
-  g.RunLayout();
-  plugin.SetEditorParamSink(&g);
-  open_ = true;
-  plugin.EditorWindowOpened();
+    : session_(plugin), systemScale_(systemScale) {
+  Open(nullptr);
 }
 
 OffscreenWindow::~OffscreenWindow() {
   Close();
 }
 
+bool OffscreenWindow::Open(void* /*parent*/) {
+  if (session_.IsOpen()) return true;
+  if (!session_.MakeGraphics()) return false;
+  session_.Attach(*this, this);
+  // The window opens at the scale the system reports for it.
+  session_.Open(session_.Graphics()->QueryScale(systemScale_));
+  return true;
+}
+
 void OffscreenWindow::Close() {
-  if (open_) {
-    open_ = false;
-    plugin_.EditorWindowClosing();
-    plugin_.SetEditorParamSink(nullptr);
-  }
-  graphics_.reset();
+  session_.Close();
 }
 
 void OffscreenWindow::Advance(double ms) {
@@ -46,7 +42,8 @@ void OffscreenWindow::Advance(double ms) {
 }
 
 void OffscreenWindow::Run(double ms) {
-  const double frameMs = 1000.0 / (graphics_ ? graphics_->FPS() : 60);
+  const EditorGraphics* g = Graphics();
+  const double frameMs = 1000.0 / (g ? g->FPS() : 60);
   for (double t = 0; t + 1e-9 < ms; t += frameMs) {
     Advance(frameMs);
     Frame();
@@ -55,78 +52,73 @@ void OffscreenWindow::Run(double ms) {
 
 const graphics::Bitmap& OffscreenWindow::Frame() {
   static const graphics::Bitmap kNone;
-  if (!graphics_) return kNone;
-  EditorGraphics& g = *graphics_;
-  if (!g.IsMouseCaptured()) g.SetScreenScale(g.QueryScale(systemScale_));
-  if (g.Tick(lastDirty_)) g.Draw(lastDirty_);
-  return g.Pixels();
+  EditorGraphics* g = Graphics();
+  if (g == nullptr) return kNone;
+  lastPresentedPixels_ = 0;
+  if (!g->IsMouseCaptured()) g->SetScreenScale(g->QueryScale(systemScale_), true);
+  if (g->Tick(lastDirty_)) {
+    g->Draw(lastDirty_);
+    Present(g->LastDrawPass());
+  }
+  return g->Pixels();
 }
 
 const graphics::Bitmap& OffscreenWindow::FullFrame() {
-  if (graphics_) graphics_->SetAllControlsDirty();
+  if (EditorGraphics* g = Graphics()) g->SetAllControlsDirty();
   return Frame();
 }
 
-void OffscreenWindow::MouseMove(float x, float y, MouseMod mod) {
-  if (!graphics_) return;
-  const float dx = x - mouseX_, dy = y - mouseY_;
-  mouseX_ = x;
-  mouseY_ = y;
-  if (buttonDown_ || graphics_->IsMouseCaptured()) {
-    graphics_->OnMouseDrag(x, y, dx, dy, mod);
-  } else {
-    graphics_->OnMouseOver(x, y, mod);
+void OffscreenWindow::Present(const graphics::RectList& rects) {
+  EditorGraphics* g = Graphics();
+  if (g == nullptr) return;
+  const graphics::Bitmap& px = g->Pixels();
+  if (keepSurface_ && (surface_.width != px.width || surface_.height != px.height))
+    surface_.Resize(px.width, px.height);
+  for (const graphics::Rect& r : rects) {
+    const graphics::IntRect d = DevicePixels(r, g->TotalScale(), px.width, px.height);
+    if (d.Empty()) continue;
+    lastPresentedPixels_ += static_cast<int64_t>(d.right - d.left) * (d.bottom - d.top);
+    if (!keepSurface_) continue;
+    for (int y = d.top; y < d.bottom; ++y)
+      std::copy(px.Row(y) + d.left, px.Row(y) + d.right, surface_.Row(y) + d.left);
   }
+}
+
+void OffscreenWindow::MouseMove(float x, float y, MouseMod mod) {
+  session_.PointerMove(x, y, mod);
 }
 
 void OffscreenWindow::MouseDown(float x, float y, MouseMod mod) {
-  if (!graphics_) return;
-  if (x != mouseX_ || y != mouseY_) MouseMove(x, y, {});
-  mouseX_ = x;
-  mouseY_ = y;
-  buttonDown_ = true;
-  const bool dbl = mod.L && NowMs() - lastPressMs_ <= kDoubleClickMs &&
-                   std::fabs(x - lastPressX_) <= kDoubleClickSlop &&
-                   std::fabs(y - lastPressY_) <= kDoubleClickSlop;
-  if (dbl) {
-    lastPressMs_ = -1e9;  // a third press starts over
-    graphics_->OnMouseDblClick(x, y, mod);
-  } else {
-    if (mod.L) {
-      lastPressMs_ = NowMs();
-      lastPressX_ = x;
-      lastPressY_ = y;
-    }
-    graphics_->OnMouseDown(x, y, mod);
-  }
+  if (Graphics() == nullptr) return;
+  // A real pointer moves to where it presses first.
+  if (x != MouseX() || y != MouseY()) MouseMove(x, y, {});
+  session_.PointerDown(x, y, mod, ButtonOf(mod), NowMs(), {kDoubleClickMs, kDoubleClickSlop});
 }
 
 void OffscreenWindow::MouseUp(float x, float y, MouseMod mod) {
-  if (!graphics_) return;
-  if (x != mouseX_ || y != mouseY_) MouseMove(x, y, mod);
-  buttonDown_ = false;
-  graphics_->OnMouseUp(x, y, mod);
+  if (Graphics() == nullptr) return;
+  if (x != MouseX() || y != MouseY()) MouseMove(x, y, mod);
+  session_.PointerUp(x, y, mod, EditorSession::kAllButtons);
 }
 
 void OffscreenWindow::MouseLeave() {
-  if (graphics_) graphics_->OnMouseOut();
+  session_.PointerLeft();
 }
 
 void OffscreenWindow::Wheel(float x, float y, float notches, MouseMod mod) {
-  if (graphics_) graphics_->OnMouseWheel(x, y, mod, notches);
+  session_.Wheel(x, y, mod, notches);
 }
 
 void OffscreenWindow::LoseCapture() {
-  buttonDown_ = false;
-  if (graphics_) graphics_->OnMouseCaptureLost();
+  session_.CaptureLost();
 }
 
 bool OffscreenWindow::KeyDown(const KeyPress& key) {
-  return graphics_ && graphics_->OnKeyDown(mouseX_, mouseY_, key);
+  return session_.KeyDown(key);
 }
 
 bool OffscreenWindow::KeyUp(const KeyPress& key) {
-  return graphics_ && graphics_->OnKeyUp(mouseX_, mouseY_, key);
+  return session_.KeyUp(key);
 }
 
 void OffscreenWindow::TypeText(const char* utf8) {
@@ -157,11 +149,19 @@ void OffscreenWindow::PressKey(int vk) {
 }
 
 void OffscreenWindow::Drop(const char* utf8Path, float x, float y) {
-  if (graphics_) graphics_->OnDrop(utf8Path, x, y);
+  session_.Drop(utf8Path, x, y);
 }
 
 void OffscreenWindow::HostResize(int pixelWidth, int pixelHeight) {
-  if (graphics_) plugin_.ResizeEditorWindow(pixelWidth, pixelHeight);
+  session_.HostResize(pixelWidth, pixelHeight);
+}
+
+void OffscreenWindow::RevertToPixelSize(int pixelWidth, int pixelHeight) {
+  session_.RevertToPixelSize(*this, pixelWidth, pixelHeight);
+}
+
+void OffscreenWindow::SetDropTarget(Control* target) {
+  SetProperty(kDropTargetProperty, reinterpret_cast<intptr_t>(target));
 }
 
 void OffscreenWindow::Drag(float x1, float y1, float x2, float y2, int steps, MouseMod mod) {

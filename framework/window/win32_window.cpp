@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "framework/core/plugin_base.h"
+#include "framework/window/window_properties.h"
 
 namespace kestin::framework {
 namespace {
@@ -28,7 +29,8 @@ bool RegisterWindowClass(HINSTANCE module) {
   WNDCLASSEXW wc{};
   if (GetClassInfoExW(module, kClassName, &wc)) return true;
   wc.cbSize = sizeof(wc);
-  wc.style = CS_DBLCLKS | CS_OWNDC;
+  // No CS_DBLCLKS: the editor session tells double clicks from the presses' times.
+  wc.style = CS_OWNDC;
   wc.lpfnWndProc = &Win32Window::WindowProc;
   wc.hInstance = module;
   wc.hCursor = LoadCursorW(nullptr, reinterpret_cast<LPCWSTR>(IDC_ARROW));
@@ -92,55 +94,63 @@ KeyPress KeyFromVirtualKey(WPARAM vk) {
   return k;
 }
 
-void PresentEditorFrame(EditorGraphics& graphics, HWND hwnd) {
+void PresentRects(EditorGraphics& graphics, HWND hwnd, const graphics::RectList& rects) {
   const graphics::Bitmap& px = graphics.Pixels();
-  if (px.width <= 0 || px.height <= 0 || hwnd == nullptr) return;
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = px.width;
-  info.bmiHeader.biHeight = -px.height;  // top-down rows, as the buffer holds them
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;  // 0xAARRGGBB words are BGRA bytes
-  info.bmiHeader.biCompression = BI_RGB;
+  if (px.width <= 0 || px.height <= 0 || hwnd == nullptr || rects.Size() == 0) return;
   HDC dc = GetDC(hwnd);
   if (dc == nullptr) return;
-  SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(px.width), static_cast<DWORD>(px.height), 0, 0, 0,
-                    static_cast<UINT>(px.height), px.pixels.data(), &info, DIB_RGB_COLORS);
+  const float f = graphics.TotalScale();
+  for (const graphics::Rect& r : rects) {
+    const graphics::IntRect d = DevicePixels(r, f, px.width, px.height);
+    if (d.Empty()) continue;
+    // A top-down bitmap of just the rectangle's rows, at the buffer's full stride, so that the
+    // source rows need no bottom-up arithmetic.
+    const int rows = d.bottom - d.top;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = px.width;
+    info.bmiHeader.biHeight = -rows;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;  // 0xAARRGGBB words are BGRA bytes
+    info.bmiHeader.biCompression = BI_RGB;
+    SetDIBitsToDevice(dc, d.left, d.top, static_cast<DWORD>(d.right - d.left),
+                      static_cast<DWORD>(rows), d.left, 0, 0, static_cast<UINT>(rows),
+                      px.Row(d.top), &info, DIB_RGB_COLORS);
+  }
   ReleaseDC(hwnd, dc);
 }
 
-Win32Window::Win32Window(PluginBase& plugin, HWND parent) : plugin_(plugin) {
-  if (!plugin.Config().hasEditor || !plugin.GetMakeGraphicsFunc()) return;
+void PresentEditorFrame(EditorGraphics& graphics, HWND hwnd) {
+  PresentRects(graphics, hwnd, graphics.LastDrawPass());
+}
+
+Win32Window::Win32Window(PluginBase& plugin) : session_(plugin) {}
+
+bool Win32Window::Open(void* parent) {
+  if (hwnd_ != nullptr || parent == nullptr) return false;
   HINSTANCE module = ThisModule();
-  if (!RegisterWindowClass(module)) return;
-  graphics_.reset(plugin.GetMakeGraphicsFunc()());
-  if (!graphics_) return;
-  EditorGraphics& g = *graphics_;
-  hwnd_ = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 1, 1, parent,
-                          nullptr, module, this);
+  if (!RegisterWindowClass(module)) return false;
+  if (!session_.MakeGraphics()) return false;
+  hwnd_ = CreateWindowExW(0, kClassName, L"", WS_CHILD | WS_CLIPCHILDREN, 0, 0, 1, 1,
+                          static_cast<HWND>(parent), nullptr, module, this);
   if (hwnd_ == nullptr) {
-    graphics_.reset();
-    return;
+    session_.Close();
+    return false;
   }
-  g.SetWindow(this);
+  session_.Attach(*this, nullptr);
+  EditorGraphics& g = *session_.Graphics();
+  g.SetFramePacing(true);
   if (gHooks.created != nullptr) gHooks.created(g, hwnd_);
   // The window opens at the scale the system gives it; the first size uses its whole part.
   const float scale = g.QueryScale(1.0f);
-  const float whole = std::floor(scale) >= 1.0f ? std::floor(scale) : 1.0f;
-  g.SetScreenScale(whole);
-  SetWindowSize(static_cast<int>(static_cast<int>(g.Width() * g.GetDrawScale()) * whole),
-                static_cast<int>(static_cast<int>(g.Height() * g.GetDrawScale()) * whole));
-  g.SetLayoutFunc(plugin.GetLayoutFunc());
-  g.RunLayout();
-  plugin.SetEditorParamSink(&g);
   DragAcceptFiles(hwnd_, TRUE);
-  open_ = true;
-  plugin.EditorWindowOpened();
+  session_.Open(std::floor(scale) >= 1.0f ? std::floor(scale) : 1.0f);
   if (gHooks.opened != nullptr) gHooks.opened(g, hwnd_);
   g.SetScreenScale(g.QueryScale(1.0f));
   SetTimer(hwnd_, kFrameTimerId, kFrameTimerMs, nullptr);
   ShowWindow(hwnd_, SW_SHOWNA);
   InvalidateRect(hwnd_, nullptr, FALSE);
+  return true;
 }
 
 Win32Window::~Win32Window() {
@@ -149,18 +159,13 @@ Win32Window::~Win32Window() {
 
 void Win32Window::Close() {
   if (hwnd_ != nullptr) KillTimer(hwnd_, kFrameTimerId);
-  if (open_) {
-    open_ = false;
-    if (gHooks.closing != nullptr && graphics_) gHooks.closing(*graphics_, hwnd_);
-    plugin_.EditorWindowClosing();
-    plugin_.SetEditorParamSink(nullptr);
-  }
+  if (session_.IsOpen() && gHooks.closing != nullptr) gHooks.closing(*session_.Graphics(), hwnd_);
+  session_.Close();
   if (entry_ != nullptr) {
     DestroyWindow(entry_);
     entry_ = nullptr;
   }
   if (GetCapture() == hwnd_ && hwnd_ != nullptr) ReleaseCapture();
-  graphics_.reset();
   if (hwnd_ != nullptr) {
     SetWindowLongPtrW(hwnd_, GWLP_USERDATA, 0);
     DestroyWindow(hwnd_);
@@ -173,15 +178,16 @@ void Win32Window::Show(bool show) {
 }
 
 void Win32Window::HostResize(int pixelWidth, int pixelHeight) {
-  if (graphics_) plugin_.ResizeEditorWindow(pixelWidth, pixelHeight);
+  session_.HostResize(pixelWidth, pixelHeight);
 }
 
 void Win32Window::FrameTick() {
-  if (!graphics_) return;
-  EditorGraphics& g = *graphics_;
+  EditorGraphics* graphics = Graphics();
+  if (graphics == nullptr) return;
+  EditorGraphics& g = *graphics;
   if (entryClosing_) DestroyEntry();
   // A new scale only while no window holds the mouse: a drag keeps the scale it began with.
-  if (GetCapture() == nullptr) g.SetScreenScale(g.QueryScale(1.0f));
+  if (GetCapture() == nullptr) g.SetScreenScale(g.QueryScale(1.0f), true);
   if (!g.Tick(dirty_)) return;
   const float f = g.TotalScale();
   for (const graphics::Rect& r : dirty_) {
@@ -194,8 +200,8 @@ void Win32Window::FrameTick() {
 void Win32Window::Paint() {
   PAINTSTRUCT ps;
   BeginPaint(hwnd_, &ps);
-  if (graphics_) {
-    EditorGraphics& g = *graphics_;
+  if (EditorGraphics* graphics = Graphics()) {
+    EditorGraphics& g = *graphics;
     const float f = g.TotalScale();
     graphics::RectList rects;
     rects.Add({std::floor(static_cast<float>(ps.rcPaint.left) / f),
@@ -203,24 +209,38 @@ void Win32Window::Paint() {
                std::ceil(static_cast<float>(ps.rcPaint.right) / f),
                std::ceil(static_cast<float>(ps.rcPaint.bottom) / f)});
     g.Draw(rects);
-    PresentEditorFrame(g, hwnd_);
+    Present(g.LastDrawPass());
   }
   EndPaint(hwnd_, &ps);
 }
 
+void Win32Window::Present(const graphics::RectList& rects) {
+  if (EditorGraphics* g = Graphics()) PresentRects(*g, hwnd_, rects);
+}
+
+void Win32Window::SetDropTarget(Control* target) {
+  SetProperty(kDropTargetProperty, reinterpret_cast<intptr_t>(target));
+}
+
+DoubleClickRule Win32Window::DoubleClicks() const {
+  // The system's double-click time and rectangle (device pixels either way of the press).
+  const EditorGraphics* g = Graphics();
+  const float f = g != nullptr ? g->TotalScale() : 1.0f;
+  DoubleClickRule rule;
+  rule.maxGapMs = static_cast<double>(GetDoubleClickTime());
+  rule.slop = static_cast<float>(GetSystemMetrics(SM_CXDOUBLECLK) / 2) / f;
+  return rule;
+}
+
 void Win32Window::MouseAt(LPARAM lParam, float& x, float& y) const {
-  const float f = graphics_ ? graphics_->TotalScale() : 1.0f;
+  const EditorGraphics* g = Graphics();
+  const float f = g != nullptr ? g->TotalScale() : 1.0f;
   x = static_cast<float>(GET_X_LPARAM(lParam)) / f;
   y = static_cast<float>(GET_Y_LPARAM(lParam)) / f;
 }
 
 void Win32Window::RevertToPixelSize(int pixelWidth, int pixelHeight) {
-  if (!graphics_) return;
-  const float s = graphics_->GetScreenScale();
-  graphics_->Resize(static_cast<int>(static_cast<float>(pixelWidth) / s),
-                    static_cast<int>(static_cast<float>(pixelHeight) / s), 1.0f, false);
-  plugin_.SetEditorSize(graphics_->Width(), graphics_->Height());
-  SetWindowSize(pixelWidth, pixelHeight);
+  session_.RevertToPixelSize(*this, pixelWidth, pixelHeight);
 }
 
 void Win32Window::SetWindowSize(int pixelWidth, int pixelHeight) {
@@ -284,7 +304,7 @@ void Win32Window::TextEntryChanged(bool open, const graphics::Rect& /*bounds*/) 
 
 void Win32Window::DestroyEntry() {
   entryClosing_ = false;
-  if (entry_ == nullptr || (graphics_ && graphics_->IsTextEntryOpen())) return;
+  if (entry_ == nullptr || (Graphics() != nullptr && Graphics()->IsTextEntryOpen())) return;
   HWND e = entry_;
   entry_ = nullptr;
   SetWindowLongPtrW(e, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(entryProc_));
@@ -295,7 +315,7 @@ LRESULT CALLBACK Win32Window::EntryProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
   auto* self = reinterpret_cast<Win32Window*>(GetWindowLongPtrW(hwnd, GWLP_USERDATA));
   if (self == nullptr || self->entryProc_ == nullptr)
     return DefWindowProcW(hwnd, msg, wParam, lParam);
-  EditorGraphics* g = self->graphics_.get();
+  EditorSession& session = self->session_;
   static wchar_t pendingHigh = 0;
   switch (msg) {
     case WM_GETDLGCODE:
@@ -303,17 +323,16 @@ LRESULT CALLBACK Win32Window::EntryProc(HWND hwnd, UINT msg, WPARAM wParam, LPAR
     case WM_KEYDOWN:
     case WM_SYSKEYDOWN:
       // Keys without a character (return, escape, backspace, arrows) by their code.
-      if (g != nullptr) g->OnKeyDown(self->mouseX_, self->mouseY_, KeyFromVirtualKey(wParam));
+      session.KeyDown(KeyFromVirtualKey(wParam));
       return 0;
     case WM_KEYUP:
     case WM_SYSKEYUP:
-      if (g != nullptr) g->OnKeyUp(self->mouseX_, self->mouseY_, KeyFromVirtualKey(wParam));
+      session.KeyUp(KeyFromVirtualKey(wParam));
       return 0;
     case WM_CHAR: {
       KeyPress k;
       Utf16ToUtf8(static_cast<wchar_t>(wParam), pendingHigh, k.utf8);
-      if (g != nullptr && static_cast<unsigned char>(k.utf8[0]) >= 0x20)
-        g->OnKeyDown(self->mouseX_, self->mouseY_, k);
+      if (static_cast<unsigned char>(k.utf8[0]) >= 0x20) session.KeyDown(k);
       return 0;
     }
     default:
@@ -335,7 +354,7 @@ LRESULT CALLBACK Win32Window::WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
 }
 
 LRESULT Win32Window::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
-  EditorGraphics* g = graphics_.get();
+  EditorGraphics* g = Graphics();
   switch (msg) {
     case WM_TIMER:
       if (wParam == kFrameTimerId) FrameTick();
@@ -349,59 +368,50 @@ LRESULT Win32Window::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       SetFocus(hwnd_);
       return MA_ACTIVATE;
     case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDBLCLK: {
+    case WM_RBUTTONDOWN: {
       if (g == nullptr) return 0;
-      MouseAt(lParam, mouseX_, mouseY_);
-      if (buttons_ == 0) SetCapture(hwnd_);
-      buttons_ |= (msg == WM_LBUTTONDOWN || msg == WM_LBUTTONDBLCLK) ? 1 : 2;
-      const MouseMod mod = ModsFrom(wParam);
-      if (msg == WM_LBUTTONDBLCLK || msg == WM_RBUTTONDBLCLK)
-        g->OnMouseDblClick(mouseX_, mouseY_, mod);
-      else
-        g->OnMouseDown(mouseX_, mouseY_, mod);
+      float x, y;
+      MouseAt(lParam, x, y);
+      if (!session_.ButtonsHeld()) SetCapture(hwnd_);
+      const int button =
+          msg == WM_LBUTTONDOWN ? EditorSession::kLeftButton : EditorSession::kRightButton;
+      session_.PointerDown(x, y, ModsFrom(wParam), button,
+                           static_cast<double>(static_cast<DWORD>(GetMessageTime())),
+                           DoubleClicks());
       return 0;
     }
     case WM_LBUTTONUP:
     case WM_RBUTTONUP: {
       if (g == nullptr) return 0;
-      MouseAt(lParam, mouseX_, mouseY_);
+      float x, y;
+      MouseAt(lParam, x, y);
       MouseMod mod = ModsFrom(wParam);
       if (msg == WM_LBUTTONUP) mod.L = true;
       if (msg == WM_RBUTTONUP) mod.R = true;
-      buttons_ &= ~(msg == WM_LBUTTONUP ? 1 : 2);
-      g->OnMouseUp(mouseX_, mouseY_, mod);
-      if (buttons_ == 0 && GetCapture() == hwnd_) ReleaseCapture();
+      session_.PointerUp(
+          x, y, mod,
+          msg == WM_LBUTTONUP ? EditorSession::kLeftButton : EditorSession::kRightButton);
+      if (!session_.ButtonsHeld() && GetCapture() == hwnd_) ReleaseCapture();
       return 0;
     }
     case WM_MOUSEMOVE: {
       if (g == nullptr) return 0;
       float x, y;
       MouseAt(lParam, x, y);
-      const float dx = x - mouseX_, dy = y - mouseY_;
-      mouseX_ = x;
-      mouseY_ = y;
       if (!tracking_) {
         TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, hwnd_, 0};
         tracking_ = TrackMouseEvent(&tme) != 0;
       }
-      if (buttons_ != 0 || g->IsMouseCaptured())
-        g->OnMouseDrag(x, y, dx, dy, ModsFrom(wParam));
-      else
-        g->OnMouseOver(x, y, ModsFrom(wParam));
+      session_.PointerMove(x, y, ModsFrom(wParam));
       return 0;
     }
     case WM_MOUSELEAVE:
       tracking_ = false;
-      if (g != nullptr && buttons_ == 0) g->OnMouseOut();
+      session_.PointerLeft();
       return 0;
     case WM_CAPTURECHANGED:
       // Another window took the mouse mid-drag: the pressed control gets its release.
-      if (reinterpret_cast<HWND>(lParam) != hwnd_) {
-        buttons_ = 0;
-        if (g != nullptr) g->OnMouseCaptureLost();
-      }
+      if (reinterpret_cast<HWND>(lParam) != hwnd_) session_.CaptureLost();
       return 0;
     case WM_MOUSEWHEEL: {
       if (g == nullptr) return 0;
@@ -410,8 +420,8 @@ LRESULT Win32Window::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       const float f = g->TotalScale();
       const float notches =
           static_cast<float>(GET_WHEEL_DELTA_WPARAM(wParam)) / static_cast<float>(WHEEL_DELTA);
-      g->OnMouseWheel(static_cast<float>(p.x) / f, static_cast<float>(p.y) / f,
-                      ModsFrom(GET_KEYSTATE_WPARAM(wParam)), notches);
+      session_.Wheel(static_cast<float>(p.x) / f, static_cast<float>(p.y) / f,
+                     ModsFrom(GET_KEYSTATE_WPARAM(wParam)), notches);
       return 0;
     }
     case WM_GETDLGCODE:
@@ -420,8 +430,7 @@ LRESULT Win32Window::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYUP: {
       if (g == nullptr) break;
       const KeyPress k = KeyFromVirtualKey(wParam);
-      const bool used =
-          msg == WM_KEYDOWN ? g->OnKeyDown(mouseX_, mouseY_, k) : g->OnKeyUp(mouseX_, mouseY_, k);
+      const bool used = msg == WM_KEYDOWN ? session_.KeyDown(k) : session_.KeyUp(k);
       if (used) return 0;
       break;
     }
@@ -440,7 +449,7 @@ LRESULT Win32Window::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
             std::string utf8(static_cast<std::size_t>(n), '\0');
             WideCharToMultiByte(CP_UTF8, 0, path.data(), -1, utf8.data(), n, nullptr, nullptr);
             const float f = g->TotalScale();
-            g->OnDrop(utf8.c_str(), static_cast<float>(p.x) / f, static_cast<float>(p.y) / f);
+            session_.Drop(utf8.c_str(), static_cast<float>(p.x) / f, static_cast<float>(p.y) / f);
           }
         }
       }

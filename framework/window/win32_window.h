@@ -1,55 +1,57 @@
 #pragma once
-// The Win32 window that presents an editor inside a host's window (Windows build only). It
-// opens the plug-in's editor as the offscreen window does (make-graphics, this window, the
-// layout function, the plug-in's editor-open hook) in a child window of the host's window,
-// whose class takes double clicks. A 16 ms timer drives the display frame: the scale query
-// while no window holds the mouse capture, the display tick and dirty queries, and the dirty
-// rectangles invalidated; WM_PAINT draws the update region and presents the pixel buffer as a
-// device-independent bitmap. Mouse input is captured while a button is held, hover is tracked
-// (WM_MOUSELEAVE), the wheel and keys go to the graphics object; an EDIT child takes the keys
-// while the framework's text entry is open; files dropped on the window go to the control under
-// them (DragAcceptFiles). Window properties are the window's own (SetPropA).
+// The Win32 window that presents an editor inside a host's window (the Windows build only; the
+// factory makes it). The editor session opens the editor in a child window of the host's
+// window. A 16 ms timer drives the display frame: the scale query while no window holds the
+// mouse capture, the display tick and dirty queries, and the dirty rectangles invalidated;
+// WM_PAINT draws the update region and presents only the rectangles drawn. Mouse input is
+// captured while a button is held, hover is tracked (WM_MOUSELEAVE), the wheel and keys go to
+// the graphics object; an EDIT child takes the keys while the framework's text entry is open;
+// files dropped on the window go to the control under them (DragAcceptFiles). Window
+// properties are the window's own (SetPropA).
 // UI thread (the host's) only; allocates.
-#if defined(_WIN32)
 #include <windows.h>
 
 #include <memory>
 
 #include "framework/editor/editor_graphics.h"
+#include "framework/window/editor_session.h"
+#include "framework/window/editor_window.h"
 
 namespace kestin::framework {
 
 class PluginBase;
 
-class Win32Window final : public WindowHost {
+class Win32Window final : public EditorWindow {
  public:
   static constexpr UINT kFrameTimerMs = 16;
   static constexpr UINT_PTR kFrameTimerId = 1;
   static constexpr int kTextEntryId = 100;
 
-  // Opens the editor in a child of parent. Graphics() is null when the plug-in offers no
-  // editor or the window could not be made.
-  Win32Window(PluginBase& plugin, HWND parent);
+  explicit Win32Window(PluginBase& plugin);
   // The plug-in's editor-close hook, then the graphics object goes, then the window.
-  ~Win32Window();
+  ~Win32Window() override;
   Win32Window(const Win32Window&) = delete;
   Win32Window& operator=(const Win32Window&) = delete;
 
-  EditorGraphics* Graphics() const { return graphics_.get(); }
+  // ---- EditorWindow ----
+  // Opens the editor in a child of parent (an HWND).
+  bool Open(void* parent) override;
+  void Close() override;
+  EditorGraphics* Graphics() const override { return session_.Graphics(); }
+  void Show(bool show) override;
+  int PixelWidth() const override { return pixelWidth_; }
+  int PixelHeight() const override { return pixelHeight_; }
+  void HostResize(int pixelWidth, int pixelHeight) override;
+  void RevertToPixelSize(int pixelWidth, int pixelHeight) override;
+  float SystemScale() const override { return 1.0f; }
+  void Present(const graphics::RectList& rects) override;
+  float MouseX() const override { return session_.MouseX(); }
+  float MouseY() const override { return session_.MouseY(); }
+  void SetDropTarget(Control* target) override;
+
   HWND Handle() const { return hwnd_; }
-  int PixelWidth() const { return pixelWidth_; }
-  int PixelHeight() const { return pixelHeight_; }
-  void Show(bool show);
-  // The host gives the editor a new size in device pixels: the plug-in's resize hook.
-  void HostResize(int pixelWidth, int pixelHeight);
-  // The host refused a size the editor asked for: the editor, the plug-in's remembered size and
-  // the window go back to the size in device pixels that the host still gives it.
-  void RevertToPixelSize(int pixelWidth, int pixelHeight);
   // One display frame now (what the timer does).
   void FrameTick();
-  // The last pointer position in logical units (for keys and wheel the host forwards).
-  float MouseX() const { return mouseX_; }
-  float MouseY() const { return mouseY_; }
 
   // ---- WindowHost ----
   void SetWindowSize(int pixelWidth, int pixelHeight) override;
@@ -68,20 +70,16 @@ class Win32Window final : public WindowHost {
   static LRESULT CALLBACK EntryProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
   void Paint();
   void MouseAt(LPARAM lParam, float& x, float& y) const;
+  DoubleClickRule DoubleClicks() const;
   void DestroyEntry();
-  void Close();
 
-  PluginBase& plugin_;
-  std::unique_ptr<EditorGraphics> graphics_;
+  EditorSession session_;
   HWND hwnd_ = nullptr;
   HWND entry_ = nullptr;
   WNDPROC entryProc_ = nullptr;
   bool entryClosing_ = false;
   int pixelWidth_ = 0, pixelHeight_ = 0;
-  float mouseX_ = 0, mouseY_ = 0;
   bool tracking_ = false;
-  int buttons_ = 0;  // buttons held (bits: left, right, middle)
-  bool open_ = false;
   graphics::RectList dirty_;
 };
 
@@ -95,16 +93,11 @@ struct Win32WindowHooks {
 };
 void SetWin32WindowHooks(const Win32WindowHooks& hooks);
 
-// Copies the graphics object's pixel buffer to the window (the device-independent bitmap).
+// Copies the rectangles of the graphics object's last draw pass from its pixel buffer to the
+// window (device-independent bitmaps of those rows); nothing else of the buffer is copied.
 void PresentEditorFrame(EditorGraphics& graphics, HWND hwnd);
+void PresentRects(EditorGraphics& graphics, HWND hwnd, const graphics::RectList& rects);
 // Keys as the graphics object takes them, from a key message's virtual key.
 KeyPress KeyFromVirtualKey(WPARAM vk);
 
 }  // namespace kestin::framework
-
-#else
-namespace kestin::framework {
-// Elsewhere there is no Win32 window; the type exists so that owners compile everywhere.
-class Win32Window final {};
-}  // namespace kestin::framework
-#endif  // _WIN32
