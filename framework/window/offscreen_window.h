@@ -86,7 +86,7 @@ class OffscreenWindow final : public EditorWindow, public EditorClock {
   bool KeyUp(const KeyPress& key);
   // Each character of utf8 as a key press (as the system's character messages would).
   void TypeText(const char* utf8);
-  void PressKey(int vk);  // down and up, no text
+  void PressKey(int code);  // down and up (a KeyCode), no text
   void Drop(const char* utf8Path, float x, float y);
   static MouseMod Left() {
     MouseMod m;
