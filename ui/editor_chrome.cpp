@@ -4,8 +4,8 @@
 
 #include "framework/editor/editor_graphics.h"
 #include "resources/embedded_resources.h"
-#include "ui/glyph_image_cache.h"
-#include "ui/text_style.h"
+#include "ui/text/glyph_image_cache.h"
+#include "ui/text/text_style.h"
 #include "ui/url_log.h"
 
 #ifndef KESTIN_MANUAL_HOST

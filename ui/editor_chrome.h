@@ -13,9 +13,9 @@
 #include "plugin/params/delegate_access.h"
 #include "plugin/params/param_gestures.h"
 #include "plugin/settings/view_state.h"
-#include "ui/analyzer.h"
-#include "ui/band_edit_model.h"
+#include "ui/analyzer/analyzer.h"
 #include "ui/editor_layout.h"
+#include "ui/graph/band_edit_model.h"
 
 namespace kestin::ui {
 

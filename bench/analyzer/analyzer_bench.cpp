@@ -18,9 +18,9 @@
 #include "plugin/kestin_eq_factory.h"
 #include "plugin/params/param_defs.h"
 #include "tests/support/headless_host.h"
-#include "ui/analyzer.h"
-#include "ui/analyzer_drawing.h"
-#include "ui/analyzer_fft.h"
+#include "ui/analyzer/analyzer.h"
+#include "ui/analyzer/analyzer_drawing.h"
+#include "ui/analyzer/analyzer_fft.h"
 #include "ui/editor_build.h"
 
 namespace {

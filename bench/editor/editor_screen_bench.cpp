@@ -10,7 +10,7 @@
 #include "plugin/kestin_eq_factory.h"
 #include "tests/support/headless_host.h"
 #include "ui/editor_build.h"
-#include "ui/glyph_image_cache.h"
+#include "ui/text/glyph_image_cache.h"
 
 namespace {
 

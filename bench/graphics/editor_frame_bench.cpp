@@ -20,8 +20,8 @@
 #include "framework/graphics/typeface.h"
 #include "resources/embedded_resources.h"
 #include "tests/framework/graphics/test_images.h"
-#include "ui/glyph_image_cache.h"
-#include "ui/text_drawing.h"
+#include "ui/text/glyph_image_cache.h"
+#include "ui/text/text_drawing.h"
 
 namespace {
 

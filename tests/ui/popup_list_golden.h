@@ -1,6 +1,6 @@
 #pragma once
-// Golden images of the menus and header controls: the pixels of a frame against a PNG in
-// tests/ui/golden. On a mismatch the actual image and a diff image are written to the test
+// Golden images of the menus and header controls: the pixels of a frame against a PNG in the
+// suite's golden folder. On a mismatch the actual image and a diff image are written to the test
 // output folder; with KESTIN_UPDATE_GOLDEN set, the golden file is (re)written instead.
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "framework/graphics/typeface.h"
 #include "resources/embedded_resources.h"
 #include "tests/ui/ui_test_support.h"
-#include "ui/glyph_image_cache.h"
-#include "ui/text_style.h"
+#include "ui/text/glyph_image_cache.h"
+#include "ui/text/text_style.h"
 
 namespace kestin::ui {
 namespace {

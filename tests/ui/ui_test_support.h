@@ -6,7 +6,7 @@
 
 #include "framework/graphics/graphics.h"
 #include "resources/embedded_resources.h"
-#include "ui/text_drawing.h"
+#include "ui/text/text_drawing.h"
 
 namespace kestin::ui::test {
 

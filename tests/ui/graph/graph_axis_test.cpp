@@ -4,9 +4,9 @@
 #include <cmath>
 #include <vector>
 
-#include "ui/band_colours.h"
-#include "ui/frequency_axis.h"
-#include "ui/graph.h"
+#include "ui/graph/band_colours.h"
+#include "ui/graph/frequency_axis.h"
+#include "ui/graph/graph.h"
 
 namespace kestin::ui {
 namespace {

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <complex>
 
-#include "ui/band_edit_model.h"
-#include "ui/frequency_axis.h"
-#include "ui/response_curves.h"
+#include "ui/graph/band_edit_model.h"
+#include "ui/graph/frequency_axis.h"
+#include "ui/graph/response_curves.h"
 
 namespace kestin::ui {
 namespace {

@@ -10,12 +10,12 @@
 
 #include "plugin/params/param_ids.h"
 #include "tests/ui/editor_fixture.h"
-#include "ui/band_edit_model.h"
-#include "ui/display_tick.h"
 #include "ui/editor_build.h"
-#include "ui/frequency_axis.h"
-#include "ui/graph.h"
-#include "ui/graph_slider.h"
+#include "ui/graph/band_edit_model.h"
+#include "ui/graph/display_tick.h"
+#include "ui/graph/frequency_axis.h"
+#include "ui/graph/graph.h"
+#include "ui/graph/graph_slider.h"
 
 namespace kestin::ui::test {
 

@@ -21,7 +21,7 @@
 #endif
 #include "tests/ui/ui_test_support.h"
 
-#ifndef KESTIN_GRAPH_GOLDEN_DIR
+#ifndef KESTIN_UI_GOLDEN_DIR
 #error "the build gives the golden folder"
 #endif
 
@@ -55,7 +55,7 @@ struct GraphGolden : GraphFixture {
 
   void Check(const std::string& name) {
     const graphics::Bitmap actual = Render();
-    const std::string path = std::string(KESTIN_GRAPH_GOLDEN_DIR) + "/" + name + ".png";
+    const std::string path = std::string(KESTIN_UI_GOLDEN_DIR) + "/" + name + ".png";
     const char* update = std::getenv("KESTIN_UPDATE_GOLDEN");
     if (update != nullptr && *update == '1') {
       ASSERT_TRUE(graphics::test::WritePng(path, actual));

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "tests/ui/graph/graph_fixture.h"
-#include "ui/node_interaction.h"
+#include "ui/graph/node_interaction.h"
 
 namespace kestin::ui::test {
 namespace {

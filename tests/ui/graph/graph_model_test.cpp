@@ -3,7 +3,7 @@
 
 #include "plugin/params/param_ids.h"
 #include "tests/plugin/recording_param_access.h"
-#include "ui/band_edit_model.h"
+#include "ui/graph/band_edit_model.h"
 
 namespace kestin::ui {
 namespace {

@@ -2,7 +2,7 @@
 // The graph fixture with handles on the band panel and the readout, and helpers that press
 // panel items by their rectangles.
 #include "tests/ui/graph/graph_fixture.h"
-#include "ui/band_panel.h"
+#include "ui/panel/band_panel.h"
 
 namespace kestin::ui::test {
 

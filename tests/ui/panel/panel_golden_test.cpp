@@ -43,7 +43,7 @@ graphics::Bitmap Crop(const graphics::Bitmap& from, const graphics::Rect& r, flo
 }
 
 void ExpectGolden(const graphics::Bitmap& actual, const std::string& name) {
-  const std::string golden = std::string(KESTIN_PANEL_GOLDEN_DIR) + "/" + name;
+  const std::string golden = std::string(KESTIN_UI_GOLDEN_DIR) + "/" + name;
   const char* update = std::getenv("KESTIN_UPDATE_GOLDEN");
   if (update != nullptr && std::string(update) == "1") {
     ASSERT_TRUE(graphics::test::WritePng(golden, actual));

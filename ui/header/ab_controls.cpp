@@ -1,0 +1,94 @@
+#include "ui/header/ab_controls.h"
+
+#include <mutex>
+
+#include "framework/editor/editor_graphics.h"
+#include "ui/header/header_menus.h"
+#include "ui/text/text_style.h"
+
+namespace kestin::ui {
+
+namespace {
+
+using graphics::Rect;
+
+constexpr uint32_t kLiveText = 0xFFFFFF;
+constexpr uint32_t kOtherText = 0x6B7686;
+constexpr uint32_t kCopyText = 0xC9D1DC;
+
+class ABControl : public framework::Control {
+ public:
+  ABControl(const Rect& bounds, PresetSlots* slots) : Control(bounds), slots_(slots) {
+    SetMouseDblAsSingleClick(true);
+  }
+
+  bool IsDirty() override {
+    if (ReadLive() != shownB_) SetDirty();
+    return Control::IsDirty();
+  }
+
+  void Draw(graphics::Graphics& g) override {
+    shownB_ = ReadLive();
+    DrawHeaderBox(g, GetRECT());
+    DrawLabel(g, shownB_);
+  }
+
+ protected:
+  virtual void DrawLabel(graphics::Graphics& g, bool bLive) = 0;
+  bool ReadLive() const {
+    const std::lock_guard<std::mutex> lock(slots_->abMutex);
+    return slots_->abSlot.bLive;
+  }
+
+  PresetSlots* slots_;
+
+ private:
+  bool shownB_ = false;
+};
+
+class ABToggle final : public ABControl {
+ public:
+  using ABControl::ABControl;
+
+  void OnMouseDown(float, float, const framework::MouseMod& mod) override {
+    if (!mod.L) return;
+    slots_->ToggleAB();
+    if (GetUI() != nullptr) GetUI()->SetAllControlsDirty();
+  }
+
+ private:
+  void DrawLabel(graphics::Graphics& g, bool bLive) override {
+    const Rect r = GetRECT();
+    const float half = 0.5f * r.W();
+    g.DrawText(MakeTextStyle(12, bLive ? kOtherText : kLiveText, "Kestin-Inter-Bold"), "A",
+               {r.L + 4, r.T, r.L + half + 4, r.B});
+    g.DrawText(MakeTextStyle(12, bLive ? kLiveText : kOtherText, "Kestin-Inter-Bold"), "B",
+               {r.R - half - 4, r.T, r.R - 4, r.B});
+  }
+};
+
+class ABCopy final : public ABControl {
+ public:
+  using ABControl::ABControl;
+
+  void OnMouseDown(float, float, const framework::MouseMod& mod) override {
+    if (mod.L) slots_->CopyABSlot();
+  }
+
+ private:
+  void DrawLabel(graphics::Graphics& g, bool bLive) override {
+    g.DrawText(MakeTextStyle(12, kCopyText, "Kestin-Inter-Regular"), bLive ? "A < B" : "A > B",
+               GetRECT());
+  }
+};
+
+}  // namespace
+
+framework::Control* CreateABToggle(const Rect& bounds, PresetSlots* slots) {
+  return new ABToggle(bounds, slots);
+}
+framework::Control* CreateABCopy(const Rect& bounds, PresetSlots* slots) {
+  return new ABCopy(bounds, slots);
+}
+
+}  // namespace kestin::ui

@@ -1,0 +1,464 @@
+// What the band panel and the band readout draw.
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+#include "plugin/params/param_defs.h"
+#include "ui/graph/band_colours.h"
+#include "ui/panel/band_panel.h"
+#include "ui/panel/editor_value_text.h"
+#include "ui/text/text_style.h"
+#include "ui/text/vector_icons.h"
+
+namespace kestin::ui {
+
+namespace {
+
+using graphics::Align;
+using graphics::Color;
+using graphics::Rect;
+
+constexpr const char* kBold = "Kestin-Inter-Bold";
+constexpr const char* kRegular = "Kestin-Inter-Regular";
+constexpr uint32_t kCardTop = 0x1A1C21;
+constexpr uint32_t kCardBottom = 0x111317;
+constexpr uint32_t kBox = 0x2A2D33;
+constexpr uint32_t kBoxOutline = 0x454A53;
+constexpr uint32_t kKnobBody = 0x24272D;
+constexpr uint32_t kKnobOutline = 0x3A404A;
+constexpr uint32_t kAccent = 0xD6AA55;
+constexpr uint32_t kValueText = 0xF1E4C2;
+constexpr uint32_t kCaption = 0x8A95A5;
+constexpr uint32_t kChoiceText = 0xE6E9EE;
+constexpr uint32_t kButtonText = 0xD8DCE4;
+constexpr uint32_t kOnAccent = 0x111111;
+constexpr uint32_t kDimCaption = 0x6B7686;
+constexpr uint32_t kIconRest = 0xAEB4BD;
+constexpr uint32_t kHoverOutline = 0x6A707A;
+constexpr uint32_t kRestOutline = 0x454A53;
+constexpr uint32_t kDeleteHot = 0xFF6B6B;
+constexpr uint32_t kCut = 0xDD6446;
+constexpr uint32_t kBoost = 0x93BE5A;
+constexpr uint32_t kWarningLine = 0xE05A5A;
+constexpr uint8_t kDim = 77;
+
+Color C(uint32_t rgb, int alpha = 255) {
+  return Color::FromRgb(rgb, alpha);
+}
+Rect R(const LayoutRect& r) {
+  return r.ToRect();
+}
+Rect Bx(float l, float t, float r, float b) {
+  return {l, t, r, b};
+}
+
+void Text(graphics::Graphics& g, const std::string& s, const Rect& r, float size, uint32_t colour,
+          int alpha, const char* font = kBold, Align align = Align::kCenter) {
+  if (s.empty()) return;
+  graphics::Text style = MakeTextStyle(size, colour, font, align);
+  style.fgColor.a = alpha;
+  g.DrawText(style, s.c_str(), r);
+}
+
+void FillBox(graphics::Graphics& g, const Rect& r, float radius, uint32_t fill, uint32_t outline,
+             int alpha = 255) {
+  g.FillRoundRect(C(fill, alpha), r, radius);
+  g.DrawRoundRect(C(outline, alpha), r.GetPadded(-0.5f), radius);
+}
+
+}  // namespace
+
+void Panel::Draw(graphics::Graphics& g) {
+  if (band < 0) return;
+  const BandParams b = ReadSelectedBand();
+  const PanelGeometry& G = geometry;
+  DrawPanelBackground(g, b);
+  DrawRoundButton(g, G.enableRect, b.active != 0, false, kItemEnable);
+  DrawRoundButton(g, G.deleteRect, false, true, kItemDelete);
+  DrawSizeToggle(g);
+  DrawKnobItem(g, b, kItemFrequency, "FREQ");
+  DrawKnobItem(g, b, kItemGain, "GAIN");
+  DrawKnobItem(g, b, kItemQ, "Q");
+  DrawChoiceBox(g, G.typeRect, kMenuIconBandType, b.type);
+  DrawChoiceBox(g, G.placeRect, kMenuIconPlacement, b.placement);
+  DrawListenButton(g, G.soloRect, "Solo", kListenSolo);
+  DrawListenButton(g, G.deltaRect, "Delta", kListenDelta);
+  DrawSlopeSelector(g, b);
+  if (!G.dynamics) return;
+  const float s = G.scale;
+  DrawRoundButton(g, G.dynamicsRect, b.dynamics != 0, false, kItemDynamics);
+  {
+    graphics::Text style = MakeTextStyle(G.mini ? 11 * s : 15 * s, kDimCaption, kBold);
+    style.angle = -90.0f;
+    g.DrawText(style, G.mini ? "DYN" : "DYNAMICS", R(G.dynamicsCaptionRect));
+  }
+  DrawKnobItem(g, b, kItemRange, G.mini ? "RANGE" : nullptr);
+  DrawKnobItem(g, b, kItemRatio, G.mini ? "RATIO" : nullptr);
+  DrawKnobItem(g, b, kItemThreshold, "THRESH");
+  DrawKnobItem(g, b, kItemAttack, G.mini ? "ATTACK" : nullptr);
+  DrawKnobItem(g, b, kItemRelease, G.mini ? "RELEASE" : nullptr);
+  if (!G.mini) {
+    const int a = b.dynamics != 0 ? 255 : kDim;
+    const std::pair<const LayoutRect*, const char*> captions[4] = {
+        {&G.rangeLabelRect, "RANGE"},
+        {&G.ratioLabelRect, "RATIO"},
+        {&G.attackLabelRect, "ATTACK"},
+        {&G.releaseLabelRect, "RELEASE"}};
+    for (const auto& [rect, text] : captions)
+      Text(g, text, R(*rect), 12 * s, kCaption, a, kBold, Align::kFar);
+  }
+  DrawSidechainSelector(g, b);
+  if (G.mini)
+    DrawMeterMini(g, b);
+  else
+    DrawMeterNormal(g, b);
+}
+
+void Panel::DrawPanelBackground(graphics::Graphics& g, const BandParams& /*b*/) {
+  const float s = geometry.scale;
+  const Rect r = R(geometry.panelRect);
+  const float radius = 10 * s;
+  g.PathClear();
+  g.PathRoundRect(r, radius);
+  g.PathFill(graphics::Paint::Linear(r.L, r.T, r.L, r.B, C(kCardTop), C(kCardBottom)));
+  g.PathClear();
+  g.DrawRoundRect(C(0xFFFFFF, 18), r.GetPadded(-0.5f), radius);
+  const Color colour = C(static_cast<uint32_t>(BandColour(band)));
+  g.PathClipRegion(Bx(r.L, r.T, r.R, r.T + std::max(2 * s, 2.0f)));
+  g.FillRoundRect(colour, r, radius);
+  g.PathClipRegion();
+  if (geometry.dynamics) {
+    const LayoutRect& d = geometry.dividerRect;
+    const float cx = d.x + d.w / 2;
+    g.FillRect(C(0xFFFFFF, 20), Bx(cx - s / 2, d.y, cx + s / 2, d.y + d.h));
+  }
+  const LayoutRect& t = geometry.tabRect;
+  const float x = t.x, y = t.y, w = t.w, h = t.h;
+  g.PathClipRegion(Bx(r.L, r.T, r.R, r.B - 1));
+  g.PathClear();
+  g.PathMoveTo(x, y + h);
+  g.PathCubicTo(x + 26 * w / 84, y + h, x + 26 * w / 84, y + h / 20, x + w / 2, y + h / 20);
+  g.PathCubicTo(x + 58 * w / 84, y + h / 20, x + 58 * w / 84, y + h, x + w, y + h);
+  g.PathClose();
+  g.PathFill(colour);
+  g.PathClear();
+  g.PathClipRegion();
+  char number[16];
+  std::snprintf(number, sizeof number, "%d", band + 1);
+  Text(g, number, Bx(x, y + h - 15 * s, x + w, y + h), 12 * s, 0x000000, 255);
+}
+
+void Panel::DrawRoundButton(graphics::Graphics& g, const LayoutRect& r, bool on, bool isDelete,
+                            int32_t item) {
+  const float cx = r.x + r.w / 2, cy = r.y + r.h / 2, w = r.w;
+  const bool over = hoveredItem == item;
+  const bool hot = isDelete && over;
+  g.FillCircle(C(on ? kAccent : kBox), cx, cy, w / 2);
+  const uint32_t outline = on ? kAccent : hot ? kDeleteHot : over ? kHoverOutline : kRestOutline;
+  g.DrawCircle(C(outline), cx, cy, w / 2 - 0.5f);
+  const Color icon = C(on ? kOnAccent : hot ? kDeleteHot : kIconRest);
+  if (isDelete) {
+    g.DrawLine(icon, cx - w / 8, cy - w / 8, cx + w / 8, cy + w / 8, nullptr, w / 20);
+    g.DrawLine(icon, cx + w / 8, cy - w / 8, cx - w / 8, cy + w / 8, nullptr, w / 20);
+  } else {
+    DrawPowerIcon(g, cx, cy, w / 48, icon);
+  }
+}
+
+void Panel::DrawSizeToggle(graphics::Graphics& g) {
+  const LayoutRect& r = geometry.sizeRect;
+  const float cx = r.x + r.w / 2, cy = r.y + r.h / 2, R2 = r.w / 2;
+  g.FillCircle(hoveredItem == kItemSize ? Color{255, 69, 74, 83} : C(kBox), cx, cy, R2);
+  g.DrawCircle(C(kAccent), cx, cy, R2 - 0.5f);
+  DrawChevron(g, cx, cy, 0.38f * R2, 0.2f * R2, placement.atTop != geometry.mini, C(kAccent),
+              0.16f * R2);
+}
+
+void Panel::DrawKnobItem(graphics::Graphics& g, const BandParams& b, int32_t id,
+                         const char* caption) {
+  const PanelItem& row = FindPanelItem(id);
+  const KnobStyle& st = geometry.mini ? kKnobStyleMini : *row.style;
+  const LayoutRect& r = geometry.*row.rect;
+  const float s = geometry.scale;
+  const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+  const int a = IsItemDisabled(id, b) ? kDim : 255;
+  const int32_t p = ItemParam(row, band);
+  const double v = Access().GetValue(p);
+  if (geometry.mini) {
+    FillBox(g, R(r), 6 * s, kKnobBody, kKnobOutline, a);
+  } else {
+    g.FillCircle(C(kKnobBody, a), cx, cy, s * st.bodyRadius);
+    g.DrawCircle(C(kKnobOutline, a), cx, cy, s * st.bodyRadius, nullptr, 1.5f);
+    const float tr = s * st.trackRadius, tw = s * st.trackWidth;
+    g.DrawArc(C(kBox, a), cx, cy, tr, -135, 135, nullptr, tw);
+    const float n = static_cast<float>(Access().ToNormalized(p, v));
+    const float theta = 270 * n - 135;
+    const float origin = id == kItemGain || id == kItemRange ? 0.0f : -135.0f;
+    if (std::fabs(theta - origin) > 0.5f)
+      g.DrawArc(C(kAccent, a), cx, cy, tr, std::min(theta, origin), std::max(theta, origin),
+                nullptr, tw);
+    g.DrawRadialLine(C(kAccent, a), cx, cy, theta, s * st.pointerInner, s * st.pointerOuter,
+                     nullptr, s * st.pointerWidth);
+  }
+  const ValueText t = FormatValueText(row.valueKind, v);
+  auto band_ = [&](float size, float offset) {
+    return Bx(r.x, cy + s * offset - s * size, r.x + r.w, cy + s * offset + s * size);
+  };
+  Text(g, t.value, band_(st.valueSize, st.valueOffset), s * st.valueSize, kValueText, a);
+  if (caption != nullptr) {
+    if (geometry.mini)
+      DrawMiniCaption(g, r, caption, static_cast<uint8_t>(a));
+    else
+      Text(g, caption, band_(st.labelSize, st.labelOffset), s * st.labelSize, kCaption, a);
+  }
+  Text(g, t.unit, band_(st.unitSize, st.unitOffset), s * st.unitSize, kCaption, a);
+  if (textParam == p) g.DrawRect(C(kAccent), R(textEntryRect).GetPadded(1.5f));
+}
+
+void Panel::DrawChoiceBox(graphics::Graphics& g, const LayoutRect& r, int32_t kind, int32_t index) {
+  const float s = geometry.scale;
+  FillBox(g, R(r), 6 * s, kBox, kBoxOutline);
+  const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+  const uint32_t iconArg = 0x2A2D33;
+  if (geometry.mini) {
+    DrawMenuIcon(g, kind, index, cx - (kind == kMenuIconBandType ? 12 : 15) * s, cy, s, iconArg);
+    DrawMiniCaption(g, r, kind == kMenuIconBandType ? "TYPE" : "PLACE", 255);
+    return;
+  }
+  const char* text = kind == kMenuIconBandType
+                         ? kBandTypeTexts[std::clamp(index, 0, kNumBandTypes - 1)]
+                         : kPlacementTexts[std::clamp(index, 0, kNumPlacements - 1)];
+  const float x0 = r.x + (r.w - 14 * s) / 2;
+  graphics::Text style = MakeTextStyle(12 * s, kChoiceText, kRegular, Align::kNear);
+  Rect measured = Bx(x0 - 100 * s, cy - 10 * s, x0 + 100 * s, cy + 10 * s);
+  const float tw = g.MeasureText(style, text, measured);
+  const float iconW = (kind == kMenuIconBandType ? 24 : 30) * s;
+  const float left = x0 - (iconW + 6 * s + tw) / 2;
+  DrawMenuIcon(g, kind, index, left, cy, s, iconArg);
+  const float tx = left + iconW + 6 * s;
+  g.DrawText(style, text, Bx(tx, cy - 10 * s, tx + tw + 2 * s, cy + 10 * s));
+  DrawChevron(g, r.x + r.w - 10 * s, cy, 5 * s, 2.5f * s, false, Color{255, 174, 180, 189}, 2 * s);
+}
+
+void Panel::DrawListenButton(graphics::Graphics& g, const LayoutRect& r, const char* label,
+                             int32_t mode) {
+  const float s = geometry.scale;
+  const bool lit = mode == listenMode && band == listenBand;
+  FillBox(g, R(r), 6 * s, kBox, kBoxOutline);
+  if (lit) g.FillRoundRect(C(kAccent), R(r), 6 * s);
+  const Color colour = C(lit ? kOnAccent : kButtonText);
+  const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
+  auto icon = [&](float x) {
+    if (mode == kListenSolo)
+      DrawHeadphonesIcon(g, x, cy, s, colour);
+    else
+      DrawTriangleIcon(g, x, cy, s, colour);
+  };
+  if (geometry.mini) {
+    icon(cx);
+    DrawMiniCaption(g, r, mode == kListenSolo ? "SOLO" : "DELTA", 255);
+    return;
+  }
+  graphics::Text style = MakeTextStyle(12 * s, lit ? kOnAccent : kButtonText, kBold, Align::kNear);
+  Rect measured = Bx(cx - 100 * s, cy - 10 * s, cx + 100 * s, cy + 10 * s);
+  const float tw = g.MeasureText(style, label, measured);
+  const float left = cx - (17 * s + 6 * s + tw) / 2;
+  icon(left + 8.5f * s);
+  const float tx = left + 23 * s;
+  g.DrawText(style, label, Bx(tx, cy - 10 * s, tx + tw + 2 * s, cy + 10 * s));
+}
+
+void Panel::DrawSlopeSelector(graphics::Graphics& g, const BandParams& b) {
+  const float s = geometry.scale;
+  int32_t count = SlopeChoiceCount(b.type);
+  const bool active = count > 0;
+  if (!active) count = kNumSlopeChoices;
+  const int a = active ? 255 : kDim;
+  const int32_t current = CurrentSlopeIndex(Access(), band);
+  const LayoutRect& r = geometry.slopeRect;
+  auto label = [](int i) { return std::to_string(kSlopeDbPerOct[i]); };
+  const bool allLabels = count <= 4;
+  if (!geometry.mini) {
+    const float x = r.x, y = r.y, h = r.h;
+    FillBox(g, Bx(x, y, x + 18 * s, y + h), 6 * s, kKnobBody, kKnobOutline, a);
+    auto yAt = [&](int i) {
+      return y + h - 9 * s - (h - 18 * s) * static_cast<float>(i) / static_cast<float>(count - 1);
+    };
+    for (int i = 0; i < count; ++i) {
+      const float yi = yAt(i);
+      g.DrawLine(C(kCaption, a), x + 20 * s, yi, x + 24 * s, yi);
+      if (!(allLabels || i == 0 || i == count - 1)) continue;
+      if (active && count == 9 && i == current) continue;
+      Text(g, label(i), Bx(x + 27 * s, yi - 8 * s, r.x + r.w, yi + 8 * s), 12 * s, kChoiceText, a,
+           kRegular, Align::kNear);
+    }
+    if (active) {
+      const float yc = yAt(current);
+      g.FillCircle(C(kAccent, 70), x + 9 * s, yc, 8 * s);
+      g.FillCircle(C(kAccent), x + 9 * s, yc, 5 * s);
+      if (count > 4) {
+        g.FillRoundRect(C(kBox), Bx(x + 24 * s, yc - 7.5f * s, x + 45 * s, yc + 7.5f * s), 4 * s);
+        Text(g, label(current), Bx(x + 27 * s, yc - 8 * s, r.x + r.w, yc + 8 * s), 12 * s, kAccent,
+             255, kBold, Align::kNear);
+      }
+    }
+    Text(g, "SLOPE", Bx(x + 9 * s - 25 * s, y + h + 16 * s, x + 9 * s + 25 * s, y + h + 32 * s),
+         11 * s, kCaption, a);
+    return;
+  }
+  const float base = geometry.panelRect.y + 33 * s;
+  g.FillRoundRect(C(kBox, a), Bx(r.x, base - 3.5f * s, r.x + r.w, base + 3.5f * s), 3.5f * s);
+  auto xAt = [&](int i) {
+    return r.x + 9 * s + (r.w - 18 * s) * static_cast<float>(i) / static_cast<float>(count - 1);
+  };
+  for (int i = 0; i < count; ++i) {
+    const float xi = xAt(i);
+    g.DrawLine(C(kCaption, a), xi, base + 5.5f * s, xi, base + 8.5f * s);
+    if (allLabels || i == 0 || i == count - 1)
+      Text(g, label(i), Bx(xi - 12 * s, base + 9 * s, xi + 12 * s, base + 21 * s), 9 * s,
+           kChoiceText, a, kRegular);
+  }
+  if (active) {
+    const float xc = xAt(current);
+    g.FillCircle(C(kAccent, 70), xc, base, 7 * s);
+    g.FillCircle(C(kAccent), xc, base, 4.5f * s);
+    if (count > 4) {
+      g.FillRoundRect(C(kBox), Bx(xc - 11 * s, base - 23 * s, xc + 11 * s, base - 8 * s), 4 * s);
+      Text(g, label(current), Bx(xc - 12 * s, base - 21.5f * s, xc + 12 * s, base - 9.5f * s),
+           11 * s, kAccent, 255);
+    }
+  }
+  DrawMiniCaption(g, r, "SLOPE", static_cast<uint8_t>(a));
+}
+
+void Panel::DrawMiniCaption(graphics::Graphics& g, const LayoutRect& r, const char* text,
+                            uint8_t alpha) {
+  const float s = geometry.scale;
+  const float cx = r.x + r.w / 2;
+  const float top = geometry.panelRect.y;
+  Text(g, text, Bx(cx - 32 * s, top + 61 * s, cx + 32 * s, top + 75 * s), 10 * s, kCaption, alpha);
+}
+
+void Panel::DrawSidechainSelector(graphics::Graphics& g, const BandParams& b) {
+  const float s = geometry.scale;
+  const LayoutRect& r = geometry.sidechainRect;
+  const int a = b.dynamics != 0 && sidechainShown ? 255 : kDim;
+  FillBox(g, R(r), 6 * s, kBox, kBoxOutline, a);
+  const char* labels[2] = {"Int", "Ext"};
+  for (int k = 0; k < 2; ++k) {
+    const Rect seg = geometry.mini ? Bx(r.x, r.y + k * r.h / 2, r.x + r.w, r.y + (k + 1) * r.h / 2)
+                                   : Bx(r.x + k * r.w / 2, r.y, r.x + (k + 1) * r.w / 2, r.y + r.h);
+    const bool selected = b.sidechain == k;
+    if (selected) g.FillRoundRect(C(kAccent, a), seg, 6 * s);
+    Text(g, labels[k], seg, 11 * s, selected ? kOnAccent : kButtonText, a);
+  }
+  if (geometry.mini) DrawMiniCaption(g, r, "SIDECH", static_cast<uint8_t>(a));
+  if (!signalWarning) return;
+  graphics::Text style = MakeTextStyle(geometry.mini ? 9 * s : 12 * s, kCaption, kBold,
+                                       geometry.mini ? Align::kCenter : Align::kNear);
+  Rect extent = R(geometry.signalRect);
+  g.MeasureText(style, "SIG", extent);
+  g.DrawText(style, "SIG", R(geometry.signalRect));
+  const float my = extent.MH();
+  g.DrawLine(C(kWarningLine), extent.L - 2 * s, my, extent.R + 2 * s, my, nullptr, 2.0f);
+}
+
+void Panel::DrawMeterNormal(graphics::Graphics& g, const BandParams& b) {
+  const float s = geometry.scale;
+  const LayoutRect& t = geometry.thresholdRect;
+  const float cx = t.x + t.w / 2, cy = t.y + t.h / 2;
+  const int a = b.dynamics != 0 ? 255 : kDim;
+  const uint32_t c = meter.boost ? kBoost : kCut;
+  auto theta = [&](float v) {
+    float u = std::min(std::fabs(v) / meter.scaleMax, 1.0f);
+    if (meter.boost) u = 1 - u;
+    return 36 + 108 * u;
+  };
+  auto point = [&](float radius, float angle, float& px, float& py) {
+    const float rad = angle * 3.14159265f / 180.0f;
+    px = cx + s * radius * std::sin(rad);
+    py = cy - s * radius * std::cos(rad);
+  };
+  g.DrawArc(C(kBox, a), cx, cy, 81 * s, 36, 144, nullptr, 7 * s);
+  for (const float end : {36.0f, 144.0f}) {
+    float px, py;
+    point(81, end, px, py);
+    g.FillCircle(C(kBox, a), px, py, 3.5f * s);
+  }
+  if (meter.reduction > 0) {
+    const float a0 = theta(0), a1 = theta(meter.reduction);
+    g.DrawArc(C(c, a), cx, cy, 81 * s, std::min(a0, a1), std::max(a0, a1), nullptr, 7 * s);
+  }
+  if (meter.peak > 0)
+    g.DrawRadialLine(C(c, a), cx, cy, theta(meter.peak), 77.5f * s, 84.5f * s, nullptr, 2 * s);
+  for (int k = 0; k <= 3; ++k) {
+    const float value = static_cast<float>(k) * meter.scaleMax / 3;
+    float px, py;
+    point(89, theta(value), px, py);
+    Text(g, FormatMeterValue(value, meter.boost, 0), Bx(px, py - 8 * s, px + 24 * s, py + 8 * s),
+         10 * s, kCaption, a, kBold, Align::kNear);
+  }
+  Text(g, FormatMeterValue(meter.peak, meter.boost, 1),
+       Bx(cx - 6 * s, cy - 93 * s, cx + 38 * s, cy - 77 * s), 13 * s, c, a, kBold, Align::kFar);
+}
+
+void Panel::DrawMeterMini(graphics::Graphics& g, const BandParams& b) {
+  const float s = geometry.scale;
+  const LayoutRect& m = geometry.meterRect;
+  const float base = geometry.panelRect.y + 33 * s;
+  const int a = b.dynamics != 0 ? 255 : kDim;
+  const uint32_t c = meter.boost ? kBoost : kCut;
+  auto xAt = [&](float v) {
+    float u = std::min(std::fabs(v) / meter.scaleMax, 1.0f);
+    if (meter.boost) u = 1 - u;
+    return m.x + m.w * u;
+  };
+  g.FillRoundRect(C(kBox, a), Bx(m.x, base - 3.5f * s, m.x + m.w, base + 3.5f * s), 3.5f * s);
+  if (meter.reduction > 0) {
+    const float x0 = std::min(xAt(0), xAt(meter.reduction));
+    const float x1 = std::max(xAt(0), xAt(meter.reduction));
+    g.FillRoundRect(C(c, a), Bx(x0, base - 3.5f * s, x1, base + 3.5f * s),
+                    std::min((x1 - x0) / 2, 3.5f * s));
+  }
+  if (meter.peak > 0) {
+    const float xp = xAt(meter.peak);
+    g.DrawLine(C(c, a), xp, base - 4.5f * s, xp, base + 4.5f * s, nullptr, 2 * s);
+  }
+  for (int k = 0; k <= 3; ++k) {
+    const float value = static_cast<float>(k) * meter.scaleMax / 3;
+    const float xk = xAt(value);
+    Text(g, FormatMeterValue(value, meter.boost, 0),
+         Bx(xk - 12 * s, base + 9 * s, xk + 12 * s, base + 21 * s), 9 * s, kCaption, a);
+  }
+  Text(g, FormatMeterValue(meter.peak, meter.boost, 1), Bx(m.x, m.y, m.x + m.w, m.y + 14 * s),
+       13 * s, c, a, kBold, Align::kFar);
+  DrawMiniCaption(g, m, "GR", static_cast<uint8_t>(a));
+}
+
+void BandReadout::Draw(graphics::Graphics& g) {
+  if (band < 0) return;
+  const float x = box.x, y = box.y, w = box.w, h = box.h;
+  const Rect r = box.ToRect();
+  const uint32_t dark = static_cast<uint32_t>(BandColourDark(band));
+  g.FillRoundRect(C(dark, 220), r, 6);
+  g.DrawRoundRect(C(static_cast<uint32_t>(BandColour(band))), r.GetPadded(-0.5f), 6);
+  const graphics::Text style = MakeTextStyle(11, 0xFFFFFF, kRegular);
+  const float y0 = y + (h - 45) / 2;
+  Rect m1 = r, m2 = r;
+  const float w1 = g.MeasureText(style, typeName, m1);
+  const float w2 = g.MeasureText(style, placementName, m2);
+  float cursor = x + (w - (w1 + w2 + 69)) / 2;
+  DrawBandTypeIcon(g, shown.type, cursor, y0 + 2.25f, 0.75f, C(kAccent));
+  g.DrawText(style, typeName, Bx(cursor + 21, y0, cursor + 21 + w1, y0 + 15));
+  cursor += 21 + w1 + 8;
+  DrawPlacementIcon(g, shown.placement, cursor, y0 + 2.25f, 0.75f, dark);
+  g.DrawText(style, placementName, Bx(cursor + 21, y0, cursor + 21 + w2, y0 + 15));
+  cursor += 21 + w2 + 8;
+  DrawPowerIcon(g, cursor + 5.5f, y0 + 7.5f, 0.55f,
+                shown.active != 0 ? C(kAccent) : C(0xFFFFFF, 90));
+  Text(g, lines[0], Bx(x, y0 + 15, x + w, y0 + 30), 11, 0xFFFFFF, 255, kRegular);
+  Text(g, lines[1], Bx(x, y0 + 30, x + w, y0 + 45), 11, 0xFFFFFF, 255, kRegular);
+}
+
+}  // namespace kestin::ui
