@@ -16,30 +16,30 @@ namespace {
 // The SDK's virtual key codes (KEY_BACK = 1 onwards) as the framework's key codes.
 int FrameworkKeyOf(int16 keyCode) {
   static constexpr int kKeys[] = {
-      kKeyNone,      // none
-      kKeyBackspace, // back
-      kKeyTab,       // tab
-      kKeyClear,     // clear
-      kKeyReturn,    // return
-      kKeyPause,     // pause
-      kKeyEscape,    // escape
-      ' ',           // space
-      kKeyNone,      // next
-      kKeyEnd,       // end
-      kKeyHome,      // home
-      kKeyLeft,      // left
-      kKeyUp,        // up
-      kKeyRight,     // right
-      kKeyDown,      // down
-      kKeyPageUp,    // page up
-      kKeyPageDown,  // page down
-      kKeySelect,    // select
-      kKeyPrint,     // print
-      kKeyReturn,    // enter
-      kKeySnapshot,  // snapshot
-      kKeyInsert,    // insert
-      kKeyDelete,    // delete
-      kKeyHelp,      // help
+      kKeyNone,       // none
+      kKeyBackspace,  // back
+      kKeyTab,        // tab
+      kKeyClear,      // clear
+      kKeyReturn,     // return
+      kKeyPause,      // pause
+      kKeyEscape,     // escape
+      ' ',            // space
+      kKeyNone,       // next
+      kKeyEnd,        // end
+      kKeyHome,       // home
+      kKeyLeft,       // left
+      kKeyUp,         // up
+      kKeyRight,      // right
+      kKeyDown,       // down
+      kKeyPageUp,     // page up
+      kKeyPageDown,   // page down
+      kKeySelect,     // select
+      kKeyPrint,      // print
+      kKeyReturn,     // enter
+      kKeySnapshot,   // snapshot
+      kKeyInsert,     // insert
+      kKeyDelete,     // delete
+      kKeyHelp,       // help
   };
   if (keyCode > 0 && keyCode < static_cast<int16>(std::size(kKeys))) return kKeys[keyCode];
   return kKeyNone;

@@ -9,10 +9,9 @@
 namespace kestin::framework {
 
 graphics::IntRect DevicePixels(const graphics::Rect& logical, float f, int width, int height) {
-  const graphics::IntRect r{static_cast<int>(std::floor(logical.L * f)),
-                            static_cast<int>(std::floor(logical.T * f)),
-                            static_cast<int>(std::ceil(logical.R * f)),
-                            static_cast<int>(std::ceil(logical.B * f))};
+  const graphics::IntRect r{
+      static_cast<int>(std::floor(logical.L * f)), static_cast<int>(std::floor(logical.T * f)),
+      static_cast<int>(std::ceil(logical.R * f)), static_cast<int>(std::ceil(logical.B * f))};
   return r.Intersect({0, 0, width, height});
 }
 

@@ -106,7 +106,8 @@ std::string EnvironmentText(const char* name, std::size_t capacity) {
   const char* value = std::getenv(name);
   if (value == nullptr) return {};
   std::size_t chars = 0;
-  for (const char* p = value; *p != 0; ++p) chars += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
+  for (const char* p = value; *p != 0; ++p)
+    chars += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
   if (chars < 1 || chars >= capacity) return {};
   return std::string(value);
 #endif

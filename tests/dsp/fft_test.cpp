@@ -3,6 +3,8 @@
 // the spectrum's size at every size the analyzer uses, against a direct DFT in long double,
 // bit for bit between the SSE2 and AVX builds and between the AVX2 + FMA build and its 512-bit
 // twin, and the same in place as out of place.
+#include "dsp/fft.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include <random>
 #include <vector>
 
-#include "dsp/fft.h"
 #include "dsp/kernel_isa.h"
 
 namespace kestin {
@@ -128,8 +129,7 @@ TEST(RealFft, DirectDftInLongDouble) {
         long double re = 0, im = 0;
         for (int j = 0; j < n; ++j) {
           const long double a = -2.0L * std::numbers::pi_v<long double> *
-                                static_cast<long double>((static_cast<long long>(k) * j) % n) /
-                                n;
+                                static_cast<long double>((static_cast<long long>(k) * j) % n) / n;
           re += x[j] * std::cos(a);
           im += x[j] * std::sin(a);
         }

@@ -12,7 +12,6 @@
 #include "plugin/params/param_ids.h"
 #include "ui/controls/edit_gestures.h"
 #include "ui/text/text_style.h"
-#include "ui/text_entry_hook.h"
 
 namespace kestin::ui {
 
@@ -54,7 +53,6 @@ class Knob : public framework::Control {
     drag.gestures = shared;
     drag.access = shared->access;
   }
-  ~Knob() override { RemoveTextEntryHook(this); }
 
   virtual double DisplayedValue() { return gestures->access->GetValue(param); }
   virtual std::vector<int32_t> LinkedParams() { return {}; }
@@ -109,7 +107,6 @@ class Knob : public framework::Control {
     }
     framework::EditorGraphics* ui = GetUI();
     if (entry.entryActive && ui != nullptr && ui->TextEntryOwner() != this) {
-      RemoveTextEntryHook(this);
       entry.entryActive = false;
       SetDirty();
     }
@@ -130,7 +127,6 @@ class Knob : public framework::Control {
     style.textEntryBgColor = Color::FromRgb(kEntryBackground);
     style.textEntryFgColor = Color::FromRgb(0xFFFFFF);
     ui->CreateTextEntry(*this, style, ValueBox(), text.c_str());
-    InstallTextEntryHook(this, ui->GetWindow() ? ui->GetWindow()->NativeHandle() : nullptr);
     SetDirty();
   }
 
@@ -138,7 +134,6 @@ class Knob : public framework::Control {
     const framework::Param* p = ParamObject();
     std::optional<double> value;
     if (p != nullptr) value = ParseEntryValue(entry, str, valueKind, p->Min(), p->Max());
-    RemoveTextEntryHook(this);
     entry.entryActive = false;
     SetDirty();
     if (value && p != nullptr) SetKnobValue(p->Constrain(*value));

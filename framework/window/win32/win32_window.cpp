@@ -81,28 +81,50 @@ void Utf16ToUtf8(wchar_t unit, wchar_t& pendingHigh, char out[8]) {
 
 int FrameworkKeyOf(WPARAM vk) {
   switch (vk) {
-    case VK_BACK: return kKeyBackspace;
-    case VK_TAB: return kKeyTab;
-    case VK_RETURN: return kKeyReturn;
-    case VK_ESCAPE: return kKeyEscape;
-    case VK_DELETE: return kKeyDelete;
-    case VK_INSERT: return kKeyInsert;
-    case VK_LEFT: return kKeyLeft;
-    case VK_UP: return kKeyUp;
-    case VK_RIGHT: return kKeyRight;
-    case VK_DOWN: return kKeyDown;
-    case VK_HOME: return kKeyHome;
-    case VK_END: return kKeyEnd;
-    case VK_PRIOR: return kKeyPageUp;
-    case VK_NEXT: return kKeyPageDown;
-    case VK_CLEAR: return kKeyClear;
-    case VK_PAUSE: return kKeyPause;
-    case VK_SELECT: return kKeySelect;
-    case VK_PRINT: return kKeyPrint;
-    case VK_SNAPSHOT: return kKeySnapshot;
-    case VK_HELP: return kKeyHelp;
-    case VK_SPACE: return ' ';
-    default: break;
+    case VK_BACK:
+      return kKeyBackspace;
+    case VK_TAB:
+      return kKeyTab;
+    case VK_RETURN:
+      return kKeyReturn;
+    case VK_ESCAPE:
+      return kKeyEscape;
+    case VK_DELETE:
+      return kKeyDelete;
+    case VK_INSERT:
+      return kKeyInsert;
+    case VK_LEFT:
+      return kKeyLeft;
+    case VK_UP:
+      return kKeyUp;
+    case VK_RIGHT:
+      return kKeyRight;
+    case VK_DOWN:
+      return kKeyDown;
+    case VK_HOME:
+      return kKeyHome;
+    case VK_END:
+      return kKeyEnd;
+    case VK_PRIOR:
+      return kKeyPageUp;
+    case VK_NEXT:
+      return kKeyPageDown;
+    case VK_CLEAR:
+      return kKeyClear;
+    case VK_PAUSE:
+      return kKeyPause;
+    case VK_SELECT:
+      return kKeySelect;
+    case VK_PRINT:
+      return kKeyPrint;
+    case VK_SNAPSHOT:
+      return kKeySnapshot;
+    case VK_HELP:
+      return kKeyHelp;
+    case VK_SPACE:
+      return ' ';
+    default:
+      break;
   }
   // Letters and digits: the virtual key is the upper-case character.
   if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return static_cast<int>(vk);
@@ -219,10 +241,9 @@ void Win32Window::FrameTick() {
 }
 
 void Win32Window::Paint() {
-  PAINTSTRUCT ps;
-  BeginPaint(hwnd_, &ps);
+  // No BeginPaint: it would empty the update region before it is read. The region is
+  // validated after it was drawn.
   PaintUpdateRegion(hwnd_, *this);
-  EndPaint(hwnd_, &ps);
 }
 
 float Win32Window::SystemScale() const {

@@ -74,10 +74,8 @@ TEST(EditorWindow, OnlyTheDrawnRectanglesArePresented) {
     PaneOf(w, 1).SetDirty();
     const graphics::Bitmap& second = w.Frame();
     const graphics::IntRect d =
-        DevicePixels({100, 100, 300, 200}, w.Graphics()->TotalScale(), second.width,
-                     second.height);
-    EXPECT_EQ(w.LastPresentedPixels(),
-              static_cast<int64_t>(d.right - d.left) * (d.bottom - d.top))
+        DevicePixels({100, 100, 300, 200}, w.Graphics()->TotalScale(), second.width, second.height);
+    EXPECT_EQ(w.LastPresentedPixels(), static_cast<int64_t>(d.right - d.left) * (d.bottom - d.top))
         << "scale " << s;
     EXPECT_EQ(w.Surface().pixels, second.pixels) << "what was presented is all that changed";
 
