@@ -112,9 +112,19 @@ void SwitchToSvfForm(FilterSlot& r) {
   r.svfActive = 1;
 }
 
+// The first-order form of design section i, for a slot whose first-order sections may run so.
+void SetFirstOrderTarget(FilterSlot& r, int i, const FilterDesign& design) {
+  if (!r.firstOrderKernels) return;
+  const BiquadCoefficients& b = design.biquad[i];
+  r.firstOrder[i] = b.b2 == 0.0 && b.a2 == 0.0 ? 1 : 0;
+  r.foCoefficients[i] = {b.b0, b.b1, b.a1};
+}
+
 void BuildFreshSlot(FilterSlot& r, const BandProcessor& s, const FilterDesign& design) {
   r = FilterSlot{};
   r.directCapable = IsDirectCapableType(s.type) ? 1 : 0;
+  // Cut bands hold their design's biquads (Notch and Band Pass designs fill only the SVF form).
+  r.firstOrderKernels = s.type == kTypeLowCut || s.type == kTypeHighCut ? 1 : 0;
   const int limit = r.directCapable ? kMaxDirectSections : kMaxSections;
   r.sections = std::clamp<int32_t>(design.sectionCount, 0, limit);
   const PlacementChannels channels = ChannelsOf(s.placement);
@@ -124,16 +134,20 @@ void BuildFreshSlot(FilterSlot& r, const BandProcessor& s, const FilterDesign& d
   for (int i = 0; i < r.sections; ++i) {
     r.svf[i] = r.svfTarget[i] = design.svf[i];
     if (r.directCapable) r.biquad[i] = r.biquadTarget[i] = design.biquad[i];
+    SetFirstOrderTarget(r, i, design);
+    r.foActive[i] = r.firstOrder[i];  // both forms start from rest
   }
 }
 
 void RampSlot(FilterSlot& r, const FilterDesign& design, bool moving, int length) {
   const double len = static_cast<double>(length);
   if (!r.directCapable) {
+    FirstOrderToSvfForm(r);  // every section ramps in SVF form
     r.rampLeft = length;
     for (int i = 0; i < r.sections; ++i) {
       r.svfTarget[i] = design.svf[i];
       r.svfStep[i] = Difference(r.svfTarget[i], r.svf[i], len);
+      SetFirstOrderTarget(r, i, design);
     }
     return;
   }
@@ -353,11 +367,46 @@ void RunBandFilter(const BandBank& bank, BandProcessor& s, double* left, double*
   if (s.active && i < n) ProcessFilterSlot(running, left + i, right + i, n - i);
 }
 
-void FlushQueue(BandBank& bank, double* left, double* right, int n) {
+void FlushBiquadQueue(BandBank& bank, double* left, double* right, int n) {
   if (bank.queueCount > 0) {
     ProcessChainedBiquads(bank.queue, bank.queueCount, left, right, n);
     bank.queueCount = 0;
   }
+}
+
+void FlushSteadySlots(BandBank& bank, double* left, double* right, int n) {
+  if (bank.steadyCount > 0) {
+    ProcessSteadySlots(bank.steadySlots, bank.steadyCount, left, right, n);
+    bank.steadyCount = 0;
+  }
+}
+
+void FlushRampingSlots(BandBank& bank, double* left, double* right, int n) {
+  if (bank.rampingCount > 0) {
+    ProcessRampingSlots(bank.rampingSlots, bank.rampingCount, left, right, n);
+    bank.rampingCount = 0;
+  }
+}
+
+// Whatever waits runs now (at most one of the three lists holds entries).
+void FlushQueue(BandBank& bank, double* left, double* right, int n) {
+  FlushBiquadQueue(bank, left, right, n);
+  FlushSteadySlots(bank, left, right, n);
+  FlushRampingSlots(bank, left, right, n);
+}
+
+// A slot in SVF form whose ramp covers the sub-block, like the other waiting ones.
+bool JoinsRampingSlots(const BandBank& bank, const BandProcessor& s, const FilterSlot& slot,
+                       int n) {
+  return s.active && s.crossfadeLeft == 0 && !IsDirectForm(slot) && slot.firstOn && slot.secondOn &&
+         slot.sections > 0 && slot.rampLeft >= n &&
+         (bank.rampingCount == 0 || bank.rampingSlots[0]->rampLeft == slot.rampLeft);
+}
+
+// A slot that runs the same whichever kernel pass it shares: SVF form, steady, stereo.
+bool JoinsSteadySlots(const BandProcessor& s, const FilterSlot& slot) {
+  return s.active && s.crossfadeLeft == 0 && !slot.directCapable && slot.rampLeft == 0 &&
+         slot.firstOn && slot.secondOn && slot.sections > 0;
 }
 
 bool ListenerSoloActive(const SoloListener* listener) {
@@ -514,9 +563,21 @@ void ProcessBandBank(BandBank& bank, const BandParams* bands, double* left, doub
         FilterSlot& slot = s.slots[s.activeSlot];
         if (s.active && s.crossfadeLeft == 0 && IsDirectForm(slot) && slot.rampLeft == 0 &&
             slot.firstOn && slot.secondOn) {
+          FlushSteadySlots(bank, l, r, n);
+          FlushRampingSlots(bank, l, r, n);
           const int sections = std::min<int>(slot.sections, kMaxDirectSections);
           for (int i = 0; i < sections && bank.queueCount < kBandQueueCapacity; ++i)
             bank.queue[bank.queueCount++] = {&slot.biquad[i], &slot.dfState[i]};
+        } else if (JoinsSteadySlots(s, slot)) {
+          // Consecutive steady cut bands share passes, so their sections' recursions overlap.
+          FlushBiquadQueue(bank, l, r, n);
+          FlushRampingSlots(bank, l, r, n);
+          bank.steadySlots[bank.steadyCount++] = &slot;
+        } else if (JoinsRampingSlots(bank, s, slot, n)) {
+          // Gliding bands side by side step and derive their coefficients together.
+          FlushBiquadQueue(bank, l, r, n);
+          FlushSteadySlots(bank, l, r, n);
+          bank.rampingSlots[bank.rampingCount++] = &slot;
         } else {
           FlushQueue(bank, l, r, n);
           RunBandFilter(bank, s, l, r, n);

@@ -44,12 +44,18 @@ struct BandProcessor {
 // Written by ProcessBandBank (audio thread) and PrepareBandBank / ResetBandBank.
 struct BandBank {
   BandProcessor bands[kNumBands];
-  ChainedBiquad queue[kBandQueueCapacity];  // settled direct-form sections waiting to run
-  int32_t queueCount = 0;                   // entries in queue
-  double sampleRate = 48000.0;              // Hz
-  double smoothing = 1.0;                   // one-pole glide coefficient per sub-block (20 ms)
-  int32_t crossfadeLength = 1;              // frames of a slot crossfade (5 ms)
-  int32_t subBlockLeft = 0;                 // frames until the next parameter check
+  ChainedBiquad queue[kBandQueueCapacity];   // settled direct-form sections waiting to run
+  int32_t queueCount = 0;                    // entries in queue
+  FilterSlot* steadySlots[kNumBands] = {};   // steady SVF-form stereo slots waiting to run (cut
+                                             // bands, Notch, Band Pass), never beside a queue
+  int32_t steadyCount = 0;                   // entries in steadySlots
+  FilterSlot* rampingSlots[kNumBands] = {};  // stereo SVF-form slots whose ramps end together
+                                             // (gliding bands), waiting to run
+  int32_t rampingCount = 0;                  // entries in rampingSlots
+  double sampleRate = 48000.0;               // Hz
+  double smoothing = 1.0;                    // one-pole glide coefficient per sub-block (20 ms)
+  int32_t crossfadeLength = 1;               // frames of a slot crossfade (5 ms)
+  int32_t subBlockLeft = 0;                  // frames until the next parameter check
   int32_t rampBlocks = 2;               // sub-blocks of a settling coefficient ramp (about 1.33 ms)
   int32_t roundRobin = 0;               // counts checks modulo rampBlocks, the only way it is read
   uint8_t forceUpdate = 1;              // the next check rebuilds every band at once

@@ -1,6 +1,7 @@
 #include "dsp/filter_kernels.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "dsp/direct_kernels.h"
 #include "dsp/kernel_isa.h"
@@ -13,6 +14,10 @@
 namespace kestin {
 
 using namespace kernels;
+
+// Steady slots run together, up to the bank's 16 bands of 9 sections at a time.
+constexpr int kMaxSteadySlots = 16;
+constexpr int kNumSteadyUnits = kMaxSteadySlots * kMaxSections;
 
 SvfDerived DeriveSvf(const SvfCoefficients& c) {
   return DeriveSvfValues(c);
@@ -45,6 +50,17 @@ void StepFilterSlotFrame(FilterSlot& slot, double& first, double& second) {
   }
   const bool upkeep = slot.directCapable != 0;
   for (int s = 0; s < count; ++s) {
+    if (slot.foActive[s]) {
+      const FirstOrderLane<double> f = Widen<OneLane>(slot.foCoefficients[s]);
+      const bool allPass = IsAllPass(slot.foCoefficients[s]);
+      for (int c = 0; c < 2; ++c) {
+        if (!on[c]) continue;
+        double* h = slot.foHistory[c][s];
+        *io[c] =
+            allPass ? AllPassTick(f, h[0], h[1], *io[c]) : FirstOrderTick(f, h[0], h[1], *io[c]);
+      }
+      continue;
+    }
     const SvfLane<double> d = Widen<OneLane>(DeriveSvfValues(slot.svf[s]));
     DirectFormState& h = slot.dfState[s < kMaxDirectSections ? s : 0];
     for (int c = 0; c < 2; ++c) {
@@ -57,9 +73,14 @@ void StepFilterSlotFrame(FilterSlot& slot, double& first, double& second) {
         h.y2[c] = h.y1[c];
         h.y1[c] = y;
       }
+      if (slot.firstOrder[s]) {
+        slot.foHistory[c][s][0] = x;
+        slot.foHistory[c][s][1] = y;
+      }
       *io[c] = y;
     }
   }
+  EnterFirstOrderForm(slot);
   if (upkeep) {
     slot.settledSamples =
         slot.rampLeft > 0 ? 0 : std::min<int32_t>(slot.settledSamples + 1, kFrameCountCeiling);
@@ -71,7 +92,7 @@ namespace {
 // P: the pair type of the two-channel SVF kernels (simd::FusedPair in the FMA build). The
 // direct form keeps unfused arithmetic in every build: its recursion amplifies rounding
 // differences near its poles, and fusing gains it little.
-template <typename P>
+template <typename P, typename B>
 KESTIN_KERNEL void CascadeBody(FilterSlot& slot, double* first, double* second, int n) {
   if (n <= 0 || slot.sections <= 0) return;
   const bool on0 = slot.firstOn != 0;
@@ -97,11 +118,48 @@ KESTIN_KERNEL void CascadeBody(FilterSlot& slot, double* first, double* second, 
   }
 
   if (on0 && on1)
-    SvfFormCascade(slot, BothLanesOf<P>{first, second}, n, r);
+    SvfFormCascade<B>(slot, BothLanesOf<P>{first, second}, n, r);
   else
-    SvfFormCascade(slot, on0 ? OneLane{first, 0} : OneLane{second, 1}, n, r);
-  slot.rampLeft -= r;
+    SvfFormCascade<BaselineBuild>(slot, on0 ? OneLane{first, 0} : OneLane{second, 1}, n, r);
   if (slot.directCapable) UpdateSettledCount(slot, n, r);
+}
+
+template <typename P, typename B>
+KESTIN_KERNEL void SteadySlotsBody(FilterSlot* const* slots, int count, double* left, double* right,
+                                   int n) {
+  if (n <= 0) return;
+  SteadyUnit units[kNumSteadyUnits];
+  for (int k = 0; k < count;) {
+    int total = 0;
+    for (int end = std::min(count, k + kMaxSteadySlots); k < end; ++k)
+      total += AppendSlotUnits(*slots[k], units + total);
+    RunSteadyUnits<B>(units, total, BothLanesOf<P>{left, right}, 0, n);
+  }
+}
+
+template <typename P>
+KESTIN_KERNEL void RampingSlotsBody(FilterSlot* const* slots, int count, double* left,
+                                    double* right, int n) {
+  if (n <= 0 || count <= 0) return;
+  for (int k = 0; k < count;) {
+    int end = k, sections = 0;
+    while (end < count &&
+           (end == k ||
+            sections + std::min<int>(slots[end]->sections, kMaxSections) <= kMaxRampChain)) {
+      sections += std::min<int>(slots[end]->sections, kMaxSections);
+      ++end;
+    }
+    RampedSlotChain<P>(slots + k, end - k, left, right, n);
+    k = end;
+  }
+  for (int k = 0; k < count; ++k) {
+    FilterSlot& slot = *slots[k];
+    slot.rampLeft -= n;
+    if (slot.directCapable)
+      UpdateSettledCount(slot, n, n);
+    else
+      EnterFirstOrderForm(slot);
+  }
 }
 
 KESTIN_KERNEL void ChainedBody(const ChainedBiquad* entries, int count, double* left, double* right,
@@ -115,7 +173,7 @@ KESTIN_KERNEL void ChainedBody(const ChainedBiquad* entries, int count, double* 
 // same order (AVX brings no fused multiply-add), so the results are bit-identical; the kernels
 // only lose the register copies that the two-operand SSE2 forms need, which bound their speed.
 KESTIN_VEX_TARGET void CascadeVex(FilterSlot& slot, double* first, double* second, int n) {
-  CascadeBody<Pair>(slot, first, second, n);
+  CascadeBody<Pair, VexBuild>(slot, first, second, n);
 }
 
 KESTIN_VEX_TARGET void ChainedVex(const ChainedBiquad* entries, int count, double* left,
@@ -126,7 +184,27 @@ KESTIN_VEX_TARGET void ChainedVex(const ChainedBiquad* entries, int count, doubl
 // And with fused multiply-adds in the two-channel SVF ticks: each recursion step is one rounding
 // shorter. The one-channel paths and the direct form inside keep the unfused arithmetic.
 KESTIN_FMA_TARGET void CascadeFma(FilterSlot& slot, double* first, double* second, int n) {
-  CascadeBody<simd::FusedPair>(slot, first, second, n);
+  CascadeBody<simd::FusedPair, FmaBuild>(slot, first, second, n);
+}
+
+KESTIN_VEX_TARGET void SteadySlotsVex(FilterSlot* const* slots, int count, double* left,
+                                      double* right, int n) {
+  SteadySlotsBody<Pair, VexBuild>(slots, count, left, right, n);
+}
+
+KESTIN_VEX_TARGET void RampingSlotsVex(FilterSlot* const* slots, int count, double* left,
+                                       double* right, int n) {
+  RampingSlotsBody<Pair>(slots, count, left, right, n);
+}
+
+KESTIN_FMA_TARGET void RampingSlotsFma(FilterSlot* const* slots, int count, double* left,
+                                       double* right, int n) {
+  RampingSlotsBody<simd::FusedPair>(slots, count, left, right, n);
+}
+
+KESTIN_FMA_TARGET void SteadySlotsFma(FilterSlot* const* slots, int count, double* left,
+                                      double* right, int n) {
+  SteadySlotsBody<simd::FusedPair, FmaBuild>(slots, count, left, right, n);
 }
 
 #endif
@@ -150,7 +228,64 @@ void ProcessFilterSlot(FilterSlot& slot, double* first, double* second, int n) {
     }
   }
 #endif
-  CascadeBody<Pair>(slot, first, second, n);
+  CascadeBody<Pair, BaselineBuild>(slot, first, second, n);
+}
+
+void ProcessSteadySlots(FilterSlot* const* slots, int count, double* left, double* right, int n) {
+#ifdef KESTIN_SIMD_VEX
+  switch (SelectedKernelIsa()) {
+    case KernelIsa::kAvx2Fma:
+      SteadySlotsFma(slots, count, left, right, n);
+      return;
+    case KernelIsa::kAvx:
+      SteadySlotsVex(slots, count, left, right, n);
+      return;
+    default:
+      break;
+  }
+#endif
+  SteadySlotsBody<Pair, BaselineBuild>(slots, count, left, right, n);
+}
+
+void ProcessRampingSlots(FilterSlot* const* slots, int count, double* left, double* right, int n) {
+#ifdef KESTIN_SIMD_VEX
+  switch (SelectedKernelIsa()) {
+    case KernelIsa::kAvx2Fma:
+      RampingSlotsFma(slots, count, left, right, n);
+      return;
+    case KernelIsa::kAvx:
+      RampingSlotsVex(slots, count, left, right, n);
+      return;
+    default:
+      break;
+  }
+#endif
+  RampingSlotsBody<Pair>(slots, count, left, right, n);
+}
+
+void FirstOrderToSvfForm(FilterSlot& slot) {
+  const int count = std::min<int>(slot.sections, kMaxSections);
+  for (int s = 0; s < count; ++s) {
+    if (!slot.foActive[s]) continue;
+    slot.foActive[s] = 0;
+    // The SVF form's next state is A s' + B x1 for its previous state s': on the line through
+    // B x1 along A's range (one direction: the section's second pole sits at z = 0), at the
+    // point whose zero-input output C s equals the first-order form's.
+    const SvfDerived d = DeriveSvfValues(slot.svf[s]);
+    const double col[2][2] = {{d.s11, d.b1}, {-d.b1, d.s22}};
+    const double along[2] = {d.c1 * col[0][0] + d.c2 * col[0][1],
+                             d.c1 * col[1][0] + d.c2 * col[1][1]};
+    const int j = std::fabs(along[1]) > std::fabs(along[0]) ? 1 : 0;
+    const double cb = d.c1 * d.b1 + d.c2 * d.b2;
+    const FirstOrderCoefficients& f = slot.foCoefficients[s];
+    for (int c = 0; c < 2; ++c) {
+      const double x1 = slot.foHistory[c][s][0], y1 = slot.foHistory[c][s][1];
+      const double z = f.b1 * x1 - f.a1 * y1;
+      const double g = along[j] != 0.0 ? (z - cb * x1) / along[j] : 0.0;
+      slot.svfState[c][s][0] = g * col[j][0] + d.b1 * x1;
+      slot.svfState[c][s][1] = g * col[j][1] + d.b2 * x1;
+    }
+  }
 }
 
 void ProcessChainedBiquads(const ChainedBiquad* entries, int count, double* left, double* right,

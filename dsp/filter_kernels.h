@@ -39,8 +39,16 @@ struct SvfDerivedCache {
   SvfDerived derived;
 };
 
+// A first-order section y = b0 x + b1 x1 - a1 y1 (the b2 = a2 = 0 biquad).
+struct FirstOrderCoefficients {
+  double b0 = 1.0, b1 = 0.0, a1 = 0.0;
+};
+
 // One band's filter: up to 9 SVF sections, or up to 4 direct-form sections while a
-// directCapable slot is settled.
+// directCapable slot is settled. In a slot with firstOrderKernels set (cut bands), a section
+// whose design is first order runs as a first-order recursion on its last input and output
+// (foHistory) while its coefficients hold; while they ramp it runs in SVF form like the others,
+// its state handed over at the ramp's ends (same output to rounding).
 // The band bank writes the coefficients, targets and steps at its parameter checks; the
 // kernels advance the ramps and the states per sample.
 struct FilterSlot {
@@ -60,8 +68,19 @@ struct FilterSlot {
   DirectFormState dfState[kMaxDirectSections];
   uint8_t svfActive = 0;       // the SVF form runs (always unless directCapable and settled)
   int32_t settledSamples = 0;  // samples since the last ramp ended, capped
-  SvfDerivedCache steady[kMaxSections];  // kernel-private
+  SvfDerivedCache steady[kMaxSections];   // kernel-private
+  uint8_t firstOrderKernels = 0;          // first-order sections may run first-order kernels
+  uint8_t firstOrder[kMaxSections] = {};  // the section's design (target while ramping) is
+                                          // first order
+  uint8_t foActive[kMaxSections] = {};    // its state lives in foHistory (never while ramping)
+  FirstOrderCoefficients foCoefficients[kMaxSections];  // the first-order form of svfTarget
+  double foHistory[2][kMaxSections][2] = {};  // channel, section, {x1, y1}; kept while ramping
 };
+
+// Hands the first-order sections of a steady slot over to SVF form before a ramp starts: each
+// gets the SVF state that its input and output history imply. The band bank calls this before
+// it writes a ramp's steps.
+void FirstOrderToSvfForm(FilterSlot& slot);
 
 inline bool IsDirectForm(const FilterSlot& slot) {
   return slot.directCapable && !slot.svfActive;
@@ -90,6 +109,16 @@ void StepFilterSlotFrame(FilterSlot& slot, double& first, double& second);
 
 // n samples of both channel buffers in place, by the slot's form, channels and ramp.
 void ProcessFilterSlot(FilterSlot& slot, double* first, double* second, int n);
+
+// Runs steady stereo slots that are not directCapable (no ramp, both channels on) in order over
+// n samples of both channels in place, their sections chained across the slots a few per pass,
+// as ProcessFilterSlot would run them one after the other.
+void ProcessSteadySlots(FilterSlot* const* slots, int count, double* left, double* right, int n);
+
+// Runs stereo slots in SVF form whose coefficient ramps all have the same samples left, at
+// least n, in order over n samples of both channels in place, their sections as one chain, as
+// ProcessFilterSlot would run them one after the other.
+void ProcessRampingSlots(FilterSlot* const* slots, int count, double* left, double* right, int n);
 
 // Runs the entries in order over n samples of both channels in place, chaining up to four
 // sections per pass where each entry's history continues its predecessor's.

@@ -7,6 +7,7 @@
 #include <type_traits>
 
 #include "dsp/block_sizes.h"
+#include "dsp/filter_kernels_units.h"
 #include "dsp/kernel_lanes.h"
 
 namespace kestin::kernels {
@@ -37,6 +38,42 @@ KESTIN_KERNEL const SvfDerived& SteadyDerived(FilterSlot& slot, int s) {
   return e.derived;
 }
 
+// The slot's sections as steady units: first-order ones on their history while they run so.
+KESTIN_KERNEL int AppendSlotUnits(FilterSlot& slot, SteadyUnit* units) {
+  const int count = std::min<int>(slot.sections, kMaxSections);
+  for (int s = 0; s < count; ++s) {
+    SteadyUnit& u = units[s];
+    if (slot.foActive[s]) {
+      u.firstOrder = &slot.foCoefficients[s];
+      u.kind = IsAllPass(slot.foCoefficients[s]) ? kUnitAllPass : kUnitFirstOrder;
+      u.state[0] = slot.foHistory[0][s];
+      u.state[1] = slot.foHistory[1][s];
+    } else {
+      u.kind = kUnitSvf;
+      u.svf = &SteadyDerived(slot, s);
+      u.state[0] = slot.svfState[0][s];
+      u.state[1] = slot.svfState[1][s];
+    }
+  }
+  return count;
+}
+
+// Records the last input and output of a call of the slot's first-order sections while they
+// run in SVF form, which is their first-order state once the ramp ends.
+template <typename L>
+KESTIN_KERNEL void RecordFirstOrderHistory(FilterSlot& slot, int s, const L& lanes,
+                                           typename L::T in, typename L::T out) {
+  lanes.StoreState(&slot.foHistory[0][s][0], &slot.foHistory[1][s][0], in);
+  lanes.StoreState(&slot.foHistory[0][s][1], &slot.foHistory[1][s][1], out);
+}
+
+// At the ramp's end the first-order sections continue on that history.
+KESTIN_KERNEL void EnterFirstOrderForm(FilterSlot& slot) {
+  if (!slot.firstOrderKernels || slot.rampLeft > 0) return;
+  const int count = std::min<int>(slot.sections, kMaxSections);
+  for (int s = 0; s < count; ++s) slot.foActive[s] = slot.firstOrder[s];
+}
+
 // One SVF section over n samples; the first r samples step the coefficients.
 template <typename L>
 KESTIN_KERNEL void SvfSectionKernel(FilterSlot& slot, int s, const L& lanes, int n, int r,
@@ -46,6 +83,8 @@ KESTIN_KERNEL void SvfSectionKernel(FilterSlot& slot, int s, const L& lanes, int
   if (upkeep) RecordHistory(lanes, h.x1, h.x2, n);
   T ic1 = lanes.LoadState(&slot.svfState[0][s][0], &slot.svfState[1][s][0]);
   T ic2 = lanes.LoadState(&slot.svfState[0][s][1], &slot.svfState[1][s][1]);
+  const bool firstOrder = slot.firstOrder[s] != 0 && n > 0;
+  const T lastIn = firstOrder ? lanes.Get(n - 1) : T{};
   SvfCoefficients& c = slot.svf[s];
   for (int j = 0; j < r; ++j) {
     StepSvf(c, slot.svfStep[s], slot.svfTarget[s], slot.rampLeft - j == 1);
@@ -59,75 +98,25 @@ KESTIN_KERNEL void SvfSectionKernel(FilterSlot& slot, int s, const L& lanes, int
   lanes.StoreState(&slot.svfState[0][s][0], &slot.svfState[1][s][0], ic1);
   lanes.StoreState(&slot.svfState[0][s][1], &slot.svfState[1][s][1], ic2);
   if (upkeep) RecordHistory(lanes, h.y1, h.y2, n);
+  if (firstOrder) RecordFirstOrderHistory(slot, s, lanes, lastIn, lanes.Get(n - 1));
 }
 
-// Two steady SVF sections per pass: each sample through section s, then s + 1.
-template <typename L>
-KESTIN_KERNEL void SvfPairKernel(FilterSlot& slot, int s, const L& lanes, int from, int n) {
-  using T = typename L::T;
-  T a1 = lanes.LoadState(&slot.svfState[0][s][0], &slot.svfState[1][s][0]);
-  T a2 = lanes.LoadState(&slot.svfState[0][s][1], &slot.svfState[1][s][1]);
-  T b1 = lanes.LoadState(&slot.svfState[0][s + 1][0], &slot.svfState[1][s + 1][0]);
-  T b2 = lanes.LoadState(&slot.svfState[0][s + 1][1], &slot.svfState[1][s + 1][1]);
-  const SvfLane<T> da = Widen<L>(SteadyDerived(slot, s));
-  const SvfLane<T> db = Widen<L>(SteadyDerived(slot, s + 1));
-  for (int j = from; j < n; ++j) {
-    const T y = SvfTick(da, a1, a2, lanes.Get(j));
-    lanes.Put(j, SvfTick(db, b1, b2, y));
-  }
-  lanes.StoreState(&slot.svfState[0][s][0], &slot.svfState[1][s][0], a1);
-  lanes.StoreState(&slot.svfState[0][s][1], &slot.svfState[1][s][1], a2);
-  lanes.StoreState(&slot.svfState[0][s + 1][0], &slot.svfState[1][s + 1][0], b1);
-  lanes.StoreState(&slot.svfState[0][s + 1][1], &slot.svfState[1][s + 1][1], b2);
-}
-
-// G steady SVF sections per pass: each sample through section s, then s + 1, ...
-template <int G, typename L>
-KESTIN_KERNEL void SvfGroupKernel(FilterSlot& slot, int s, const L& lanes, int n) {
-  using T = typename L::T;
-  T i1[G], i2[G];
-  SvfLane<T> d[G];
-  for (int g = 0; g < G; ++g) {
-    i1[g] = lanes.LoadState(&slot.svfState[0][s + g][0], &slot.svfState[1][s + g][0]);
-    i2[g] = lanes.LoadState(&slot.svfState[0][s + g][1], &slot.svfState[1][s + g][1]);
-    d[g] = Widen<L>(SteadyDerived(slot, s + g));
-  }
-  for (int j = 0; j < n; ++j) {
-    T x = lanes.Get(j);
-    for (int g = 0; g < G; ++g) x = SvfTick(d[g], i1[g], i2[g], x);
-    lanes.Put(j, x);
-  }
-  for (int g = 0; g < G; ++g) {
-    lanes.StoreState(&slot.svfState[0][s + g][0], &slot.svfState[1][s + g][0], i1[g]);
-    lanes.StoreState(&slot.svfState[0][s + g][1], &slot.svfState[1][s + g][1], i2[g]);
-  }
-}
-
-template <typename L>
-KESTIN_KERNEL void SvfSingleSteady(FilterSlot& slot, int s, const L& lanes, int from, int n) {
-  using T = typename L::T;
-  T ic1 = lanes.LoadState(&slot.svfState[0][s][0], &slot.svfState[1][s][0]);
-  T ic2 = lanes.LoadState(&slot.svfState[0][s][1], &slot.svfState[1][s][1]);
-  const SvfLane<T> d = Widen<L>(SteadyDerived(slot, s));
-  for (int j = from; j < n; ++j) lanes.Put(j, SvfTick(d, ic1, ic2, lanes.Get(j)));
-  lanes.StoreState(&slot.svfState[0][s][0], &slot.svfState[1][s][0], ic1);
-  lanes.StoreState(&slot.svfState[0][s][1], &slot.svfState[1][s][1], ic2);
-}
-
-// The ramped samples of SvfCascadeInterleaved. The coefficients of two sections share a vector
-// (lane 0 section 2 q, lane 1 section 2 q + 1) while they are stepped and derived: lane by lane
-// the operations of StepSvf and DeriveSvfValues, with one division for both sections.
-template <typename P, typename Keep>
-KESTIN_KERNEL void RampInterleaved(FilterSlot& slot, double* first, double* second, int r, P* ic1,
-                                   P* ic2, const Keep& keep) {
-  constexpr int kPairs = (kMaxSections + 1) / 2;
-  const int count = std::min<int>(slot.sections, kMaxSections);
+// The ramped samples of a chain of SVF sections (of one slot, or of several slots whose ramps
+// end together). The coefficients of two sections share a vector (lane 0 section 2 q, lane 1
+// section 2 q + 1) while they are stepped and derived: lane by lane the operations of StepSvf
+// and DeriveSvfValues, with one division for both sections. Max: capacity in sections.
+template <int Max, typename P, typename Keep>
+KESTIN_KERNEL void RampSections(SvfCoefficients* const* coef, const SvfCoefficients* const* steps,
+                                const SvfCoefficients* const* targets, int count, int rampLeft,
+                                double* first, double* second, int r, P* ic1, P* ic2,
+                                const Keep& keep) {
+  constexpr int kPairs = (Max + 1) / 2;
   const int pairs = (count + 1) / 2;
   Pair c[kPairs][5], step[kPairs][5], target[kPairs][5];
-  auto gather = [&](const SvfCoefficients* from, Pair(*to)[5]) {
+  auto gather = [&](const SvfCoefficients* const* from, Pair(*to)[5]) {
     for (int q = 0; q < pairs; ++q) {
-      const SvfCoefficients& a = from[2 * q];
-      const SvfCoefficients& b = from[std::min(2 * q + 1, count - 1)];
+      const SvfCoefficients& a = *from[2 * q];
+      const SvfCoefficients& b = *from[std::min(2 * q + 1, count - 1)];
       to[q][0] = simd::MakePair(a.g, b.g);
       to[q][1] = simd::MakePair(a.k, b.k);
       to[q][2] = simd::MakePair(a.m0, b.m0);
@@ -135,12 +124,12 @@ KESTIN_KERNEL void RampInterleaved(FilterSlot& slot, double* first, double* seco
       to[q][4] = simd::MakePair(a.m2, b.m2);
     }
   };
-  gather(slot.svf, c);
-  gather(slot.svfStep, step);
-  gather(slot.svfTarget, target);
+  gather(coef, c);
+  gather(steps, step);
+  gather(targets, target);
   const Pair one = simd::Splat(1.0), two = simd::Splat(2.0);
   for (int j = 0; j < r; ++j) {
-    const bool last = slot.rampLeft - j == 1;
+    const bool last = rampLeft - j == 1;
     P x = P::LoadSplit(first + j, second + j);
     for (int q = 0; q < pairs; ++q) {
       Pair* v = c[q];
@@ -171,8 +160,24 @@ KESTIN_KERNEL void RampInterleaved(FilterSlot& slot, double* first, double* seco
     double w[5][2];
     for (int f = 0; f < 5; ++f) StorePair(w[f], v[f]);
     const int h = s % 2;
-    slot.svf[s] = {w[0][h], w[1][h], w[2][h], w[3][h], w[4][h]};
+    *coef[s] = {w[0][h], w[1][h], w[2][h], w[3][h], w[4][h]};
   }
+}
+
+template <typename P, typename Keep>
+KESTIN_KERNEL void RampInterleaved(FilterSlot& slot, double* first, double* second, int r, P* ic1,
+                                   P* ic2, const Keep& keep) {
+  const int count = std::min<int>(slot.sections, kMaxSections);
+  SvfCoefficients* coef[kMaxSections];
+  const SvfCoefficients* steps[kMaxSections];
+  const SvfCoefficients* targets[kMaxSections];
+  for (int s = 0; s < count; ++s) {
+    coef[s] = &slot.svf[s];
+    steps[s] = &slot.svfStep[s];
+    targets[s] = &slot.svfTarget[s];
+  }
+  RampSections<kMaxSections>(coef, steps, targets, count, slot.rampLeft, first, second, r, ic1, ic2,
+                             keep);
 }
 
 // Every section of an SVF-form slot on both channels, sample by sample: the sections'
@@ -197,12 +202,18 @@ KESTIN_KERNEL void SvfCascadeInterleaved(FilterSlot& slot, double* first, double
     hy1[s] = P::Load(h.y1);
     hy2[s] = P::Load(h.y2);
   }
+  P foIn[kMaxSections], foOut[kMaxSections];
+  for (int s = 0; s < count; ++s) foIn[s] = foOut[s] = P::Zero();
   auto keep = [&](int s, P in, P out) {
-    if (s < kept) {
+    if (static_cast<unsigned>(s) < static_cast<unsigned>(kept)) {
       hx2[s] = hx1[s];
       hx1[s] = in;
       hy2[s] = hy1[s];
       hy1[s] = out;
+    }
+    if (slot.firstOrder[s]) {
+      foIn[s] = in;
+      foOut[s] = out;
     }
   };
   if (r > 0) RampInterleaved<P>(slot, first, second, r, ic1, ic2, keep);
@@ -230,30 +241,123 @@ KESTIN_KERNEL void SvfCascadeInterleaved(FilterSlot& slot, double* first, double
     StorePair(h.y1, hy1[s]);
     StorePair(h.y2, hy2[s]);
   }
+  if (n > 0) {
+    for (int s = 0; s < count; ++s) {
+      if (slot.firstOrder[s])
+        RecordFirstOrderHistory(slot, s, BothLanesOf<P>{first, second}, foIn[s], foOut[s]);
+    }
+  }
 }
 
 template <typename L>
+KESTIN_KERNEL void SvfRampedCascade(FilterSlot& slot, const L& lanes, int n, int r) {
+  if constexpr (kBothLanes<L>) {
+    SvfCascadeInterleaved<typename L::T>(slot, lanes.first, lanes.second, n, r,
+                                         slot.directCapable != 0);
+  } else {
+    for (int s = 0; s < slot.sections; ++s)
+      SvfSectionKernel(slot, s, lanes, n, r, slot.directCapable != 0);
+  }
+}
+
+// Runs the call and counts rampLeft down by the ramped samples. B: where the steady groups are
+// built (filter_kernels_units.h).
+template <typename B, typename L>
 KESTIN_KERNEL void SvfFormCascade(FilterSlot& slot, const L& lanes, int n, int r) {
-  // A ramp, or the history upkeep, runs section by section over the whole call; the ramped
-  // samples and the steady rest of each section give the same values as a split pass.
-  if (slot.directCapable || r > 0) {
-    if constexpr (kBothLanes<L>) {
-      SvfCascadeInterleaved<typename L::T>(slot, lanes.first, lanes.second, n, r,
-                                           slot.directCapable != 0);
-    } else {
-      for (int s = 0; s < slot.sections; ++s)
-        SvfSectionKernel(slot, s, lanes, n, r, slot.directCapable != 0);
-    }
+  // The history upkeep runs section by section over the whole call; the ramped samples and
+  // the steady rest of each section give the same values as a split pass.
+  if (slot.directCapable) {
+    SvfRampedCascade(slot, lanes, n, r);
+    slot.rampLeft -= r;
     return;
   }
-  int s = 0;
-  // Both channels: three sections per pass keep more of the processor busy than two (four
-  // run out of registers).
-  if constexpr (kBothLanes<L>) {
-    for (; s + 3 <= slot.sections; s += 3) SvfGroupKernel<3>(slot, s, lanes, n);
+  // Otherwise the ramped samples first, then the steady rest in groups of sections (where the
+  // first-order sections take their own form once the ramp has ended).
+  if (r > 0) {
+    SvfRampedCascade(slot, lanes, r, r);
+    slot.rampLeft -= r;
+    EnterFirstOrderForm(slot);
   }
-  for (; s + 1 < slot.sections; s += 2) SvfPairKernel(slot, s, lanes, 0, n);
-  if (s < slot.sections) SvfSingleSteady(slot, s, lanes, 0, n);
+  if (r < n) {
+    SteadyUnit units[kMaxSections];
+    const int count = AppendSlotUnits(slot, units);
+    RunSteadyUnits<B>(units, count, lanes, r, n);
+  }
+}
+
+// Ramping SVF-form stereo slots whose ramps have the same samples left, at least n: their
+// sections as one chain (as RampSections pairs them), the slots' history upkeep and first-order
+// records kept as SvfCascadeInterleaved keeps them. The rampLeft counts are left to the caller.
+inline constexpr int kMaxRampChain = 32;
+
+template <typename P>
+KESTIN_KERNEL void RampedSlotChain(FilterSlot* const* slots, int count, double* first,
+                                   double* second, int n) {
+  SvfCoefficients* coef[kMaxRampChain];
+  const SvfCoefficients* steps[kMaxRampChain];
+  const SvfCoefficients* targets[kMaxRampChain];
+  double* state[kMaxRampChain][2];
+  DirectFormState* history[kMaxRampChain];
+  double* firstOrder[kMaxRampChain][2];
+  P ic1[kMaxRampChain], ic2[kMaxRampChain];
+  P hx1[kMaxRampChain], hx2[kMaxRampChain], hy1[kMaxRampChain], hy2[kMaxRampChain];
+  P foIn[kMaxRampChain], foOut[kMaxRampChain];
+  int total = 0;
+  for (int k = 0; k < count; ++k) {
+    FilterSlot& slot = *slots[k];
+    const int sections = std::min<int>(slot.sections, kMaxSections);
+    for (int s = 0; s < sections && total < kMaxRampChain; ++s, ++total) {
+      coef[total] = &slot.svf[s];
+      steps[total] = &slot.svfStep[s];
+      targets[total] = &slot.svfTarget[s];
+      state[total][0] = slot.svfState[0][s];
+      state[total][1] = slot.svfState[1][s];
+      history[total] = slot.directCapable && s < kMaxDirectSections ? &slot.dfState[s] : nullptr;
+      firstOrder[total][0] = slot.firstOrder[s] ? slot.foHistory[0][s] : nullptr;
+      firstOrder[total][1] = slot.foHistory[1][s];
+    }
+  }
+  for (int s = 0; s < total; ++s) {
+    ic1[s] = P::Make(state[s][0][0], state[s][1][0]);
+    ic2[s] = P::Make(state[s][0][1], state[s][1][1]);
+    foIn[s] = foOut[s] = P::Zero();
+    if (history[s]) {
+      hx1[s] = P::Load(history[s]->x1);
+      hx2[s] = P::Load(history[s]->x2);
+      hy1[s] = P::Load(history[s]->y1);
+      hy2[s] = P::Load(history[s]->y2);
+    } else {
+      hx1[s] = hx2[s] = hy1[s] = hy2[s] = P::Zero();
+    }
+  }
+  auto keep = [&](int s, P in, P out) {
+    if (history[s]) {
+      hx2[s] = hx1[s];
+      hx1[s] = in;
+      hy2[s] = hy1[s];
+      hy1[s] = out;
+    }
+    if (firstOrder[s][0]) {
+      foIn[s] = in;
+      foOut[s] = out;
+    }
+  };
+  RampSections<kMaxRampChain>(coef, steps, targets, total, slots[0]->rampLeft, first, second, n,
+                              ic1, ic2, keep);
+  for (int s = 0; s < total; ++s) {
+    StoreSplit(&state[s][0][0], &state[s][1][0], ic1[s]);
+    StoreSplit(&state[s][0][1], &state[s][1][1], ic2[s]);
+    if (history[s]) {
+      StorePair(history[s]->x1, hx1[s]);
+      StorePair(history[s]->x2, hx2[s]);
+      StorePair(history[s]->y1, hy1[s]);
+      StorePair(history[s]->y2, hy2[s]);
+    }
+    if (firstOrder[s][0]) {
+      StoreSplit(&firstOrder[s][0][0], &firstOrder[s][1][0], foIn[s]);
+      StoreSplit(&firstOrder[s][0][1], &firstOrder[s][1][1], foOut[s]);
+    }
+  }
 }
 
 KESTIN_KERNEL void UpdateSettledCount(FilterSlot& slot, int n, int r) {

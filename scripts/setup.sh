@@ -9,7 +9,7 @@ packages=(
   libgtest-dev googletest libbenchmark-dev
   libsndfile1-dev libstb-dev
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix
-  wine64 xvfb python3
+  wine64 xvfb xdotool python3
   libcairo2-dev libfreetype-dev
   fonts-inter python3-fonttools
   zam-plugins lsp-plugins-lv2 liblilv-dev libfftw3-dev

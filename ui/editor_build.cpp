@@ -61,6 +61,7 @@ void FirstBuild(EditorGraphics& g, const ControlRects& rects, const EditorLayout
                           [analyzer](graphics::Graphics& gr, const graphics::Rect& r) {
                             DrawAnalyzer(*analyzer, gr, {r.L, r.T, r.W(), r.H()});
                           });
+  graph->analyzerState = analyzer;
   g.AttachControl(graph, kTagGraph);
   g.EnableMouseOver(true);
   BandEditModel* model = &background->model;

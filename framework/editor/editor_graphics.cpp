@@ -134,13 +134,16 @@ void EditorGraphics::Resize(int width, int height, float drawScale, bool needsPl
   }
 }
 
-void EditorGraphics::SetScreenScale(float scale) {
+void EditorGraphics::SetScreenScale(float scale, bool askHost) {
   if (!(scale > 0.0f) || !std::isfinite(scale) || scale == GetScreenScale()) return;
   graphics::Graphics::SetScreenScale(scale);
   SetAllControlsDirty();
   const int px = static_cast<int>(static_cast<int>(Width() * GetDrawScale()) * scale);
   const int py = static_cast<int>(static_cast<int>(Height() * GetDrawScale()) * scale);
   if (window_ != nullptr) window_->SetWindowSize(px, py);
+  // The host's frame holds the window: without the request it keeps the old pixel size and
+  // shows only part of the editor.
+  if (askHost && delegate_ != nullptr) delegate_->RequestEditorResize(px, py);
 }
 
 float EditorGraphics::QueryScale(float systemScale) const {
@@ -149,6 +152,16 @@ float EditorGraphics::QueryScale(float systemScale) const {
 
 bool EditorGraphics::Tick(graphics::RectList& rects) {
   rects.Clear();
+  const int64_t start = NowNs();
+  const int64_t budgetNs = 500'000'000 / fps_;
+  if (pacing_ && frameStartNs_ != 0 && frameCostNs_ > budgetNs &&
+      start - frameStartNs_ < 2 * frameCostNs_) {
+    ++deferredTicks_;
+    return false;
+  }
+  if (frameStartNs_ != 0) lastFrameCostNs_ = frameCostNs_;
+  frameStartNs_ = start;
+  frameCostNs_ = 0;
   if (displayTick_) displayTick_();
   for (auto& c : controls_) {
     if (c->IsDirty()) {
@@ -164,10 +177,12 @@ bool EditorGraphics::Tick(graphics::RectList& rects) {
     rects.Add(entry_.bounds.GetPadded(1.0f));
     entryDirty_ = false;
   }
+  frameCostNs_ += std::max<int64_t>(0, NowNs() - start);
   return rects.Size() > 0;
 }
 
 void EditorGraphics::Draw(const graphics::RectList& rects) {
+  const int64_t start = NowNs();
   const float f = TotalScale();
   const graphics::Rect all{0, 0, static_cast<float>(Width()), static_cast<float>(Height())};
   pass_.Clear();
@@ -185,6 +200,8 @@ void EditorGraphics::Draw(const graphics::RectList& rects) {
     if (entry_.open && entry_.bounds.GetPadded(1.0f).Intersects(r)) DrawTextEntry(r);
   }
   SetDrawRegion(all);
+  // Draws outside a frame (a paint the system asked for) count towards the current one.
+  frameCostNs_ += std::max<int64_t>(0, NowNs() - start);
 }
 
 void EditorGraphics::DrawControl(Control& c, const graphics::Rect& region) {

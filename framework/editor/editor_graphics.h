@@ -104,7 +104,11 @@ class EditorGraphics : public graphics::Graphics, public EditorParamSink, public
   // Changes the buffer, redraws everything, runs the layout function; with
   // needsPlatformResize the plug-in is told the new size and asks the host for it.
   void Resize(int width, int height, float drawScale, bool needsPlatformResize = true);
-  void SetScreenScale(float scale);
+  // A new display scale. With askHost (the scale of an open editor changed) the window's new
+  // pixel size goes to the host as a resize request, as the corner resizer's does; a host that
+  // refuses it leaves the editor the size in pixels it still gives (the format layer's
+  // fallback, the same as for a refused corner resizer).
+  void SetScreenScale(float scale, bool askHost = false);
   void SetScaleQuery(ScaleQuery query) { scaleQuery_ = std::move(query); }
   // The scale the query gives for systemScale (systemScale itself without a query).
   float QueryScale(float systemScale) const;
@@ -113,7 +117,19 @@ class EditorGraphics : public graphics::Graphics, public EditorParamSink, public
   void SetDisplayTickFunc(DisplayTickFunc f) { displayTick_ = std::move(f); }
   // Runs the display tick function and the per-frame dirty query of every control; fills
   // rects with the drawing rectangles of the dirty ones. True when anything must be drawn.
+  // With pacing on, a frame (this tick and the draws until the next) that kept the thread
+  // busy for C, more than half the frame interval, lets the next tick run only once C has
+  // passed idle as well: frames costlier than their share come less often instead of
+  // saturating the thread that also carries the host's messages. A tick that is not due
+  // answers false and changes nothing; what became dirty meanwhile is collected by the next.
   bool Tick(graphics::RectList& rects);
+  // Windows on a real display turn pacing on; off by default, so that code driving the
+  // object directly gets a frame on every tick.
+  void SetFramePacing(bool on) { pacing_ = on; }
+  // Ticks that came before their frame was due, since creation.
+  uint64_t DeferredTicks() const { return deferredTicks_; }
+  // The thread time the last whole frame took (its tick and draws), in nanoseconds.
+  int64_t LastFrameCostNs() const { return lastFrameCostNs_; }
   // Draws the rectangles (snapped to the device grid, simplified): every visible control that
   // meets a rectangle, clipped to it, then the corner resizer and the text entry.
   void Draw(const graphics::RectList& rects);
@@ -208,6 +224,11 @@ class EditorGraphics : public graphics::Graphics, public EditorParamSink, public
   int swallowKeyUp_ = 0;
   graphics::RectList pass_;
   uint64_t controlDraws_ = 0;
+  bool pacing_ = false;
+  int64_t frameStartNs_ = 0;  // when the current frame's tick ran (0: no frame yet)
+  int64_t frameCostNs_ = 0;   // the current frame's busy time so far
+  int64_t lastFrameCostNs_ = 0;
+  uint64_t deferredTicks_ = 0;
 };
 
 }  // namespace kestin::framework

@@ -121,7 +121,7 @@ uint32_t SampleBilinearA(const AlphaBitmap& img, double u, double v) {
 // Paints rows of coverage into the target through the clip mask.
 class PaintSink final : public CoverageSink {
  public:
-  PaintSink(Bitmap& target, const AlphaBitmap* mask, const Paint& paint, const Matrix& deviceToUser,
+  PaintSink(Bitmap& target, const ClipMask* mask, const Paint& paint, const Matrix& deviceToUser,
             std::vector<uint32_t>& shade, std::vector<uint8_t>& masked)
       : target_(target),
         mask_(mask),
@@ -157,7 +157,7 @@ class PaintSink final : public CoverageSink {
 
   void Row(int y, int x, int count, const uint8_t* cov) override {
     uint32_t* dst = target_.Row(y) + x;
-    const uint8_t* m = mask_ ? mask_->Row(y) + x : nullptr;
+    const uint8_t* m = mask_ ? mask_->At(x, y) : nullptr;
     if (paint_.kind == Paint::Kind::kSolid) {
       SolidRow(solid_, dst, MaskedCoverage(m, count, cov), count);
       return;
@@ -272,7 +272,7 @@ class PaintSink final : public CoverageSink {
   }
 
   Bitmap& target_;
-  const AlphaBitmap* mask_;
+  const ClipMask* mask_;
   const Paint& paint_;
   Matrix inv_;
   std::vector<uint32_t>& shade_;
@@ -287,13 +287,13 @@ class PaintSink final : public CoverageSink {
 // Writes coverage (times the previous mask) into a new clip mask.
 class MaskSink final : public CoverageSink {
  public:
-  MaskSink(AlphaBitmap& mask, const AlphaBitmap* previous, bool antialias)
+  MaskSink(ClipMask& mask, const ClipMask* previous, bool antialias)
       : mask_(mask), previous_(previous), antialias_(antialias) {}
   // The mask is cleared before, and zero coverage writes zero.
   bool SplitFree() const override { return true; }
   void Row(int y, int x, int count, const uint8_t* cov) override {
-    uint8_t* dst = mask_.Row(y) + x;
-    const uint8_t* prev = previous_ ? previous_->Row(y) + x : nullptr;
+    uint8_t* dst = mask_.At(x, y);
+    const uint8_t* prev = previous_ ? previous_->At(x, y) : nullptr;
     if (antialias_) {
       if (prev) {
         MulBytes(cov, prev, dst, count);
@@ -310,8 +310,8 @@ class MaskSink final : public CoverageSink {
   }
 
  private:
-  AlphaBitmap& mask_;
-  const AlphaBitmap* previous_;
+  ClipMask& mask_;
+  const ClipMask* previous_;
   bool antialias_;
 };
 
@@ -391,16 +391,18 @@ void Canvas::ClipPath(const Path& path, FillRule rule, bool antialias) {
     return;
   }
   if (static_cast<size_t>(masksUsed_) >= masks_.size()) {
-    masks_.push_back(std::make_unique<AlphaBitmap>());
+    masks_.push_back(std::make_unique<ClipMask>());
   }
-  AlphaBitmap& mask = *masks_[masksUsed_];
-  if (mask.width != target_->width || mask.height != target_->height) {
-    mask.Resize(target_->width, target_->height);
-  }
-  for (int y = bounds.top; y < bounds.bottom; ++y) {
-    std::memset(mask.Row(y) + bounds.left, 0, bounds.right - bounds.left);
-  }
-  const AlphaBitmap* previous = state_.mask >= 0 ? masks_[state_.mask].get() : nullptr;
+  // Sized to the clip's bounds and cleared. The buffer only grows, at once to the clip it lies
+  // in, so that shapes moving inside the same clip never grow it again.
+  ClipMask& mask = *masks_[masksUsed_];
+  const IntRect& outer = state_.clip;
+  mask.pixels.pixels.reserve(static_cast<size_t>(outer.right - outer.left) *
+                             static_cast<size_t>(outer.bottom - outer.top));
+  mask.left = bounds.left;
+  mask.top = bounds.top;
+  mask.pixels.Resize(bounds.right - bounds.left, bounds.bottom - bounds.top);
+  const ClipMask* previous = state_.mask >= 0 ? masks_[state_.mask].get() : nullptr;
   MaskSink sink(mask, previous, antialias);
   rasterizer_.Sweep(rule, sink);
   state_.mask = masksUsed_++;
@@ -410,7 +412,7 @@ void Canvas::ClipPath(const Path& path, FillRule rule, bool antialias) {
 void Canvas::FillDevice(const Paint& paint, FillRule rule) {
   Matrix inv;
   if (!state_.matrix.Invert(inv)) inv = {};
-  const AlphaBitmap* mask = state_.mask >= 0 ? masks_[state_.mask].get() : nullptr;
+  const ClipMask* mask = state_.mask >= 0 ? masks_[state_.mask].get() : nullptr;
   PaintSink sink(*target_, mask, paint, inv, shade_, masked_);
   rasterizer_.Sweep(rule, sink);
 }
@@ -451,12 +453,12 @@ void Canvas::FillRect(double x, double y, double w, double h, const Paint& paint
 
 void Canvas::BlitImageAligned(const Bitmap& image, int x, int y, uint32_t weight8) {
   const IntRect r = state_.clip.Intersect({x, y, x + image.width, y + image.height});
-  const AlphaBitmap* mask = state_.mask >= 0 ? masks_[state_.mask].get() : nullptr;
+  const ClipMask* mask = state_.mask >= 0 ? masks_[state_.mask].get() : nullptr;
   const int n = r.right - r.left;
   for (int py = r.top; py < r.bottom; ++py) {
     const uint32_t* src = image.Row(py - y) + (r.left - x);
     uint32_t* dst = target_->Row(py) + r.left;
-    const uint8_t* m = mask ? mask->Row(py) + r.left : nullptr;
+    const uint8_t* m = mask ? mask->At(r.left, py) : nullptr;
     if (weight8 == 255) {
       if (m == nullptr) {
         BlendImage(src, dst, n);
@@ -489,12 +491,12 @@ void Canvas::BlitImageAligned(const Bitmap& image, int x, int y, uint32_t weight
 
 void Canvas::BlitAlphaImageAligned(const AlphaBitmap& image, int x, int y, uint32_t colour) {
   const IntRect r = state_.clip.Intersect({x, y, x + image.width, y + image.height});
-  const AlphaBitmap* mask = state_.mask >= 0 ? masks_[state_.mask].get() : nullptr;
+  const ClipMask* mask = state_.mask >= 0 ? masks_[state_.mask].get() : nullptr;
   const bool opaque = (colour >> 24) == 255;
   for (int py = r.top; py < r.bottom; ++py) {
     const uint8_t* src = image.Row(py - y) + (r.left - x);
     uint32_t* dst = target_->Row(py) + r.left;
-    const uint8_t* m = mask ? mask->Row(py) + r.left : nullptr;
+    const uint8_t* m = mask ? mask->At(r.left, py) : nullptr;
     for (int i = 0; i < r.right - r.left; ++i) {
       uint32_t a = src[i];
       if (m) a = Mul255(a, m[i]);

@@ -16,6 +16,14 @@
 
 namespace kestin::graphics {
 
+// A clip's coverage, only as large as the clip's bounds.
+struct ClipMask {
+  AlphaBitmap pixels;
+  int left = 0, top = 0;
+  const uint8_t* At(int x, int y) const { return pixels.Row(y - top) + (x - left); }
+  uint8_t* At(int x, int y) { return pixels.Row(y - top) + (x - left); }
+};
+
 class Canvas {
  public:
   explicit Canvas(Bitmap& target);
@@ -83,7 +91,7 @@ class Canvas {
   IntRect region_{};
   State state_;
   std::vector<State> stack_;
-  std::vector<std::unique_ptr<AlphaBitmap>> masks_;
+  std::vector<std::unique_ptr<ClipMask>> masks_;
   int masksUsed_ = 0;
   Rasterizer rasterizer_;
   Stroker stroker_;

@@ -55,7 +55,7 @@ const graphics::Bitmap& OffscreenWindow::Frame() {
   EditorGraphics* g = Graphics();
   if (g == nullptr) return kNone;
   lastPresentedPixels_ = 0;
-  if (!g->IsMouseCaptured()) g->SetScreenScale(g->QueryScale(systemScale_));
+  if (!g->IsMouseCaptured()) g->SetScreenScale(g->QueryScale(systemScale_), true);
   if (g->Tick(lastDirty_)) {
     g->Draw(lastDirty_);
     Present(g->LastDrawPass());

@@ -6,7 +6,8 @@
 
 namespace kestin::host {
 
-int RunEditor(HostedPlugin&, const EditorOptions&, const std::vector<std::vector<double>>&) {
+int RunEditor(HostedPlugin&, const EditorOptions&, const std::vector<std::vector<double>>&,
+              const std::vector<std::vector<double>>&) {
   std::fprintf(stderr, "kestin-host: --editor needs the Windows build (run it under Wine)\n");
   return 1;
 }
@@ -21,6 +22,8 @@ int RunEditor(HostedPlugin&, const EditorOptions&, const std::vector<std::vector
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -40,6 +43,7 @@ namespace {
 constexpr wchar_t kFrameClass[] = L"KestinHostFrame";
 constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr double kIdleMs = 20.0;
+constexpr double kPumpSliceMs = 50.0;  // the longest a pump outside the main loop takes
 
 std::wstring Widen(const std::string& s) {
   const int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
@@ -49,8 +53,35 @@ std::wstring Widen(const std::string& s) {
   return w;
 }
 
+// The host's own traffic beside the editor's, on the same thread: a message posted to the
+// frame every kHostPostMs and a timer of the frame's own. A host whose messages wait behind the
+// editor's frames freezes.
+constexpr UINT kHostMessage = WM_APP + 1;
+constexpr UINT_PTR kHostTimerId = 7;
+constexpr UINT kHostTimerMs = 50;
+constexpr double kHostPostMs = 50.0;
+
+struct HostTraffic {
+  int posted = 0, handled = 0, timerTicks = 0;
+  double longestWaitMs = 0;
+  std::chrono::steady_clock::time_point postedAt;
+};
+HostTraffic gTraffic;
+
 LRESULT CALLBACK FrameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_ERASEBKGND) return 1;
+  if (msg == kHostMessage) {
+    ++gTraffic.handled;
+    const double waited = std::chrono::duration<double, std::milli>(
+                              std::chrono::steady_clock::now() - gTraffic.postedAt)
+                              .count();
+    gTraffic.longestWaitMs = std::max(gTraffic.longestWaitMs, waited);
+    return 0;
+  }
+  if (msg == WM_TIMER && wParam == kHostTimerId) {
+    ++gTraffic.timerTicks;
+    return 0;
+  }
   return DefWindowProcW(hwnd, msg, wParam, lParam);
 }
 
@@ -159,10 +190,37 @@ Modifiers ParseModifiers(const std::vector<std::string>& args, std::size_t from)
   return m;
 }
 
-void ModifierKeys(const Modifiers& m, bool up) {
-  if (m.shift) KeyInput(VK_SHIFT, up);
-  if (m.control) KeyInput(VK_CONTROL, up);
-  if (m.alt) KeyInput(VK_MENU, up);
+// Under Wine, a window that the press activates takes its modifier state from the X server's
+// keyboard, which SendInput never reaches: Shift and Alt sent that way are gone from the press
+// on. There the modifiers are pressed at the X server instead, by xdotool (Wine runs Unix
+// programs through CreateProcess), and the run waits until the window's key state shows them.
+bool UnderWine() {
+  HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// The xdotool to use under Wine (a Unix path; KESTIN_XDOTOOL overrides), or empty when the run
+// is not under Wine or has no xdotool.
+std::string FindXdotool() {
+  if (!UnderWine()) return {};
+  const char* given = std::getenv("KESTIN_XDOTOOL");
+  std::string path = given != nullptr && *given != 0 ? given : "/usr/bin/xdotool";
+  const DWORD attributes = GetFileAttributesW(Widen("Z:" + path).c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+    return {};
+  return path;
+}
+
+bool RunDetached(const std::string& commandLine) {
+  std::wstring cmd = Widen(commandLine);
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  if (!CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+    return false;
+  if (pi.hThread != nullptr) CloseHandle(pi.hThread);
+  if (pi.hProcess != nullptr) CloseHandle(pi.hProcess);
+  return true;
 }
 
 void Button(const Modifiers& m, bool up) {
@@ -330,7 +388,8 @@ int CountWindows(HWND frame) {
 }  // namespace
 
 int RunEditor(HostedPlugin& plugin, const EditorOptions& o,
-              const std::vector<std::vector<double>>& in) {
+              const std::vector<std::vector<double>>& in,
+              const std::vector<std::vector<double>>& aux) {
   std::string error;
   std::vector<ScriptEvent> script;
   if (!o.events.empty() && !ReadScript(o.events, script, error))
@@ -380,6 +439,8 @@ int RunEditor(HostedPlugin& plugin, const EditorOptions& o,
 
   // Audio on its own thread, paced to the sample rate, the input looped.
   std::atomic<bool> stop{false};
+  std::atomic<double> lastPeak{0.0}, lastRms{0.0};
+  std::atomic<int> windows{0};
   auto* clap = dynamic_cast<ClapHostedPlugin*>(&plugin);
   std::thread audio([&] {
     const int n = std::max(1, o.blockFrames);
@@ -387,8 +448,15 @@ int RunEditor(HostedPlugin& plugin, const EditorOptions& o,
     std::vector<double> il(static_cast<std::size_t>(n)), ir(static_cast<std::size_t>(n));
     const double* ip[2] = {il.data(), ir.data()};
     double* op[2] = {l.data(), r.data()};
-    std::size_t pos = 0;
+    std::vector<double> al(static_cast<std::size_t>(n)), ar(static_cast<std::size_t>(n));
+    const double* ap[2] = {al.data(), ar.data()};
+    const std::size_t auxTotal = aux.size() < 2 || aux[0].empty() ? 0 : aux[0].size();
+    std::size_t pos = 0, auxPos = 0;
     const std::size_t total = in.empty() || in[0].empty() ? 0 : in[0].size();
+    // The output's level over half-second windows; the last whole one is reported.
+    const auto window = static_cast<std::size_t>(o.sampleRate * 0.5);
+    std::size_t inWindow = 0;
+    double peak = 0, sum = 0;
     const auto block = std::chrono::duration<double>(n / o.sampleRate);
     auto next = std::chrono::steady_clock::now();
     std::string audioError;
@@ -398,7 +466,25 @@ int RunEditor(HostedPlugin& plugin, const EditorOptions& o,
         ir[static_cast<std::size_t>(i)] = total ? in[1][pos] : 0.0;
         if (total) pos = (pos + 1) % total;
       }
-      plugin.Process(ip, nullptr, op, n, audioError);
+      for (int i = 0; i < n && auxTotal > 0; ++i) {
+        al[static_cast<std::size_t>(i)] = aux[0][auxPos];
+        ar[static_cast<std::size_t>(i)] = aux[1][auxPos];
+        auxPos = (auxPos + 1) % auxTotal;
+      }
+      plugin.Process(ip, auxTotal > 0 ? ap : nullptr, op, n, audioError);
+      for (int i = 0; i < n; ++i) {
+        for (const double s : {l[static_cast<std::size_t>(i)], r[static_cast<std::size_t>(i)]}) {
+          peak = std::max(peak, std::fabs(s));
+          sum += s * s;
+        }
+        if (++inWindow == window) {
+          lastPeak.store(peak);
+          lastRms.store(std::sqrt(sum / (2.0 * static_cast<double>(window))));
+          windows.fetch_add(1);
+          inWindow = 0;
+          peak = sum = 0;
+        }
+      }
       if (clap != nullptr) {
         for (const auto& e : clap->LastOutputEvents().Records()) {
           if (e.type == CLAP_EVENT_PARAM_GESTURE_BEGIN) log.Edit('b', e.paramId);
@@ -418,9 +504,12 @@ int RunEditor(HostedPlugin& plugin, const EditorOptions& o,
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
         .count();
   };
-  auto pump = [&] {
+  // Handles messages until none waits or the time untilMs has come: the clock is read between
+  // messages, since an editor that always has a frame to draw would keep the queue from ever
+  // running empty.
+  auto pumpUntil = [&](double untilMs) {
     MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+    while (elapsedMs() < untilMs && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
       if (msg.message >= WM_KEYFIRST && msg.message <= WM_KEYLAST && msg.hwnd != nullptr &&
           _stricmp(ClassOf(msg.hwnd).c_str(), "Edit") == 0) {
         char line[128];
@@ -428,8 +517,41 @@ int RunEditor(HostedPlugin& plugin, const EditorOptions& o,
                       KeyMessageName(msg.message), static_cast<unsigned>(msg.wParam));
         hostKeys.emplace_back(line);
       }
+      // A bare Alt would open the frame's window menu when it is let go; this host has none.
+      if ((msg.message == WM_SYSKEYDOWN || msg.message == WM_SYSKEYUP) && msg.wParam == VK_MENU)
+        continue;
       TranslateMessage(&msg);
       DispatchMessageW(&msg);
+    }
+  };
+  auto pump = [&] { pumpUntil(elapsedMs() + kPumpSliceMs); };
+  const std::string xdotool = FindXdotool();
+  std::printf("modifiers via %s\n", xdotool.empty() ? "SendInput" : "xdotool");
+  auto modifierKeys = [&](const Modifiers& m, bool up) {
+    const struct {
+      bool held;
+      WORD vk;
+      const char* name;
+    } keys[] = {
+        {m.shift, VK_SHIFT, "shift"}, {m.control, VK_CONTROL, "ctrl"}, {m.alt, VK_MENU, "alt"}};
+    for (const auto& k : keys) {
+      if (!k.held) continue;
+      if (xdotool.empty()) {
+        KeyInput(k.vk, up);
+        continue;
+      }
+      bool arrived = RunDetached(xdotool + (up ? " keyup " : " keydown ") + k.name);
+      const double until = elapsedMs() + 3000;
+      auto shown = [&] { return ((GetAsyncKeyState(k.vk) & 0x8000) != 0) != up; };
+      while (arrived && !shown() && elapsedMs() < until) {
+        pump();
+        MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
+      }
+      if (!arrived || !shown()) {
+        std::fprintf(stderr, "kestin-host: xdotool %s %s did not reach the window\n",
+                     up ? "keyup" : "keydown", k.name);
+        ++failures;
+      }
     }
   };
   // Open and close cycles with audio running: what the process holds must come back to what it
@@ -471,11 +593,22 @@ int RunEditor(HostedPlugin& plugin, const EditorOptions& o,
         static_cast<unsigned long>(GetGuiResources(self, GR_USEROBJECTS)),
         static_cast<unsigned long>(handles0), static_cast<unsigned long>(handles1));
   }
-  double nextIdle = 0;
+  double nextIdle = 0, nextPost = 0;
   std::size_t nextEvent = 0;
   const double endMs = std::max(o.seconds * 1000.0, script.empty() ? 0.0 : script.back().ms + 300);
+  const double loopStart = elapsedMs();
+  FILETIME created{}, exited{}, kernel0{}, user0{}, kernel1{}, user1{};
+  GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel0, &user0);
+  SetTimer(frame, kHostTimerId, kHostTimerMs, nullptr);
   while (elapsedMs() < endMs) {
-    pump();
+    if (elapsedMs() >= nextPost) {
+      gTraffic.postedAt = std::chrono::steady_clock::now();
+      if (PostMessageW(frame, kHostMessage, 0, 0)) ++gTraffic.posted;
+      nextPost = elapsedMs() + kHostPostMs;
+    }
+    double due = std::min({endMs, nextIdle, nextPost});
+    if (nextEvent < script.size()) due = std::min(due, script[nextEvent].ms);
+    pumpUntil(due);
     const double now = elapsedMs();
     if (now >= nextIdle) {
       plugin.Idle();
@@ -491,9 +624,9 @@ int RunEditor(HostedPlugin& plugin, const EditorOptions& o,
         MoveMouse(view, arg(0), arg(1));
       } else if (e.action == "press" || e.action == "release") {
         MoveMouse(view, arg(0), arg(1));
-        if (e.action == "press") ModifierKeys(mods, false);
+        if (e.action == "press") modifierKeys(mods, false);
         Button(mods, e.action == "release");
-        if (e.action == "release") ModifierKeys(mods, true);
+        if (e.action == "release") modifierKeys(mods, true);
       } else if (e.action == "double-click") {
         MoveMouse(view, arg(0), arg(1));
         Button(mods, false);
@@ -524,11 +657,13 @@ int RunEditor(HostedPlugin& plugin, const EditorOptions& o,
         if (setScale != nullptr && !e.args.empty())
           setScale(static_cast<float>(std::atof(e.args[0].c_str())));
       } else if (e.action == "size") {
-        RECT rc{};
+        RECT rc{}, fc{};
         GetClientRect(view, &rc);
-        std::printf("window %s%s%ldx%ld\n", e.args.empty() ? "" : e.args[0].c_str(),
-                    e.args.empty() ? "" : " ", static_cast<long>(rc.right),
-                    static_cast<long>(rc.bottom));
+        GetClientRect(frame, &fc);
+        std::printf("window %s%s%ldx%ld in frame %ldx%ld\n",
+                    e.args.empty() ? "" : e.args[0].c_str(), e.args.empty() ? "" : " ",
+                    static_cast<long>(rc.right), static_cast<long>(rc.bottom),
+                    static_cast<long>(fc.right), static_cast<long>(fc.bottom));
       } else if (e.action == "check") {
         int cw = arg(0), ch = arg(1);
         editor->CheckSize(cw, ch);
@@ -553,6 +688,9 @@ int RunEditor(HostedPlugin& plugin, const EditorOptions& o,
     }
     MsgWaitForMultipleObjects(0, nullptr, FALSE, 2, QS_ALLINPUT);
   }
+  const double loopEnd = elapsedMs();
+  GetThreadTimes(GetCurrentThread(), &created, &exited, &kernel1, &user1);
+  KillTimer(frame, kHostTimerId);
   pump();
   if (!o.screenshot.empty() && !Screenshot(view, o.screenshot, error)) {
     std::fprintf(stderr, "kestin-host: %s\n", error.c_str());
@@ -593,6 +731,23 @@ int RunEditor(HostedPlugin& plugin, const EditorOptions& o,
   for (const std::string& e : log.Edits()) std::printf("edit %s\n", e.c_str());
   for (const std::string& r : log.Resizes()) std::printf("resize %s\n", r.c_str());
   for (const std::string& k : hostKeys) std::printf("host key %s\n", k.c_str());
+  if (windows.load() > 0) {
+    auto db = [](double x) { return x > 0 ? 20.0 * std::log10(x) : -999.0; };
+    std::printf("output last 0.5 s: peak %.2f dBFS, rms %.2f dBFS\n", db(lastPeak.load()),
+                db(lastRms.load()));
+  }
+  // The loop's own thread: how much of the run it spent busy, and how the host's messages and
+  // timer fared beside the editor.
+  auto ticks = [](const FILETIME& f) {
+    return static_cast<double>((static_cast<unsigned long long>(f.dwHighDateTime) << 32) |
+                               f.dwLowDateTime);
+  };
+  const double busyMs = (ticks(kernel1) - ticks(kernel0) + ticks(user1) - ticks(user0)) / 10000.0;
+  const double loopMs = std::max(1.0, loopEnd - loopStart);
+  std::printf("message loop ended %.0f ms after its deadline; ui thread busy %.0f %% of %.1f s\n",
+              std::max(0.0, loopEnd - endMs), 100.0 * busyMs / loopMs, loopMs / 1000.0);
+  std::printf("host messages: %d posted, %d handled, longest wait %.0f ms; host timer %d ticks\n",
+              gTraffic.posted, gTraffic.handled, gTraffic.longestWaitMs, gTraffic.timerTicks);
   std::printf("latency %u samples\n", plugin.LatencySamples());
   const std::vector<std::uint32_t> open = log.Unbalanced();
   for (std::uint32_t id : open) std::printf("unbalanced edit of parameter %u\n", id);

@@ -3,7 +3,8 @@
 // running on another thread, the message loop pumped, an event script delivered as real input,
 // screenshots from the window's pixels, and at the end a report: every parameter, the host's
 // edit log (an unbalanced log fails the run), resize requests and answers, restart and latency
-// notices, and keyboard messages from a text entry that reached the host's loop.
+// notices, keyboard messages from a text entry that reached the host's loop, the output's level
+// over the last half second, and how the host's own messages fared beside the editor.
 // Main thread.
 #include <string>
 #include <vector>
@@ -25,8 +26,10 @@ struct EditorOptions {
   double sampleRate = 48000.0;
 };
 
-// Returns the tool's exit code. in: the audio to loop (may be empty: silence).
+// Returns the tool's exit code. in: the audio to loop (may be empty: silence); aux: the
+// side-chain to loop (empty: none connected; the plug-in was activated with one when not).
 int RunEditor(HostedPlugin& plugin, const EditorOptions& options,
-              const std::vector<std::vector<double>>& in);
+              const std::vector<std::vector<double>>& in,
+              const std::vector<std::vector<double>>& aux);
 
 }  // namespace kestin::host

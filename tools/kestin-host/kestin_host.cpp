@@ -91,6 +91,17 @@ std::vector<std::vector<double>> Stereo(const WavData& wav) {
   return ch;
 }
 
+bool SaveStateTo(HostedPlugin& plugin, const std::string& path) {
+  std::vector<std::uint8_t> bytes;
+  std::string error;
+  if (!plugin.SaveState(bytes, error))
+    return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), false;
+  if (!WriteFile(path, bytes))
+    return std::fprintf(stderr, "kestin-host: cannot write %s\n", path.c_str()), false;
+  std::printf("state: %zu bytes to %s\n", bytes.size(), path.c_str());
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -273,7 +284,9 @@ int main(int argc, char** argv) {
     if (!kestin::host::ReadWav(auxPath, auxWav, error))
       return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
     aux = Stereo(auxWav);
-    for (auto& c : aux) c.resize(in[0].size(), 0.0);
+    // A render takes the input's length; the editor loops the side-chain on its own.
+    if (!editorMode)
+      for (auto& c : aux) c.resize(in[0].size(), 0.0);
   }
 
   kestin::host::ProcessConfig config;
@@ -322,8 +335,10 @@ int main(int argc, char** argv) {
     editor.modulePath = modulePath;
     editor.blockFrames = static_cast<int>(block);
     editor.sampleRate = input.sampleRate;
-    const int rc = kestin::host::RunEditor(*plugin, editor, in);
+    int rc = kestin::host::RunEditor(*plugin, editor, in, aux);
     plugin->Deactivate();
+    // The state the editor session leaves.
+    if (!saveState.empty() && !SaveStateTo(*plugin, saveState)) rc = 1;
     return rc;
   }
 
@@ -364,14 +379,7 @@ int main(int argc, char** argv) {
   }
   plugin->Deactivate();
 
-  if (!saveState.empty()) {
-    std::vector<std::uint8_t> bytes;
-    if (!plugin->SaveState(bytes, error))
-      return std::fprintf(stderr, "kestin-host: %s\n", error.c_str()), 1;
-    if (!WriteFile(saveState, bytes))
-      return std::fprintf(stderr, "kestin-host: cannot write %s\n", saveState.c_str()), 1;
-    std::printf("state: %zu bytes to %s\n", bytes.size(), saveState.c_str());
-  }
+  if (!saveState.empty() && !SaveStateTo(*plugin, saveState)) return 1;
   if (!outPath.empty()) {
     if (!render) return Usage("--out needs --in or --signal");
     WavData result;

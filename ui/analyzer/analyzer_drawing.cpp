@@ -103,7 +103,9 @@ int DrawAnalyzerFill(SpectrumAnalyzer& analyzer, graphics::Graphics& g, const An
     cache = {std::move(strip), L, T, R, B, argb};
   }
 
-  graphics::Path area;
+  // Per thread, keeping its capacity from draw to draw.
+  thread_local graphics::Path area;
+  area.Clear();
   const int n = static_cast<int>(levelTrace.size());
   AddPolylinePath(rect.left, levelTrace.data(), n, area);
   area.LineTo(rect.left + static_cast<float>(n - 1), bottom);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dsp/design/response.h"
+#include "framework/editor/editor_graphics.h"
 #include "ui/analyzer/analyzer_drawing.h"
 #include "ui/graph/band_colours.h"
 #include "ui/graph/frequency_axis.h"
@@ -54,10 +55,11 @@ float Clamp(float v, float low, float high) {
 
 // The same simplification as AddPolylinePath over the points from last to first, continuing
 // the current path (the back edge of a dynamic range's fill).
-void AddPolylineReversed(graphics::Graphics& g, float x0, const std::vector<float>& y) {
+void AddPolylineReversed(graphics::Graphics& g, float x0, const std::vector<float>& y,
+                         std::vector<float>& reversed) {
   const int n = static_cast<int>(y.size());
   if (n == 0) return;
-  std::vector<float> reversed(y.rbegin(), y.rend());
+  reversed.assign(y.rbegin(), y.rend());
   // Reversed, point j lies at x0 + n - 1 - j: walk it as a mirrored polyline.
   g.PathLineTo(x0 + static_cast<float>(n - 1), reversed[0]);
   int a = 0;
@@ -80,9 +82,10 @@ void AddPolylineReversed(graphics::Graphics& g, float x0, const std::vector<floa
   if (n > 1) g.PathLineTo(xAt(n - 1), reversed[n - 1]);
 }
 
-// One y per grid point, held within kCurveOvershoot outside the graph (minus infinity included).
-std::vector<float> CurveToPoints(const DbCurve& db, const GraphGeometry& geometry) {
-  std::vector<float> y(db.size());
+// One y per grid point, held within kCurveOvershoot outside the graph (minus infinity included),
+// into y (which keeps its capacity).
+void CurveToPoints(const DbCurve& db, const GraphGeometry& geometry, std::vector<float>& y) {
+  y.resize(db.size());
   const float low = geometry.top - kCurveOvershoot;
   const float high = geometry.top + geometry.height + kCurveOvershoot;
   for (std::size_t i = 0; i < db.size(); ++i) {
@@ -90,7 +93,6 @@ std::vector<float> CurveToPoints(const DbCurve& db, const GraphGeometry& geometr
     if (std::isnan(v)) v = high;
     y[i] = Clamp(v, low, high);
   }
-  return y;
 }
 
 void StrokeCurve(graphics::Graphics& g, const std::vector<float>& y, float left, Color c,
@@ -109,15 +111,38 @@ int NoteIndex(int n) {
 
 }  // namespace
 
-std::vector<int> GridLevels(double dbRange) {
-  std::vector<int> levels;
-  if (!(dbRange > 0.0)) return levels;
+void GridLevels(double dbRange, std::vector<int>& levels) {
+  levels.clear();
+  if (!(dbRange > 0.0)) return;
   const int step = dbRange <= 9.0 ? 3 : (dbRange <= 24.0 ? 6 : 10);
   const int c = static_cast<int>(std::ceil(dbRange));
   for (int v = ((c - 1) % step) - c + 1; v < dbRange; v += step) {
     if (v > -dbRange) levels.push_back(v);
   }
+}
+
+std::vector<int> GridLevels(double dbRange) {
+  std::vector<int> levels;
+  GridLevels(dbRange, levels);
   return levels;
+}
+
+int FirstDifferentLayer(const GraphLayerState& a, const GraphLayerState& b) {
+  if (!(a.rect == b.rect && a.scale == b.scale && a.editorWidth == b.editorWidth &&
+        a.editorHeight == b.editorHeight && a.warp == b.warp && a.dbRange == b.dbRange &&
+        a.notes == b.notes))
+    return kGraphLayerGrid;
+  if (!a.analyzerKnown || !b.analyzerKnown) return kGraphLayerAnalyzer;
+  for (int t = 0; t < 2 * kAnalyzerChannels; ++t) {
+    if (a.traces[t] != b.traces[t]) return kGraphLayerAnalyzer;
+  }
+  if (!(a.solo == b.solo && a.soloType == b.soloType && a.soloFrequency == b.soloFrequency &&
+        a.soloQ == b.soloQ && a.sampleRate == b.sampleRate))
+    return kGraphLayerShading;
+  for (int i = 0; i < kNumBands; ++i) {
+    if (!(a.bands[i] == b.bands[i])) return kGraphLayerFirstBand + i;
+  }
+  return kGraphLayers;
 }
 
 bool IsBlackKey(int n) {
@@ -256,13 +281,111 @@ void Graph::Draw(graphics::Graphics& g) {
   RebuildCurves(curves);
 
   g.PathClipRegion(r);
-  DrawGrid(g);
-  if (drawAnalyzer) drawAnalyzer(g, r);
-  DrawSoloShading(g);
-  DrawBands(g);
+  graphics::Canvas& canvas = g.GetCanvas();
+  GatherLayerState(g, nowState_);
+  // Layers are taken only from a draw that covers the whole graph.
+  const float s = g.TotalScale();
+  const graphics::IntRect region = canvas.Region();
+  const bool whole = region.left <= std::floor(r.L * s) && region.top <= std::floor(r.T * s) &&
+                     region.right >= std::ceil(r.R * s) && region.bottom >= std::ceil(r.B * s);
+  int next = 0;  // the first layer to draw
+  if (cacheLayers && keptLayer_.Holds() &&
+      FirstDifferentLayer(keptState_, nowState_) > keptDepth_) {
+    keptLayer_.Put(canvas);
+    next = keptDepth_ + 1;
+    ++cachedDraws;
+  } else if (cacheLayers && gridLayer_.Holds() &&
+             FirstDifferentLayer(gridState_, nowState_) > kGraphLayerGrid) {
+    gridLayer_.Put(canvas);
+    next = kGraphLayerGrid + 1;
+    ++cachedDraws;
+  }
+  // Everything below the first layer that changed since the last draw is likely to stay: keep
+  // it (while a band is dragged, the layers under that band).
+  const int keep = std::min(FirstDifferentLayer(lastState_, nowState_), kGraphLayers) - 1;
+  for (int layer = next; layer < kGraphLayers; ++layer) {
+    DrawLayer(g, layer);
+    if (!cacheLayers || !whole) continue;
+    if (layer == kGraphLayerGrid &&
+        !(gridLayer_.Holds() && FirstDifferentLayer(gridState_, nowState_) > kGraphLayerGrid)) {
+      gridLayer_.Take(canvas, canvas.ClipBounds());
+      gridState_ = nowState_;
+    }
+    if (layer == keep && layer > kGraphLayerGrid &&
+        !(keptLayer_.Holds() && keptDepth_ == layer &&
+          FirstDifferentLayer(keptState_, nowState_) > layer)) {
+      keptLayer_.Take(canvas, canvas.ClipBounds());
+      keptState_ = nowState_;
+      keptDepth_ = layer;
+    }
+  }
+  lastState_ = nowState_;
+  DrawCombined(g);
   DrawNewBandPreview(g);
   if (notes) DrawNoteStrip(g);
   g.PathClipRegion();
+}
+
+void Graph::DrawLayer(graphics::Graphics& g, int layer) {
+  if (layer == kGraphLayerGrid) {
+    DrawGrid(g);
+  } else if (layer == kGraphLayerAnalyzer) {
+    if (drawAnalyzer) drawAnalyzer(g, GetRECT());
+  } else if (layer == kGraphLayerShading) {
+    DrawSoloShading(g);
+  } else {
+    DrawBand(g, layer - kGraphLayerFirstBand);
+  }
+}
+
+void Graph::GatherLayerState(graphics::Graphics& g, GraphLayerState& state) const {
+  const framework::EditorGraphics* ui = GetUI();
+  state.rect = GetRECT();
+  state.scale = g.TotalScale();
+  state.editorWidth = ui != nullptr ? ui->Width() : 0;
+  state.editorHeight = ui != nullptr ? ui->Height() : 0;
+  state.warp = inputs.warp;
+  state.dbRange = dbRange;
+  state.notes = notes;
+  state.analyzerKnown = analyzerState != nullptr || !drawAnalyzer;
+  for (int c = 0; c < kAnalyzerChannels; ++c) {
+    if (analyzerState != nullptr) {
+      state.traces[2 * c] = analyzerState->traces[c].level;
+      state.traces[2 * c + 1] = analyzerState->traces[c].peak;
+    } else {
+      state.traces[2 * c].clear();
+      state.traces[2 * c + 1].clear();
+    }
+  }
+  const int32_t solo = model->soloBand;
+  state.solo = solo;
+  state.sampleRate = model->sampleRate;
+  if (solo >= 0) {
+    const BandParams& band = model->params.bands[solo];
+    state.soloType = band.type;
+    state.soloFrequency = band.frequencyHz;
+    state.soloQ = band.q;
+  } else {
+    state.soloType = 0;
+    state.soloFrequency = state.soloQ = 0.0;
+  }
+  for (int32_t i = 0; i < kNumBands; ++i) {
+    GraphLayerState::Band& b = state.bands[i];
+    b.builds = curves.counts.band[i];
+    b.dynamicBuilds = curves.counts.dynamic[i];
+    b.curve = !curves.bandDb[i].empty();
+    b.range = !curves.rangeDb[i].empty();
+    b.dynamicCurve = !curves.dynamicDb[i].empty();
+    b.emphasised = Emphasised(i);
+    b.showRange = showAllRanges;
+    b.dimmed = model->soloBand >= 0 && i != model->soloBand;
+  }
+}
+
+const std::vector<float>& Graph::CurvePoints(const DbCurve& db, const GraphGeometry& geometry,
+                                             int slot) {
+  CurveToPoints(db, geometry, points_[slot]);
+  return points_[slot];
 }
 
 void Graph::DrawGrid(graphics::Graphics& g) {
@@ -281,7 +404,8 @@ void Graph::DrawGrid(graphics::Graphics& g) {
   const graphics::Text style =
       MakeTextStyle(10.0f, kLabelColour, "Kestin-Inter-Regular", graphics::Align::kNear);
   char text[16];
-  for (const int v : GridLevels(dbRange)) {
+  GridLevels(dbRange, levels_);
+  for (const int v : levels_) {
     const float y = std::floor(GainToY(geo, v));
     g.FillRect(White(v == 0 ? 40 : 11), {r.L, y, r.R, y + 1.0f});
     std::snprintf(text, sizeof text, v > 0 ? "+%d" : "%d", v);
@@ -330,42 +454,44 @@ void Graph::DrawSoloShading(graphics::Graphics& g) {
   }
 }
 
-void Graph::DrawBands(graphics::Graphics& g) {
+void Graph::DrawBand(graphics::Graphics& g, int32_t i) {
+  if (curves.bandDb[i].empty()) return;
   const Rect r = GetRECT();
   const GraphGeometry geo = Geometry();
   const float zeroY = GainToY(geo, 0.0);
-  for (int32_t i = 0; i < kNumBands; ++i) {
-    if (curves.bandDb[i].empty()) continue;
-    const uint32_t colour = static_cast<uint32_t>(BandColour(i));
-    const bool emphasised = Emphasised(i);
-    const std::vector<float> y = CurveToPoints(curves.bandDb[i], geo);
-    const int n = static_cast<int>(y.size());
+  const uint32_t colour = static_cast<uint32_t>(BandColour(i));
+  const bool emphasised = Emphasised(i);
+  const std::vector<float>& y = CurvePoints(curves.bandDb[i], geo, 0);
+  const int n = static_cast<int>(y.size());
 
+  g.PathClear();
+  AddPolylinePath(r.L, y.data(), n, g);
+  g.PathLineTo(r.L + static_cast<float>(n - 1), zeroY);
+  g.PathLineTo(r.L, zeroY);
+  g.PathClose();
+  g.PathFill(Color::FromRgb(colour, SoloScaled(i, emphasised ? 70 : 26)));
+
+  StrokeCurve(g, y, r.L, Color::FromRgb(colour, SoloScaled(i, 255)), emphasised ? 1.8f : 1.0f);
+
+  if ((emphasised || showAllRanges) && !curves.rangeDb[i].empty()) {
     g.PathClear();
     AddPolylinePath(r.L, y.data(), n, g);
-    g.PathLineTo(r.L + static_cast<float>(n - 1), zeroY);
-    g.PathLineTo(r.L, zeroY);
+    AddPolylineReversed(g, r.L, CurvePoints(curves.rangeDb[i], geo, 1), reversed_);
     g.PathClose();
-    g.PathFill(Color::FromRgb(colour, SoloScaled(i, emphasised ? 70 : 26)));
-
-    StrokeCurve(g, y, r.L, Color::FromRgb(colour, SoloScaled(i, 255)), emphasised ? 1.8f : 1.0f);
-
-    if ((emphasised || showAllRanges) && !curves.rangeDb[i].empty()) {
-      g.PathClear();
-      AddPolylinePath(r.L, y.data(), n, g);
-      AddPolylineReversed(g, r.L, CurveToPoints(curves.rangeDb[i], geo));
-      g.PathClose();
-      g.PathFill(Color::FromRgb(colour, SoloScaled(i, emphasised ? 36 : 18)));
-    }
-    if (!curves.dynamicDb[i].empty()) {
-      StrokeCurve(g, CurveToPoints(curves.dynamicDb[i], geo), r.L,
-                  Color::FromRgb(colour, SoloScaled(i, 255)), 1.4f);
-    }
+    g.PathFill(Color::FromRgb(colour, SoloScaled(i, emphasised ? 36 : 18)));
   }
+  if (!curves.dynamicDb[i].empty()) {
+    StrokeCurve(g, CurvePoints(curves.dynamicDb[i], geo, 1), r.L,
+                Color::FromRgb(colour, SoloScaled(i, 255)), 1.4f);
+  }
+}
 
+void Graph::DrawCombined(graphics::Graphics& g) {
+  const Rect r = GetRECT();
+  const GraphGeometry geo = Geometry();
   const bool soloing = model->soloBand >= 0;
   if (curves.fullWetDb.size() >= 2) {
-    const std::vector<float> y = CurveToPoints(curves.fullWetDb, geo);
+    const std::vector<float>& y = CurvePoints(curves.fullWetDb, geo, 2);
     const int n = static_cast<int>(y.size());
     const Color dash = Color::FromRgb(kCurveColour, soloing ? 24 : 110);
     for (int j = 1; j < n; j += 8) {
@@ -375,7 +501,7 @@ void Graph::DrawBands(graphics::Graphics& g) {
       g.PathStroke(dash, 1.0f);
     }
   }
-  StrokeCurve(g, CurveToPoints(curves.totalDb, geo), r.L,
+  StrokeCurve(g, CurvePoints(curves.totalDb, geo, 2), r.L,
               Color::FromRgb(kCurveColour, soloing ? kSoloAlpha : 255), 2.2f);
 }
 
@@ -406,7 +532,7 @@ void Graph::DrawNewBandPreview(graphics::Graphics& g) {
   band.gainScale = scale;
   const DbCurve db = ResponseToDb(
       ComputeBandResponse(band, curves.frequencies, model->sampleRate, inputs.analog, 0.0), 1.0);
-  StrokeCurve(g, CurveToPoints(db, geo), GetRECT().L,
+  StrokeCurve(g, CurvePoints(db, geo, 2), GetRECT().L,
               Color::FromRgb(kCurveColour, static_cast<int>(std::round(h * 65.0f))), 1.3f);
 }
 

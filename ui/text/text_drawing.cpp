@@ -40,10 +40,12 @@ void DrawTextRun(graphics::Canvas& canvas, const char* str, std::size_t length, 
                  const graphics::Font& font, const graphics::Paint& paint) {
   if (!font.typeface || str == nullptr || length == 0) return;
   const graphics::Typeface& face = *font.typeface;
-  std::vector<uint16_t> glyphs;
+  // Per thread, keeping their capacity: a run of text allocates nothing once they are grown.
+  thread_local std::vector<uint16_t> glyphs;
+  thread_local std::vector<double> xs;
   if (graphics::Utf8ToGlyphs(face, str, length, glyphs) == 0) return;
   // Unhinted advances from the origin.
-  std::vector<double> xs(glyphs.size());
+  xs.resize(glyphs.size());
   const double unit = face.ScaleForSize(font.size);
   double pen = x;
   for (std::size_t i = 0; i < glyphs.size(); ++i) {

@@ -183,6 +183,7 @@ bool Win32Window::Open(void* parent) {
   }
   session_.Attach(*this, nullptr);
   EditorGraphics& g = *session_.Graphics();
+  g.SetFramePacing(true);
   // The window opens at the scale the system gives it; the first size uses its whole part.
   const float scale = g.QueryScale(SystemScale());
   DragAcceptFiles(hwnd_, TRUE);
@@ -230,7 +231,7 @@ void Win32Window::FrameTick() {
   EditorGraphics& g = *graphics;
   if (entryClosing_) DestroyEntry();
   // A new scale only while no window holds the mouse: a drag keeps the scale it began with.
-  if (GetCapture() == nullptr) g.SetScreenScale(g.QueryScale(SystemScale()));
+  if (GetCapture() == nullptr) g.SetScreenScale(g.QueryScale(SystemScale()), true);
   if (!g.Tick(dirty_)) return;
   const float f = g.TotalScale();
   for (const graphics::Rect& r : dirty_) {

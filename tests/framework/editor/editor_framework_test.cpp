@@ -35,6 +35,10 @@ struct Probe final : Control {
   void Draw(graphics::Graphics& g) override {
     g.FillRect(graphics::Color::FromRgb(colour), GetRECT());
     ++draws;
+    if (clock != nullptr) {
+      drawnAtMs.push_back(clock->NowMs());
+      clock->Advance(drawCostMs);  // what drawing costs the thread
+    }
   }
   void Note(const std::string& what) { log->push_back(name + ":" + what); }
   void OnMouseDown(float, float, const MouseMod&) override { Note("down"); }
@@ -59,6 +63,9 @@ struct Probe final : Control {
   std::string name;
   uint32_t colour;
   int draws = 0;
+  OffscreenWindow* clock = nullptr;
+  double drawCostMs = 0;
+  std::vector<double> drawnAtMs;
 };
 
 struct ProbePlugin final : PluginBase {
@@ -80,7 +87,12 @@ struct ProbePlugin final : PluginBase {
   void ProcessAudioBlock(const double* const*, double* const*, int) override {}
   void EditorOpened() override { log.push_back("opened"); }
   void EditorClosed() override { log.push_back("closed"); }
+  bool RequestEditorResize(int width, int height) override {
+    requests.emplace_back(width, height);
+    return true;
+  }
   std::vector<std::string> log;
+  std::vector<std::pair<int, int>> requests;
   int layouts = 0;
 };
 
@@ -349,6 +361,108 @@ TEST(EditorFramework, ParameterValuesReachTheBoundControls) {
   p.SendParamValuesToEditor();
   EXPECT_DOUBLE_EQ(Tagged(w, 2).GetValue(), 0.25);
   EXPECT_DOUBLE_EQ(Tagged(w, 1).GetValue(), 0.0);
+}
+
+}  // namespace
+}  // namespace kestin::framework
+
+namespace kestin::framework {
+namespace {
+
+// A display-scale change of an open editor asks the host for the window's new pixel size (the
+// host's frame holds the window); the scale the window opens at asks nothing.
+TEST(EditorFramework, AScaleChangeAsksTheHostForTheNewPixelSize) {
+  ProbePlugin p;
+  OffscreenWindow w(p, 2.0f);
+  w.Frame();
+  EXPECT_TRUE(p.requests.empty());
+  EXPECT_EQ(w.PixelWidth(), 2000);
+  const struct {
+    float scale;
+    int pw, ph;
+  } cases[] = {{1.5f, 1500, 900}, {1.25f, 1250, 750}, {1.0f, 1000, 600}, {2.0f, 2000, 1200}};
+  for (const auto& c : cases) {
+    p.requests.clear();
+    w.SetSystemScale(c.scale);
+    w.Frame();
+    ASSERT_EQ(p.requests.size(), 1u) << c.scale;
+    EXPECT_EQ(p.requests[0], std::make_pair(c.pw, c.ph)) << c.scale;
+    EXPECT_EQ(w.PixelWidth(), c.pw);
+    EXPECT_EQ(w.PixelHeight(), c.ph);
+    EXPECT_EQ(w.Graphics()->Width(), 1000) << "the logical size stays";
+    w.Frame();
+    EXPECT_EQ(p.requests.size(), 1u) << "an unchanged scale asks nothing";
+  }
+  // A drag keeps the scale it began with; the request follows at the release.
+  p.requests.clear();
+  w.MouseDown(150, 120);
+  w.SetSystemScale(1.0f);
+  w.Frame();
+  EXPECT_TRUE(p.requests.empty());
+  w.MouseUp(150, 120);
+  w.Frame();
+  ASSERT_EQ(p.requests.size(), 1u);
+  EXPECT_EQ(p.requests[0], std::make_pair(1000, 600));
+}
+
+// Frames costlier than half their interval come less often: after a frame that kept the thread
+// busy for C, the next waits until C has passed idle too, and then comes at the first display
+// frame after that, drawing what changed meanwhile. Cheaper frames, and editors without
+// pacing, draw at every display frame.
+TEST(EditorFramework, CostlyFramesComeLessOftenAndCatchUp) {
+  const double interval = 1000.0 / 60.0;
+  const struct {
+    double costMs;
+    bool pacing;
+    bool paced;  // whether frames are expected to wait
+  } cases[] = {{4.0, true, false}, {8.0, true, false},  {20.0, true, true},
+               {40.0, true, true}, {250.0, true, true}, {40.0, false, false}};
+  for (const auto& c : cases) {
+    ProbePlugin p;
+    OffscreenWindow w(p);
+    EditorGraphics& g = *w.Graphics();
+    g.SetFramePacing(c.pacing);
+    Probe& bg = Tagged(w, 0);
+    // Something changes at every display tick that runs, as the analyzer does.
+    g.SetDisplayTickFunc([&bg] { bg.SetDirty(); });
+    bg.clock = &w;
+    bg.drawCostMs = c.costMs;
+    w.Run(3000);
+    ASSERT_GE(bg.drawnAtMs.size(), 3u) << c.costMs;
+    for (std::size_t i = 1; i < bg.drawnAtMs.size(); ++i) {
+      const double gap = bg.drawnAtMs[i] - bg.drawnAtMs[i - 1];
+      if (c.paced) {
+        EXPECT_GE(gap, 2.0 * c.costMs - 1e-6) << c.costMs << ": busy at most half the time";
+        EXPECT_LT(gap, 2.0 * c.costMs + interval + 1e-6) << c.costMs << ": no frame skipped";
+      } else {
+        EXPECT_LT(gap, c.costMs + interval + 1e-6) << c.costMs << ": every display frame";
+      }
+    }
+    EXPECT_EQ(g.DeferredTicks() > 0, c.paced) << c.costMs;
+    if (c.pacing) {
+      EXPECT_NEAR(static_cast<double>(g.LastFrameCostNs()) * 1e-6, c.costMs, 1e-6);
+    }
+  }
+
+  // A change made while frames wait is drawn by the next frame that is due.
+  ProbePlugin p;
+  OffscreenWindow w(p);
+  EditorGraphics& g = *w.Graphics();
+  g.SetFramePacing(true);
+  Probe& bg = Tagged(w, 0);
+  bg.clock = &w;
+  bg.drawCostMs = 100.0;
+  w.FullFrame();  // 100 ms: the next frame is due 200 ms after this one began
+  Probe& a = Tagged(w, 1);
+  a.colour = 0x00FF00;
+  a.SetDirty();
+  w.Advance(interval);
+  w.Frame();
+  EXPECT_NE(g.Pixels().At(150, 120), 0xFF00FF00u) << "not due yet";
+  EXPECT_TRUE(a.IsDirty());
+  w.Advance(200.0);
+  w.Frame();
+  EXPECT_EQ(g.Pixels().At(150, 120), 0xFF00FF00u);
 }
 
 }  // namespace
