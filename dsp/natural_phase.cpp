@@ -195,11 +195,40 @@ void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double
       }
     }
 
-    // The next frame can share this one's pass when its own upkeep would do nothing: no
+    // The next frames can share this one's pass when their own upkeep would do nothing: no
     // construction, no crossfade, no comparison due.
     const int p = stage.position;
-    if (i + 1 < frames && !stage.building && stage.crossfadeRemaining == 0 && !stage.rebuildAll &&
-        (stage.checkCountdown > 0 || compared)) {
+    const bool settled = !stage.building && stage.crossfadeRemaining == 0 && !stage.rebuildAll;
+    if (i + 3 < frames && settled && (stage.checkCountdown >= 3 || compared) &&
+        QuadFramesPay(build, stage.slotMode[stage.currentSlot])) {
+      stage.checkCountdown = std::max(0, stage.checkCountdown - 3);
+      const int q = Older(p, ring);
+      const int r = Older(q, ring);
+      const int t = Older(r, ring);
+      if (storedAhead != i) {
+        StoreFrame(stage, p, left[i], right[i]);
+        StoreFrame(stage, q, left[i + 1], right[i + 1]);
+      }
+      StoreFrame(stage, r, left[i + 2], right[i + 2]);
+      StoreFrame(stage, t, left[i + 3], right[i + 3]);
+      const double* h[8] = {Window(stage, 0, p), Window(stage, 1, p), Window(stage, 0, q),
+                            Window(stage, 1, q), Window(stage, 0, r), Window(stage, 1, r),
+                            Window(stage, 0, t), Window(stage, 1, t)};
+      const int cur = stage.currentSlot;
+      double y[8];
+      const double* rows[2] = {stage.historyEven[0], stage.historyEven[1]};
+      const int newest = p >= 3 ? p - 3 : -1;  // the four windows one after another
+      ConvolveNaturalPhaseQuad(stage.kernelSlots[cur], stage.slotMode[cur], count, h, rows, newest,
+                               build, y);
+      for (int f = 0; f < 4; ++f) {
+        left[i + f] = y[2 * f];
+        right[i + f] = y[2 * f + 1];
+      }
+      stage.position = Older(t, ring);
+      i += 4;
+      continue;
+    }
+    if (i + 1 < frames && settled && (stage.checkCountdown > 0 || compared)) {
       if (stage.checkCountdown > 0) --stage.checkCountdown;
       const int q = Older(p, ring);
       if (storedAhead != i) {

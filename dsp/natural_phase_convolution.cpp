@@ -409,6 +409,39 @@ KESTIN_AVX512_INLINE double Finish8(__m512d acc, const double* k, const double* 
   return Finish(lanes, k, h, from, count);
 }
 
+// Finish8 of four dot products at once, in the very same operations per lane: pair m of every
+// accumulator gathered into vector m (a transpose of 128-bit blocks), the tails' products added
+// to pair 0, then ((0 + 2) + (1 + 3)) and the two halves of each block.
+KESTIN_AVX512_INLINE void Finish8x4(__m512d a, __m512d b, __m512d c, __m512d d,
+                                    const double* const k[4], const double* const h[4], int from,
+                                    int count, double out[4]) {
+  const __m512d ab01 = __builtin_shufflevector(a, b, 0, 1, 8, 9, 2, 3, 10, 11);
+  const __m512d ab23 = __builtin_shufflevector(a, b, 4, 5, 12, 13, 6, 7, 14, 15);
+  const __m512d cd01 = __builtin_shufflevector(c, d, 0, 1, 8, 9, 2, 3, 10, 11);
+  const __m512d cd23 = __builtin_shufflevector(c, d, 4, 5, 12, 13, 6, 7, 14, 15);
+  __m512d p0 = __builtin_shufflevector(ab01, cd01, 0, 1, 2, 3, 8, 9, 10, 11);
+  const __m512d p1 = __builtin_shufflevector(ab01, cd01, 4, 5, 6, 7, 12, 13, 14, 15);
+  const __m512d p2 = __builtin_shufflevector(ab23, cd23, 0, 1, 2, 3, 8, 9, 10, 11);
+  const __m512d p3 = __builtin_shufflevector(ab23, cd23, 4, 5, 6, 7, 12, 13, 14, 15);
+  for (int i = from; i < count; i += 2) {
+    const __m128d k0 = _mm_load_pd(k[0] + i), k1 = _mm_load_pd(k[1] + i);
+    const __m128d k2 = _mm_load_pd(k[2] + i), k3 = _mm_load_pd(k[3] + i);
+    const __m128d h0 = _mm_load_pd(h[0] + i), h1 = _mm_load_pd(h[1] + i);
+    const __m128d h2 = _mm_load_pd(h[2] + i), h3 = _mm_load_pd(h[3] + i);
+    const __m512d kk = __builtin_shufflevector(__builtin_shufflevector(k0, k1, 0, 1, 2, 3),
+                                               __builtin_shufflevector(k2, k3, 0, 1, 2, 3), 0, 1, 2,
+                                               3, 4, 5, 6, 7);
+    const __m512d hh = __builtin_shufflevector(__builtin_shufflevector(h0, h1, 0, 1, 2, 3),
+                                               __builtin_shufflevector(h2, h3, 0, 1, 2, 3), 0, 1, 2,
+                                               3, 4, 5, 6, 7);
+    p0 = _mm512_add_pd(p0, _mm512_mul_pd(kk, hh));
+  }
+  const __m512d sum = _mm512_add_pd(_mm512_add_pd(p0, p2), _mm512_add_pd(p1, p3));
+  const __m512d halves =
+      _mm512_add_pd(sum, __builtin_shufflevector(sum, sum, 1, 0, 3, 2, 5, 4, 7, 6));
+  _mm256_storeu_pd(out, __builtin_shufflevector(halves, halves, 0, 2, 4, 6));
+}
+
 // n kernels over n windows, kernel j on window j: out[j] = k[j] . h[j]; a kernel appearing
 // in several places is loaded once per use, which the loads have room for.
 template <int n>
@@ -434,10 +467,8 @@ KESTIN_AVX512_INLINE void OneByFour8(const double* k, const double* const h[4], 
     Fuse8(a2, c, Load8(h[2] + i));
     Fuse8(a3, c, Load8(h[3] + i));
   }
-  out[0] = Finish8(a0, k, h[0], body, count);
-  out[1] = Finish8(a1, k, h[1], body, count);
-  out[2] = Finish8(a2, k, h[2], body, count);
-  out[3] = Finish8(a3, k, h[3], body, count);
+  const double* const kk[4] = {k, k, k, k};
+  Finish8x4(a0, a1, a2, a3, kk, h, body, count, out);
 }
 
 // Two kernels over four windows, each vector loaded once:
@@ -560,14 +591,11 @@ KESTIN_AVX512_INLINE void PairLines8(const KernelSlot& slot, int32_t mode, const
       Fuse8(b2, c2, m);
       Fuse8(b3, c3, s);
     }
-    out[0] = Finish8(a0, k0, h[0], body, count);
-    out[1] = Finish8(a1, k1, h[1], body, count);
-    out[2] = Finish8(a2, k2, h[0], body, count);
-    out[3] = Finish8(a3, k3, h[1], body, count);
-    out[4] = Finish8(b0, k0, h[2], body, count);
-    out[5] = Finish8(b1, k1, h[3], body, count);
-    out[6] = Finish8(b2, k2, h[2], body, count);
-    out[7] = Finish8(b3, k3, h[3], body, count);
+    const double* const ks[4] = {k0, k1, k2, k3};
+    const double* const ha[4] = {h[0], h[1], h[0], h[1]};
+    const double* const hb[4] = {h[2], h[3], h[2], h[3]};
+    Finish8x4(a0, a1, a2, a3, ks, ha, body, count, out);
+    Finish8x4(b0, b1, b2, b3, ks, hb, body, count, out + 4);
     return;
   }
   for (int i = 0; i < body; i += 8) {
@@ -582,14 +610,11 @@ KESTIN_AVX512_INLINE void PairLines8(const KernelSlot& slot, int32_t mode, const
     Fuse8(b2, x, s);
     Fuse8(b3, y, s);
   }
-  out[0] = Finish8(a0, k0, h[0], body, count);
-  out[1] = Finish8(a1, k1, h[0], body, count);
-  out[2] = Finish8(a2, k0, h[1], body, count);
-  out[3] = Finish8(a3, k1, h[1], body, count);
-  out[4] = Finish8(b0, k0, h[2], body, count);
-  out[5] = Finish8(b1, k1, h[2], body, count);
-  out[6] = Finish8(b2, k0, h[3], body, count);
-  out[7] = Finish8(b3, k1, h[3], body, count);
+  const double* const ks[4] = {k0, k1, k0, k1};
+  const double* const ha[4] = {h[0], h[0], h[1], h[1]};
+  const double* const hb[4] = {h[2], h[2], h[3], h[3]};
+  Finish8x4(a0, a1, a2, a3, ks, ha, body, count, out);
+  Finish8x4(b0, b1, b2, b3, ks, hb, body, count, out + 4);
 }
 
 // Doubles from the last 64-byte line boundary at or before p.
@@ -717,6 +742,219 @@ KESTIN_AVX512_INLINE void ConvolvePair8(const KernelSlot& slot, int32_t mode, in
   }
 }
 
+// Four frames of the one- or two-kernel set: eight dot products side by side, where a pair of
+// frames has only four to hide the fused additions' latency behind. Kernel j of windows
+// {left, right} of each frame: kl on the left windows, kr on the right ones.
+KESTIN_AVX512_INLINE void QuadOneKernelEach8(const double* kl, const double* kr,
+                                             const double* const h[8], int count, double out[8]) {
+  const double* h0 = h[0];
+  const double* h1 = h[1];
+  const double* h2 = h[2];
+  const double* h3 = h[3];
+  const double* h4 = h[4];
+  const double* h5 = h[5];
+  const double* h6 = h[6];
+  const double* h7 = h[7];
+  __m512d a0 = _mm512_setzero_pd(), a1 = a0, a2 = a0, a3 = a0, a4 = a0, a5 = a0, a6 = a0, a7 = a0;
+  const int body = count & ~7;
+  for (int i = 0; i < body; i += 8) {
+    const __m512d l = Held8(kl + i), r = Held8(kr + i);
+    Fuse8(a0, l, Load8(h0 + i));
+    Fuse8(a1, r, Load8(h1 + i));
+    Fuse8(a2, l, Load8(h2 + i));
+    Fuse8(a3, r, Load8(h3 + i));
+    Fuse8(a4, l, Load8(h4 + i));
+    Fuse8(a5, r, Load8(h5 + i));
+    Fuse8(a6, l, Load8(h6 + i));
+    Fuse8(a7, r, Load8(h7 + i));
+  }
+  const double* const ks[4] = {kl, kr, kl, kr};
+  Finish8x4(a0, a1, a2, a3, ks, h, body, count, out);
+  Finish8x4(a4, a5, a6, a7, ks, h + 4, body, count, out + 4);
+}
+
+// Taps i .. i + 7 of a window starting shift doubles into line 0 of three neighbours.
+template <int shift>
+KESTIN_AVX512_INLINE __m512d FromLines(__m512d line0, __m512d line1, __m512d line2) {
+  if constexpr (shift == 0)
+    return line0;
+  else if constexpr (shift == 8)
+    return line1;
+  else if constexpr (shift > 8)
+    return Shift8<shift - 8>(line1, line2);
+  else
+    return Shift8<shift>(line0, line1);
+}
+
+// QuadOneKernelEach8 where the four frames' windows lie one after another in the rows (whole
+// 64-byte lines): the newest starts offset doubles into its line, frame f's offset + 3 - f.
+// Each line is loaded once and shifted for all four frames; the same values in the same lanes.
+template <int offset>
+KESTIN_AVX512_INLINE void QuadLines8(const double* kl, const double* kr, const double* rowL,
+                                     const double* rowR, const double* const h[8], int count,
+                                     double out[8]) {
+  __m512d a0 = _mm512_setzero_pd(), a1 = a0, a2 = a0, a3 = a0, a4 = a0, a5 = a0, a6 = a0, a7 = a0;
+  __m512d l0 = Held8(rowL), l1 = Held8(rowL + 8), r0 = Held8(rowR), r1 = Held8(rowR + 8);
+  const int body = count & ~7;
+  for (int i = 0; i < body; i += 8) {
+    const __m512d l2 = Held8(rowL + i + 16), r2 = Held8(rowR + i + 16);
+    const __m512d cl = Held8(kl + i), cr = Held8(kr + i);
+    Fuse8(a0, cl, FromLines<offset + 3>(l0, l1, l2));
+    Fuse8(a1, cr, FromLines<offset + 3>(r0, r1, r2));
+    Fuse8(a2, cl, FromLines<offset + 2>(l0, l1, l2));
+    Fuse8(a3, cr, FromLines<offset + 2>(r0, r1, r2));
+    Fuse8(a4, cl, FromLines<offset + 1>(l0, l1, l2));
+    Fuse8(a5, cr, FromLines<offset + 1>(r0, r1, r2));
+    Fuse8(a6, cl, FromLines<offset>(l0, l1, l2));
+    Fuse8(a7, cr, FromLines<offset>(r0, r1, r2));
+    l0 = l1;
+    l1 = l2;
+    r0 = r1;
+    r1 = r2;
+  }
+  const double* const ks[4] = {kl, kr, kl, kr};
+  Finish8x4(a0, a1, a2, a3, ks, h, body, count, out);
+  Finish8x4(a4, a5, a6, a7, ks, h + 4, body, count, out + 4);
+}
+
+// Four frames of the full matrix from lines, as QuadLines8 reads them: sixteen dot products,
+// each kernel vector loaded once for the four frames; out[4f ..] = k0 . L, k1 . R, k2 . L,
+// k3 . R of frame f. Named accumulators, so that all sixteen stay in registers.
+template <int offset>
+KESTIN_AVX512_INLINE void QuadMatrixLines8(const KernelSlot& slot, const double* rowL,
+                                           const double* rowR, const double* const h[8], int count,
+                                           double out[16]) {
+  const double* k0 = slot.kernels[0];
+  const double* k1 = slot.kernels[1];
+  const double* k2 = slot.kernels[2];
+  const double* k3 = slot.kernels[3];
+  __m512d a0 = _mm512_setzero_pd(), a1 = a0, a2 = a0, a3 = a0, b0 = a0, b1 = a0, b2 = a0, b3 = a0,
+          c0 = a0, c1 = a0, c2 = a0, c3 = a0, d0 = a0, d1 = a0, d2 = a0, d3 = a0;
+  __m512d l0 = Held8(rowL), l1 = Held8(rowL + 8), r0 = Held8(rowR), r1 = Held8(rowR + 8);
+  const int body = count & ~7;
+  for (int i = 0; i < body; i += 8) {
+    const __m512d l2 = Held8(rowL + i + 16), r2 = Held8(rowR + i + 16);
+    const __m512d x0 = Held8(k0 + i), x1 = Held8(k1 + i), x2 = Held8(k2 + i), x3 = Held8(k3 + i);
+    {
+      const __m512d l = FromLines<offset + 3>(l0, l1, l2), r = FromLines<offset + 3>(r0, r1, r2);
+      Fuse8(a0, x0, l);
+      Fuse8(a1, x1, r);
+      Fuse8(a2, x2, l);
+      Fuse8(a3, x3, r);
+    }
+    {
+      const __m512d l = FromLines<offset + 2>(l0, l1, l2), r = FromLines<offset + 2>(r0, r1, r2);
+      Fuse8(b0, x0, l);
+      Fuse8(b1, x1, r);
+      Fuse8(b2, x2, l);
+      Fuse8(b3, x3, r);
+    }
+    {
+      const __m512d l = FromLines<offset + 1>(l0, l1, l2), r = FromLines<offset + 1>(r0, r1, r2);
+      Fuse8(c0, x0, l);
+      Fuse8(c1, x1, r);
+      Fuse8(c2, x2, l);
+      Fuse8(c3, x3, r);
+    }
+    {
+      const __m512d l = FromLines<offset>(l0, l1, l2), r = FromLines<offset>(r0, r1, r2);
+      Fuse8(d0, x0, l);
+      Fuse8(d1, x1, r);
+      Fuse8(d2, x2, l);
+      Fuse8(d3, x3, r);
+    }
+    l0 = l1;
+    l1 = l2;
+    r0 = r1;
+    r1 = r2;
+  }
+  const double* const ks[4] = {k0, k1, k2, k3};
+  const double* const ha[4] = {h[0], h[1], h[0], h[1]};
+  const double* const hb[4] = {h[2], h[3], h[2], h[3]};
+  const double* const hc[4] = {h[4], h[5], h[4], h[5]};
+  const double* const hd[4] = {h[6], h[7], h[6], h[7]};
+  Finish8x4(a0, a1, a2, a3, ks, ha, body, count, out);
+  Finish8x4(b0, b1, b2, b3, ks, hb, body, count, out + 4);
+  Finish8x4(c0, c1, c2, c3, ks, hc, body, count, out + 8);
+  Finish8x4(d0, d1, d2, d3, ks, hd, body, count, out + 12);
+}
+
+KESTIN_AVX512_INLINE void QuadMatrix8(const KernelSlot& slot, const double* const h[8],
+                                      const double* const rows[2], int newest, int count,
+                                      double out[16]) {
+  const int line = newest & ~7;
+  const double* l = rows[0] + line;
+  const double* r = rows[1] + line;
+  switch (newest & 7) {
+    case 0:
+      return QuadMatrixLines8<0>(slot, l, r, h, count, out);
+    case 1:
+      return QuadMatrixLines8<1>(slot, l, r, h, count, out);
+    case 2:
+      return QuadMatrixLines8<2>(slot, l, r, h, count, out);
+    case 3:
+      return QuadMatrixLines8<3>(slot, l, r, h, count, out);
+    case 4:
+      return QuadMatrixLines8<4>(slot, l, r, h, count, out);
+    case 5:
+      return QuadMatrixLines8<5>(slot, l, r, h, count, out);
+    case 6:
+      return QuadMatrixLines8<6>(slot, l, r, h, count, out);
+    default:
+      return QuadMatrixLines8<7>(slot, l, r, h, count, out);
+  }
+}
+
+KESTIN_AVX512_INLINE void QuadKernels8(const double* kl, const double* kr, const double* const h[8],
+                                       const double* const rows[2], int newest, int count,
+                                       double out[8]) {
+  if (newest < 0) {
+    QuadOneKernelEach8(kl, kr, h, count, out);
+    return;
+  }
+  const int line = newest & ~7;
+  const double* l = rows[0] + line;
+  const double* r = rows[1] + line;
+  switch (newest & 7) {
+    case 0:
+      return QuadLines8<0>(kl, kr, l, r, h, count, out);
+    case 1:
+      return QuadLines8<1>(kl, kr, l, r, h, count, out);
+    case 2:
+      return QuadLines8<2>(kl, kr, l, r, h, count, out);
+    case 3:
+      return QuadLines8<3>(kl, kr, l, r, h, count, out);
+    case 4:
+      return QuadLines8<4>(kl, kr, l, r, h, count, out);
+    case 5:
+      return QuadLines8<5>(kl, kr, l, r, h, count, out);
+    case 6:
+      return QuadLines8<6>(kl, kr, l, r, h, count, out);
+    default:
+      return QuadLines8<7>(kl, kr, l, r, h, count, out);
+  }
+}
+
+KESTIN_AVX512_TARGET void ConvolveQuadAvx512(const KernelSlot& slot, int32_t mode, int count,
+                                             const double* const h[8], const double* const rows[2],
+                                             int newest, double y[8]) {
+  if (mode == kKernelLeftRight) {
+    QuadKernels8(slot.kernels[0], slot.kernels[1], h, rows, newest, count, y);
+  } else if (mode == kKernelStereo) {
+    QuadKernels8(slot.kernels[0], slot.kernels[0], h, rows, newest, count, y);
+  } else if (mode == kKernelMatrix && newest >= 0) {
+    double d[16];
+    QuadMatrix8(slot, h, rows, newest, count, d);
+    for (int f = 0; f < 4; ++f) {
+      y[2 * f] = d[4 * f] + d[4 * f + 1];
+      y[2 * f + 1] = d[4 * f + 2] + d[4 * f + 3];
+    }
+  } else {
+    ConvolvePair8(slot, mode, count, h, y);
+    ConvolvePair8(slot, mode, count, h + 4, y + 4);
+  }
+}
+
 KESTIN_AVX512_TARGET void ConvolveAvx512(const KernelSlot& slot, int32_t mode, int count,
                                          const double* hl, const double* hr, double& yl,
                                          double& yr) {
@@ -774,6 +1012,19 @@ void ConvolveNaturalPhasePair(const KernelSlot& slot, int32_t mode, int count,
 #endif
   ConvolveBaseline(slot, mode, count, h[0], h[1], y[0], y[1]);
   ConvolveBaseline(slot, mode, count, h[2], h[3], y[2], y[3]);
+}
+
+void ConvolveNaturalPhaseQuad(const KernelSlot& slot, int32_t mode, int count,
+                              const double* const h[8], const double* const rows[2], int newest,
+                              ConvolutionBuild build, double y[8]) {
+#ifdef KESTIN_SIMD_VEX
+  if (build.isa == KernelIsa::kAvx2Fma && build.avx512) {
+    ConvolveQuadAvx512(slot, mode, count, h, rows, newest, y);
+    return;
+  }
+#endif
+  ConvolveNaturalPhasePair(slot, mode, count, h, build, y);
+  ConvolveNaturalPhasePair(slot, mode, count, h + 4, build, y + 4);
 }
 
 }  // namespace kestin

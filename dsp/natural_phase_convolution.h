@@ -36,4 +36,20 @@ void ConvolveNaturalPhase(const KernelSlot& slot, int32_t mode, int count, const
 void ConvolveNaturalPhasePair(const KernelSlot& slot, int32_t mode, int count,
                               const double* const h[4], ConvolutionBuild build, double y[4]);
 
+// Four consecutive frames, each the same as ConvolveNaturalPhase gives: h and y as for the pair,
+// frame by frame (h[2f] and h[2f + 1] the left and right windows of frame f). rows: the left and
+// right rows of whole 64-byte lines that hold the same history unshifted (the even copies);
+// newest: where the last frame's window starts in them when the four windows lie one after
+// another there (frame f's at newest + 3 - f), else -1. The 512-bit build then reads each line
+// once, up to the two lines after a window's last whole eight taps.
+void ConvolveNaturalPhaseQuad(const KernelSlot& slot, int32_t mode, int count,
+                              const double* const h[8], const double* const rows[2], int newest,
+                              ConvolutionBuild build, double y[8]);
+
+// Whether four frames in one pass pay in this build and kernel set (the 512-bit build with one
+// or two kernels, whose pairs leave the fused additions' latency exposed).
+inline bool QuadFramesPay(ConvolutionBuild build, int32_t mode) {
+  return build.avx512 && mode != kKernelMidSide;
+}
+
 }  // namespace kestin

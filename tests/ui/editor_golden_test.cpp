@@ -15,6 +15,7 @@
 #include "framework/graphics/png_image.h"
 #include "tests/framework/graphics/test_images.h"
 #include "tests/ui/editor_fixture.h"
+#include "tests/ui/golden_image.h"
 
 namespace kestin::ui {
 namespace {
@@ -29,14 +30,7 @@ struct GoldenCase {
 
 std::string GoldenName(const GoldenCase& c) {
   return "editor_" + std::to_string(c.width) + "x" + std::to_string(c.height) + "_s" +
-         std::to_string(static_cast<int>(c.scale * 10)) + ".png";
-}
-
-bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
+         std::to_string(static_cast<int>(c.scale * 10));
 }
 
 class EditorGolden : public ::testing::TestWithParam<GoldenCase> {};
@@ -51,29 +45,7 @@ TEST_P(EditorGolden, FirstScreenMatches) {
   const graphics::Bitmap& actual = f.window->FullFrame();
   ASSERT_EQ(actual.width, static_cast<int>(c.width * c.scale));
 
-  const std::string name = GoldenName(c);
-  const std::string golden = std::string(KESTIN_UI_GOLDEN_DIR) + "/" + name;
-  const char* update = std::getenv("KESTIN_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    ASSERT_TRUE(graphics::test::WritePng(golden, actual));
-    GTEST_SKIP() << "wrote " << golden;
-  }
-  std::vector<unsigned char> bytes;
-  ASSERT_TRUE(ReadFile(golden, bytes)) << golden;
-  graphics::Bitmap expected;
-  ASSERT_TRUE(graphics::DecodePng(bytes.data(), bytes.size(), expected));
-  ASSERT_EQ(expected.width, actual.width);
-  ASSERT_EQ(expected.height, actual.height);
-  const graphics::test::Difference d = graphics::test::Compare(actual, expected, kChannelLimit);
-  const bool ok = d.shareAbove <= kShareLimit;
-  if (!ok) {
-    const std::string out = graphics::test::OutputFolder();
-    graphics::test::WritePng(out + "/actual_" + name, actual);
-    graphics::test::WritePng(out + "/diff_" + name, graphics::test::DiffImage(actual, expected));
-  }
-  EXPECT_TRUE(ok) << name << ": " << d.pixelsAbove << " pixels differ by more than "
-                  << kChannelLimit << " (largest " << d.largest << " at " << d.worstX << ","
-                  << d.worstY << "); actual and diff in " << graphics::test::OutputFolder();
+  test::ExpectGolden(actual, GoldenName(c), {kChannelLimit, kShareLimit});
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, EditorGolden,

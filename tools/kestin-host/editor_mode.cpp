@@ -43,7 +43,8 @@ namespace {
 constexpr wchar_t kFrameClass[] = L"KestinHostFrame";
 constexpr DWORD kFrameStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr double kIdleMs = 20.0;
-constexpr double kPumpSliceMs = 50.0;  // the longest a pump outside the main loop takes
+constexpr double kPumpSliceMs = 50.0;   // the longest a pump outside the main loop takes
+constexpr double kKeyWaitMs = 10000.0;  // how long a key pressed at the X server may take to arrive
 
 std::wstring Widen(const std::string& s) {
   const int n = MultiByteToWideChar(CP_UTF8, 0, s.c_str(), -1, nullptr, 0);
@@ -541,7 +542,7 @@ int RunEditor(HostedPlugin& plugin, const EditorOptions& o,
         continue;
       }
       bool arrived = RunDetached(xdotool + (up ? " keyup " : " keydown ") + k.name);
-      const double until = elapsedMs() + 3000;
+      const double until = elapsedMs() + kKeyWaitMs;
       auto shown = [&] { return ((GetAsyncKeyState(k.vk) & 0x8000) != 0) != up; };
       while (arrived && !shown() && elapsedMs() < until) {
         pump();

@@ -11,6 +11,7 @@
 #include "framework/editor/editor_graphics.h"
 #include "plugin/params/param_ids.h"
 #include "ui/controls/edit_gestures.h"
+#include "ui/text/text_fit.h"
 #include "ui/text/text_style.h"
 
 namespace kestin::ui {
@@ -38,6 +39,7 @@ constexpr uint32_t kValueColour = 0xF1E3C2;
 constexpr uint32_t kLabelColour = 0x8A95A5;
 constexpr uint32_t kEntryBackground = 0x0B0D11;
 constexpr float kArcStart = -135.0f, kArcSweep = 270.0f;
+constexpr float kShortestPointer = 3.0f;  // a pointer that a text leaves less of is not drawn
 
 class Knob : public framework::Control {
  public:
@@ -156,12 +158,26 @@ class Knob : public framework::Control {
       o = static_cast<float>(access.ToNormalized(param, p->Default())) * kArcSweep + kArcStart;
     const Color accent = Color::FromRgb(kAccentColour);
     if (a != o) g.DrawArc(accent, cx, cy, R, std::min(a, o), std::max(a, o), nullptr, 3.0f);
-    g.DrawRadialLine(accent, cx, cy, a, R - 11, r, nullptr, 2.0f);
+    // The three lines stay inside the body; the pointer gives way where it would cross one.
     const std::string text = FormatNumber(format, value);
-    DrawLine(g, text, {rect.L, cy - 20, rect.R, cy - 4}, 13.0f, kValueColour, kBoldFont);
-    DrawLine(g, label, {rect.L, cy - 5, rect.R, cy + 9}, 10.0f, kLabelColour, kBoldFont);
-    DrawLine(g, subLabel, {rect.L, cy + 8, rect.R, cy + 20}, subLabelIsName ? 10.0f : 9.0f,
-             kLabelColour, subLabelIsName ? kBoldFont : kRegularFont);
+    const float inside = r - kTextClearance;
+    Rect inked[3];
+    int lines = 0;
+    auto line = [&](const std::string& t, const Rect& box, float size, uint32_t colour,
+                    const char* font) {
+      if (t.empty()) return;
+      const graphics::Text style = MakeTextStyle(size, colour, font, graphics::Align::kCenter);
+      const Rect room = RoomInCircle(box, style.size, cx, cy, inside);
+      const FittedText fit = FitText(g, style, t, box, room);
+      DrawFitted(g, fit, room);
+      inked[lines++] = InkBox(g, fit).GetPadded(kTextClearance + 1.0f);  // 1: the pointer's half
+    };
+    line(text, {rect.L, cy - 20, rect.R, cy - 4}, 13.0f, kValueColour, kBoldFont);
+    line(label, {rect.L, cy - 5, rect.R, cy + 9}, 10.0f, kLabelColour, kBoldFont);
+    line(subLabel, {rect.L, cy + 8, rect.R, cy + 20}, subLabelIsName ? 10.0f : 9.0f, kLabelColour,
+         subLabelIsName ? kBoldFont : kRegularFont);
+    const float from = RadialStartClearOf(cx, cy, a, R - 11, r, inked, lines);
+    if (r - from >= kShortestPointer) g.DrawRadialLine(accent, cx, cy, a, from, r, nullptr, 2.0f);
     if (entry.entryActive) g.DrawRect(accent, ValueBox().GetPadded(1.5f));
   }
 
@@ -169,12 +185,6 @@ class Knob : public framework::Control {
     const framework::PluginBase* plugin = GetDelegate();
     if (plugin == nullptr || param < 0 || param >= plugin->NumParams()) return nullptr;
     return &plugin->GetParam(param);
-  }
-
-  static void DrawLine(graphics::Graphics& g, const std::string& text, const Rect& box, float size,
-                       uint32_t colour, const char* font) {
-    if (text.empty()) return;
-    g.DrawText(MakeTextStyle(size, colour, font, graphics::Align::kCenter), text.c_str(), box);
   }
 
   int32_t param;

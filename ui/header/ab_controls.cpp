@@ -4,6 +4,7 @@
 
 #include "framework/editor/editor_graphics.h"
 #include "ui/header/header_menus.h"
+#include "ui/text/text_fit.h"
 #include "ui/text/text_style.h"
 
 namespace kestin::ui {
@@ -60,10 +61,12 @@ class ABToggle final : public ABControl {
   void DrawLabel(graphics::Graphics& g, bool bLive) override {
     const Rect r = GetRECT();
     const float half = 0.5f * r.W();
-    g.DrawText(MakeTextStyle(12, bLive ? kOtherText : kLiveText, "Kestin-Inter-Bold"), "A",
-               {r.L + 4, r.T, r.L + half + 4, r.B});
-    g.DrawText(MakeTextStyle(12, bLive ? kLiveText : kOtherText, "Kestin-Inter-Bold"), "B",
-               {r.R - half - 4, r.T, r.R - 4, r.B});
+    // One label in two colours: both letters share the box less its padding.
+    const Rect room = InsetSides(r, kTextPadding);
+    DrawFittedText(g, MakeTextStyle(12, bLive ? kOtherText : kLiveText, "Kestin-Inter-Bold"), "A",
+                   {r.L + 4, r.T, r.L + half + 4, r.B}, room);
+    DrawFittedText(g, MakeTextStyle(12, bLive ? kLiveText : kOtherText, "Kestin-Inter-Bold"), "B",
+                   {r.R - half - 4, r.T, r.R - 4, r.B}, room);
   }
 };
 
@@ -77,8 +80,8 @@ class ABCopy final : public ABControl {
 
  private:
   void DrawLabel(graphics::Graphics& g, bool bLive) override {
-    g.DrawText(MakeTextStyle(12, kCopyText, "Kestin-Inter-Regular"), bLive ? "A < B" : "A > B",
-               GetRECT());
+    DrawFittedText(g, MakeTextStyle(12, kCopyText, "Kestin-Inter-Regular"),
+                   bLive ? "A < B" : "A > B", GetRECT(), InsetSides(GetRECT(), kTextPadding));
   }
 };
 

@@ -6,6 +6,7 @@
 #include "framework/editor/editor_graphics.h"
 #include "plugin/settings/settings_files.h"
 #include "ui/header/popup_list.h"
+#include "ui/text/text_fit.h"
 #include "ui/text/text_style.h"
 
 namespace kestin::ui {
@@ -19,6 +20,7 @@ constexpr uint32_t kBoxColour = 0x1F242D;
 constexpr uint32_t kBoxOutline = 0x2C333E;
 constexpr uint32_t kLabelColour = 0xC9D1DC;
 constexpr uint32_t kTriangleColour = 0x888888;
+constexpr float kTriangleRoom = 11.0f;  // the gap before the triangle and its width
 
 const char* const kPhaseModeNames[2] = {"Zero Latency", "Natural Phase"};
 
@@ -159,8 +161,10 @@ class OptionsMenu final : public HeaderMenu {
       : HeaderMenu(bounds), viewState_(viewState) {}
 
   void Draw(graphics::Graphics& g) override {
-    DrawHeaderBox(g, GetRECT());
-    g.DrawText(MakeTextStyle(12, kLabelColour, "Kestin-Inter-Regular"), "Options", GetRECT());
+    const Rect r = GetRECT();
+    DrawHeaderBox(g, r);
+    DrawFittedText(g, MakeTextStyle(12, kLabelColour, "Kestin-Inter-Regular"), "Options", r,
+                   InsetSides(r, kTextPadding));
   }
 
  private:
@@ -191,11 +195,15 @@ void DrawHeaderBox(graphics::Graphics& g, const Rect& r) {
 void DrawHeaderDropdown(graphics::Graphics& g, const Rect& r, const char* text) {
   DrawHeaderBox(g, r);
   const graphics::Text style = MakeTextStyle(12, kLabelColour, "Kestin-Inter-Regular");
-  Rect box{r.L - 5, r.T, r.R - 5, r.B};
-  if (text != nullptr && text[0] != '\0') g.DrawText(style, text, box);
-  g.MeasureText(style, text != nullptr ? text : "", box);
+  const Rect box{r.L - 5, r.T, r.R - 5, r.B};
+  // The text keeps its padding and leaves room for the triangle 5 units after it.
+  const Rect room{r.L + kTextPadding, r.T, r.R - kTextPadding - kTriangleRoom, r.B};
+  const FittedText fit = FitText(g, style, text != nullptr ? text : "", box, room);
+  DrawFitted(g, fit, room);
+  float left = 0, right = 0;
+  FittedExtent(g, fit, left, right);
   const float m = 0.5f * (r.T + r.B) - 1;
-  g.FillTriangle(Color::FromRgb(kTriangleColour), box.R + 5, m, box.R + 11, m, box.R + 8, m + 3.5f);
+  g.FillTriangle(Color::FromRgb(kTriangleColour), right + 5, m, right + 11, m, right + 8, m + 3.5f);
 }
 
 framework::Control* CreatePhaseMenu(const Rect& bounds, ParamGestures* gestures) {

@@ -4,11 +4,14 @@
 #include <utility>
 
 #include "framework/editor/editor_graphics.h"
+#include "ui/text/text_fit.h"
 #include "ui/text/text_style.h"
 
 namespace kestin::ui {
 
 namespace {
+
+constexpr float kRowOverlap = 4.0f;  // how far a row's text may reach into its neighbours' rows
 
 using graphics::Color;
 using graphics::Rect;
@@ -185,8 +188,11 @@ void PopupList::DrawPanel(graphics::Graphics& g, const PopupPanel& panel, bool i
         if (highlighted) g.FillRect(Color::FromRgb(kHighlightColour), {box.L + 2, t, box.R - 2, b});
         const uint32_t colour =
             !item.enabled ? kDisabledText : (highlighted ? kHighlightText : kText);
-        g.DrawText(MakeTextStyle(12, colour, "Kestin-Inter-Regular", graphics::Align::kNear),
-                   item.label.c_str(), {box.L + 18, t, box.R - 14, b});
+        // Left of the sub-menu triangle's column; a long name is drawn smaller or cut. Across
+        // only: a descender may reach into the row below, whose text starts lower.
+        DrawFittedText(g, MakeTextStyle(12, colour, "Kestin-Inter-Regular", graphics::Align::kNear),
+                       item.label.c_str(), {box.L + 18, t, box.R - 14, b},
+                       {box.L + 18, t - kRowOverlap, box.R - 14, b + kRowOverlap});
         const Color ink = Color::FromRgb(colour);
         if (item.checked) g.FillCircle(ink, box.L + 9, m, 2.5f);
         if (!item.children.empty()) {

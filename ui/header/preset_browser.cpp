@@ -17,6 +17,7 @@
 #include "ui/editor_layout.h"
 #include "ui/header/header_menus.h"
 #include "ui/header/popup_list.h"
+#include "ui/text/text_fit.h"
 #include "ui/text/text_style.h"
 
 namespace kestin::ui {
@@ -136,7 +137,7 @@ class PresetBrowser final : public framework::Control {
                     name.GetPadded(-0.5f), 4.0f, nullptr, 1.0f);
     const Rect textBox{name.L + 4, name.T, name.R - 14, name.B};
     const std::string shown = ElideText(g, style, shownName_, textBox.W());
-    if (!shown.empty()) g.DrawText(style, shown.c_str(), textBox);
+    if (!shown.empty()) DrawFittedText(g, style, shown.c_str(), textBox);
     const float x0 = name.R - 11;
     const float y0 = 0.5f * (name.T + name.B) - 1;
     g.FillTriangle(Color::FromRgb(kTriangleColour), x0, y0, x0 + 6, y0, x0 + 3, y0 + 3.5f);

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "framework/editor/control.h"
 #include "framework/editor/editor_graphics.h"
@@ -109,6 +110,8 @@ class Panel final : public framework::Control {
                         int32_t mode);
   void DrawSlopeSelector(graphics::Graphics& g, const BandParams& b);
   void DrawMiniCaption(graphics::Graphics& g, const LayoutRect& r, const char* text, uint8_t alpha);
+  // Horizontal centres of every item that carries a mini caption, in this layout.
+  std::vector<float> MiniCaptionCentres() const;
   void DrawSidechainSelector(graphics::Graphics& g, const BandParams& b);
   void DrawMeterNormal(graphics::Graphics& g, const BandParams& b);
   void DrawMeterMini(graphics::Graphics& g, const BandParams& b);

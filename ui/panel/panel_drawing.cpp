@@ -3,11 +3,13 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "plugin/params/param_defs.h"
 #include "ui/graph/band_colours.h"
 #include "ui/panel/band_panel.h"
 #include "ui/panel/editor_value_text.h"
+#include "ui/text/text_fit.h"
 #include "ui/text/text_style.h"
 #include "ui/text/vector_icons.h"
 
@@ -42,6 +44,13 @@ constexpr uint32_t kCut = 0xDD6446;
 constexpr uint32_t kBoost = 0x93BE5A;
 constexpr uint32_t kWarningLine = 0xE05A5A;
 constexpr uint8_t kDim = 77;
+constexpr float kMiniPadding = 3.0f;   // panel units between a box's edge and its content
+constexpr float kChevronRoom = 18.0f;  // panel units at a choice box's right: the chevron and a gap
+constexpr float kCaptionGap = 4.0f;    // editor units between two mini captions' rooms
+constexpr float kReadoutPadding = 6.0f;
+constexpr float kNumberFloorShare = 0.5f;  // the smallest the band tab's number is drawn
+constexpr float kShortestPointer =
+    3.0f;  // panel units; a pointer its texts leave less of is not drawn
 
 Color C(uint32_t rgb, int alpha = 255) {
   return Color::FromRgb(rgb, alpha);
@@ -53,12 +62,37 @@ Rect Bx(float l, float t, float r, float b) {
   return {l, t, r, b};
 }
 
+// A text aligned in r that stays inside room (r itself when none is given).
 void Text(graphics::Graphics& g, const std::string& s, const Rect& r, float size, uint32_t colour,
-          int alpha, const char* font = kBold, Align align = Align::kCenter) {
+          int alpha, const char* font = kBold, Align align = Align::kCenter,
+          const Rect* room = nullptr) {
   if (s.empty()) return;
   graphics::Text style = MakeTextStyle(size, colour, font, align);
   style.fgColor.a = alpha;
-  g.DrawText(style, s.c_str(), r);
+  DrawFittedText(g, style, s.c_str(), r, room != nullptr ? *room : r);
+}
+
+// The band tab's half-width at height yy: the hump rises from the card's bottom edge along two
+// cubic curves (left half: (x, y + h) with controls (x + 26w/84, y + h) and (x + 26w/84, y + h/20)
+// to (x + w/2, y + h/20)).
+float TabHalfWidthAt(float x, float y, float w, float h, float yy) {
+  auto curve = [](float p0, float p1, float p2, float p3, float t) {
+    const float u = 1 - t;
+    return u * u * u * p0 + 3 * u * u * t * p1 + 3 * u * t * t * p2 + t * t * t * p3;
+  };
+  const float top = y + h / 20, bottom = y + h;
+  if (yy <= top) return 0.0f;
+  if (yy >= bottom) return w / 2;
+  float lo = 0, hi = 1;  // y falls as t grows
+  for (int i = 0; i < 30; ++i) {
+    const float mid = 0.5f * (lo + hi);
+    if (curve(bottom, bottom, top, top, mid) > yy)
+      lo = mid;
+    else
+      hi = mid;
+  }
+  const float cx = curve(x, x + 26 * w / 84, x + 26 * w / 84, x + w / 2, 0.5f * (lo + hi));
+  return x + w / 2 - cx;
 }
 
 void FillBox(graphics::Graphics& g, const Rect& r, float radius, uint32_t fill, uint32_t outline,
@@ -91,7 +125,7 @@ void Panel::Draw(graphics::Graphics& g) {
   {
     graphics::Text style = MakeTextStyle(G.mini ? 11 * s : 15 * s, kDimCaption, kBold);
     style.angle = -90.0f;
-    g.DrawText(style, G.mini ? "DYN" : "DYNAMICS", R(G.dynamicsCaptionRect));
+    DrawFittedText(g, style, G.mini ? "DYN" : "DYNAMICS", R(G.dynamicsCaptionRect));
   }
   DrawKnobItem(g, b, kItemRange, G.mini ? "RANGE" : nullptr);
   DrawKnobItem(g, b, kItemRatio, G.mini ? "RATIO" : nullptr);
@@ -105,8 +139,12 @@ void Panel::Draw(graphics::Graphics& g) {
         {&G.ratioLabelRect, "RATIO"},
         {&G.attackLabelRect, "ATTACK"},
         {&G.releaseLabelRect, "RELEASE"}};
-    for (const auto& [rect, text] : captions)
-      Text(g, text, R(*rect), 12 * s, kCaption, a, kBold, Align::kFar);
+    for (const auto& [rect, text] : captions) {
+      // Right-aligned a little inside the box: a capital's ink may reach past its advance.
+      const Rect box = R(*rect);
+      const Rect at = Bx(box.L, box.T, box.R - 2 * kTextClearance, box.B);
+      Text(g, text, at, 12 * s, kCaption, a, kBold, Align::kFar, &box);
+    }
   }
   DrawSidechainSelector(g, b);
   if (G.mini)
@@ -146,7 +184,36 @@ void Panel::DrawPanelBackground(graphics::Graphics& g, const BandParams& /*b*/) 
   g.PathClipRegion();
   char number[16];
   std::snprintf(number, sizeof number, "%d", band + 1);
-  Text(g, number, Bx(x, y + h - 15 * s, x + w, y + h), 12 * s, 0x000000, 255);
+  // The number stands inside the hump on a line just above the card's bottom edge, where the
+  // hump is widest; a number too big for it there is drawn smaller until it clears the curve.
+  const float floor = std::min(y + h, r.B) - 1 - 2 * kTextClearance;
+  graphics::Text style = MakeTextStyle(12 * s, 0x000000, kBold);
+  const float em = style.size;
+  Rect measured = R(t);
+  const float width = g.MeasureText(style, number, measured);
+  float k = 1.0f;
+  auto boxFor = [&](float share) {
+    // A box whose ink rows (InkRows) end at the floor.
+    const float middle = floor - 0.364f * share * em - 0.5f;
+    return Bx(x, middle - 7.5f * s, x + w, middle + 7.5f * s);
+  };
+  // A number cannot be cut, so it may go below the usual floor; one that does not clear the
+  // curve even there is left out (the tab's colour still tells the band).
+  bool fits = false;
+  for (; k >= kNumberFloorShare; k -= 0.02f) {
+    float top = 0, bottom = 0;
+    InkRows(boxFor(k), em * k, top, bottom, number);
+    // Twice the clearance: the curve's edge pixels reach half a pixel inwards, and so may the
+    // figure's rounded top.
+    const float half = TabHalfWidthAt(x, y, w, h, top - kTextClearance) - 2.5f * kTextClearance;
+    fits = width * k / 2 <= half && top >= y + h / 20 + 2 * kTextClearance;
+    if (fits) break;
+  }
+  if (!fits) return;
+  style.size = em * k;
+  const Rect box = boxFor(k);
+  const Rect room = Bx(x, y + h / 20, x + w, floor);
+  DrawFittedText(g, style, number, box, room);
 }
 
 void Panel::DrawRoundButton(graphics::Graphics& g, const LayoutRect& r, bool on, bool isDelete,
@@ -185,6 +252,32 @@ void Panel::DrawKnobItem(graphics::Graphics& g, const BandParams& b, int32_t id,
   const int a = IsItemDisabled(id, b) ? kDim : 255;
   const int32_t p = ItemParam(row, band);
   const double v = Access().GetValue(p);
+  const ValueText t = FormatValueText(row.valueKind, v);
+  auto band_ = [&](float size, float offset) {
+    return Bx(r.x, cy + s * offset - s * size, r.x + r.w, cy + s * offset + s * size);
+  };
+  // Ring knobs keep their texts inside the body (the pointer gives way to them); mini value
+  // boxes inside the box less its padding.
+  const float inside = s * st.bodyRadius - 0.75f - kTextClearance;  // 0.75: the outline's half
+  struct Line {
+    FittedText fit;
+    Rect room;
+  };
+  Line fitted[3];
+  int lines = 0;
+  auto line = [&](const std::string& text, float size, float offset, uint32_t colour) {
+    if (text.empty()) return;
+    const Rect box = band_(size, offset);
+    graphics::Text style = MakeTextStyle(s * size, colour, kBold);
+    style.fgColor.a = a;
+    const Rect room = geometry.mini ? Bx(r.x + kMiniPadding * s, r.y + kTextClearance,
+                                         r.x + r.w - kMiniPadding * s, r.y + r.h - kTextClearance)
+                                    : RoomInCircle(box, style.size, cx, cy, inside);
+    fitted[lines++] = {FitText(g, style, text, box, room), room};
+  };
+  line(t.value, st.valueSize, st.valueOffset, kValueText);
+  if (caption != nullptr && !geometry.mini) line(caption, st.labelSize, st.labelOffset, kCaption);
+  line(t.unit, st.unitSize, st.unitOffset, kCaption);
   if (geometry.mini) {
     FillBox(g, R(r), 6 * s, kKnobBody, kKnobOutline, a);
   } else {
@@ -198,21 +291,17 @@ void Panel::DrawKnobItem(graphics::Graphics& g, const BandParams& b, int32_t id,
     if (std::fabs(theta - origin) > 0.5f)
       g.DrawArc(C(kAccent, a), cx, cy, tr, std::min(theta, origin), std::max(theta, origin),
                 nullptr, tw);
-    g.DrawRadialLine(C(kAccent, a), cx, cy, theta, s * st.pointerInner, s * st.pointerOuter,
-                     nullptr, s * st.pointerWidth);
+    Rect inked[3];
+    for (int i = 0; i < lines; ++i)
+      inked[i] = InkBox(g, fitted[i].fit).GetPadded(kTextClearance + s * st.pointerWidth / 2);
+    const float from =
+        RadialStartClearOf(cx, cy, theta, s * st.pointerInner, s * st.pointerOuter, inked, lines);
+    if (s * st.pointerOuter - from >= kShortestPointer * s)
+      g.DrawRadialLine(C(kAccent, a), cx, cy, theta, from, s * st.pointerOuter, nullptr,
+                       s * st.pointerWidth);
   }
-  const ValueText t = FormatValueText(row.valueKind, v);
-  auto band_ = [&](float size, float offset) {
-    return Bx(r.x, cy + s * offset - s * size, r.x + r.w, cy + s * offset + s * size);
-  };
-  Text(g, t.value, band_(st.valueSize, st.valueOffset), s * st.valueSize, kValueText, a);
-  if (caption != nullptr) {
-    if (geometry.mini)
-      DrawMiniCaption(g, r, caption, static_cast<uint8_t>(a));
-    else
-      Text(g, caption, band_(st.labelSize, st.labelOffset), s * st.labelSize, kCaption, a);
-  }
-  Text(g, t.unit, band_(st.unitSize, st.unitOffset), s * st.unitSize, kCaption, a);
+  for (int i = 0; i < lines; ++i) DrawFitted(g, fitted[i].fit, fitted[i].room);
+  if (caption != nullptr && geometry.mini) DrawMiniCaption(g, r, caption, static_cast<uint8_t>(a));
   if (textParam == p) g.DrawRect(C(kAccent), R(textEntryRect).GetPadded(1.5f));
 }
 
@@ -234,10 +323,15 @@ void Panel::DrawChoiceBox(graphics::Graphics& g, const LayoutRect& r, int32_t ki
   Rect measured = Bx(x0 - 100 * s, cy - 10 * s, x0 + 100 * s, cy + 10 * s);
   const float tw = g.MeasureText(style, text, measured);
   const float iconW = (kind == kMenuIconBandType ? 24 : 30) * s;
-  const float left = x0 - (iconW + 6 * s + tw) / 2;
+  // Icon and text keep the box's padding on the left and stay clear of the chevron on the
+  // right; a group too wide for that starts at the padding and its text is fitted.
+  const float first = r.x + kMiniPadding * s;
+  const float last = r.x + r.w - kChevronRoom * s;
+  const float left = std::max(first, x0 - (iconW + 6 * s + tw) / 2);
   DrawMenuIcon(g, kind, index, left, cy, s, iconArg);
   const float tx = left + iconW + 6 * s;
-  g.DrawText(style, text, Bx(tx, cy - 10 * s, tx + tw + 2 * s, cy + 10 * s));
+  const Rect room = Bx(tx, cy - 10 * s, std::max(tx, last), cy + 10 * s);
+  DrawFittedText(g, style, text, Bx(tx, cy - 10 * s, tx + tw + 2 * s, cy + 10 * s), room);
   DrawChevron(g, r.x + r.w - 10 * s, cy, 5 * s, 2.5f * s, false, Color{255, 174, 180, 189}, 2 * s);
 }
 
@@ -263,10 +357,11 @@ void Panel::DrawListenButton(graphics::Graphics& g, const LayoutRect& r, const c
   graphics::Text style = MakeTextStyle(12 * s, lit ? kOnAccent : kButtonText, kBold, Align::kNear);
   Rect measured = Bx(cx - 100 * s, cy - 10 * s, cx + 100 * s, cy + 10 * s);
   const float tw = g.MeasureText(style, label, measured);
-  const float left = cx - (17 * s + 6 * s + tw) / 2;
+  const float left = std::max(r.x + kMiniPadding * s, cx - (17 * s + 6 * s + tw) / 2);
   icon(left + 8.5f * s);
   const float tx = left + 23 * s;
-  g.DrawText(style, label, Bx(tx, cy - 10 * s, tx + tw + 2 * s, cy + 10 * s));
+  const Rect room = Bx(tx, cy - 10 * s, std::max(tx, r.x + r.w - kMiniPadding * s), cy + 10 * s);
+  DrawFittedText(g, style, label, Bx(tx, cy - 10 * s, tx + tw + 2 * s, cy + 10 * s), room);
 }
 
 void Panel::DrawSlopeSelector(graphics::Graphics& g, const BandParams& b) {
@@ -290,8 +385,8 @@ void Panel::DrawSlopeSelector(graphics::Graphics& g, const BandParams& b) {
       g.DrawLine(C(kCaption, a), x + 20 * s, yi, x + 24 * s, yi);
       if (!(allLabels || i == 0 || i == count - 1)) continue;
       if (active && count == 9 && i == current) continue;
-      Text(g, label(i), Bx(x + 27 * s, yi - 8 * s, r.x + r.w, yi + 8 * s), 12 * s, kChoiceText, a,
-           kRegular, Align::kNear);
+      const Rect box = Bx(x + 27 * s, yi - 8 * s, r.x + r.w, yi + 8 * s);
+      Text(g, label(i), box, 12 * s, kChoiceText, a, kRegular, Align::kNear, &box);
     }
     if (active) {
       const float yc = yAt(current);
@@ -315,9 +410,12 @@ void Panel::DrawSlopeSelector(graphics::Graphics& g, const BandParams& b) {
   for (int i = 0; i < count; ++i) {
     const float xi = xAt(i);
     g.DrawLine(C(kCaption, a), xi, base + 5.5f * s, xi, base + 8.5f * s);
-    if (allLabels || i == 0 || i == count - 1)
+    if (allLabels || i == 0 || i == count - 1) {
+      const Rect room =
+          Bx(xi - 12 * s, base + 8.5f * s + kTextClearance, xi + 12 * s, base + 21 * s);
       Text(g, label(i), Bx(xi - 12 * s, base + 9 * s, xi + 12 * s, base + 21 * s), 9 * s,
-           kChoiceText, a, kRegular);
+           kChoiceText, a, kRegular, Align::kCenter, &room);
+    }
   }
   if (active) {
     const float xc = xAt(current);
@@ -337,7 +435,31 @@ void Panel::DrawMiniCaption(graphics::Graphics& g, const LayoutRect& r, const ch
   const float s = geometry.scale;
   const float cx = r.x + r.w / 2;
   const float top = geometry.panelRect.y;
-  Text(g, text, Bx(cx - 32 * s, top + 61 * s, cx + 32 * s, top + 75 * s), 10 * s, kCaption, alpha);
+  const Rect box = Bx(cx - 32 * s, top + 61 * s, cx + 32 * s, top + 75 * s);
+  // The captions share one row: each keeps to its half of the way to its neighbours.
+  float left = box.L, right = box.R;
+  for (float other : MiniCaptionCentres()) {
+    if (other < cx - 0.5f) left = std::max(left, 0.5f * (other + cx) + kCaptionGap / 2);
+    if (other > cx + 0.5f) right = std::min(right, 0.5f * (other + cx) - kCaptionGap / 2);
+  }
+  // Below the item it names.
+  const float roomTop = std::max(box.T, r.y + r.h + kTextClearance);
+  const Rect room = Bx(left, roomTop, std::max(left, right), box.B);
+  Text(g, text, box, 10 * s, kCaption, alpha, kBold, Align::kCenter, &room);
+}
+
+std::vector<float> Panel::MiniCaptionCentres() const {
+  const PanelGeometry& G = geometry;
+  std::vector<const LayoutRect*> rects = {&G.freqRect,  &G.gainRect, &G.qRect,     &G.typeRect,
+                                          &G.placeRect, &G.soloRect, &G.deltaRect, &G.slopeRect};
+  if (G.dynamics) {
+    for (const LayoutRect* r : {&G.rangeRect, &G.ratioRect, &G.thresholdRect, &G.meterRect,
+                                &G.attackRect, &G.releaseRect, &G.sidechainRect})
+      rects.push_back(r);
+  }
+  std::vector<float> centres;
+  for (const LayoutRect* r : rects) centres.push_back(r->x + r->w / 2);
+  return centres;
 }
 
 void Panel::DrawSidechainSelector(graphics::Graphics& g, const BandParams& b) {
@@ -351,7 +473,10 @@ void Panel::DrawSidechainSelector(graphics::Graphics& g, const BandParams& b) {
                                    : Bx(r.x + k * r.w / 2, r.y, r.x + (k + 1) * r.w / 2, r.y + r.h);
     const bool selected = b.sidechain == k;
     if (selected) g.FillRoundRect(C(kAccent, a), seg, 6 * s);
-    Text(g, labels[k], seg, 11 * s, selected ? kOnAccent : kButtonText, a);
+    const Rect room =
+        Bx(seg.L + 2 * s, seg.T + kTextClearance, seg.R - 2 * s, seg.B - kTextClearance);
+    Text(g, labels[k], seg, 11 * s, selected ? kOnAccent : kButtonText, a, kBold, Align::kCenter,
+         &room);
   }
   if (geometry.mini) DrawMiniCaption(g, r, "SIDECH", static_cast<uint8_t>(a));
   if (!signalWarning) return;
@@ -443,22 +568,41 @@ void BandReadout::Draw(graphics::Graphics& g) {
   const uint32_t dark = static_cast<uint32_t>(BandColourDark(band));
   g.FillRoundRect(C(dark, 220), r, 6);
   g.DrawRoundRect(C(static_cast<uint32_t>(BandColour(band))), r.GetPadded(-0.5f), 6);
-  const graphics::Text style = MakeTextStyle(11, 0xFFFFFF, kRegular);
+  graphics::Text style = MakeTextStyle(11, 0xFFFFFF, kRegular);
   const float y0 = y + (h - 45) / 2;
   Rect m1 = r, m2 = r;
-  const float w1 = g.MeasureText(style, typeName, m1);
-  const float w2 = g.MeasureText(style, placementName, m2);
+  float w1 = g.MeasureText(style, typeName, m1);
+  float w2 = g.MeasureText(style, placementName, m2);
+  // The first row (three icons and two names) keeps the box's padding: too wide, both names
+  // are drawn smaller (down to the floor, then cut).
+  const float room = w - 2 * kReadoutPadding - 69;
+  std::string type = typeName, placement = placementName;
+  if (w1 + w2 > room && w1 + w2 > 0) {
+    const float share = std::max(kTextFloorShare, room / (w1 + w2) * 0.999f);
+    style.size *= share;
+    const float each = room / 2;
+    if ((w1 + w2) * share > room) {
+      if (w1 * share > each) type = ElideToWidth(g, style, type, std::max(each, room - w2 * share));
+      placement = ElideToWidth(g, style, placement, room - g.MeasureText(style, type.c_str(), m1));
+    }
+    w1 = g.MeasureText(style, type.c_str(), m1);
+    w2 = g.MeasureText(style, placement.c_str(), m2);
+  }
   float cursor = x + (w - (w1 + w2 + 69)) / 2;
   DrawBandTypeIcon(g, shown.type, cursor, y0 + 2.25f, 0.75f, C(kAccent));
-  g.DrawText(style, typeName, Bx(cursor + 21, y0, cursor + 21 + w1, y0 + 15));
+  const Rect row0 = Bx(x + kReadoutPadding, y0, x + w - kReadoutPadding, y0 + 15);
+  DrawFittedText(g, style, type.c_str(), Bx(cursor + 21, y0, cursor + 21 + w1, y0 + 15), row0);
   cursor += 21 + w1 + 8;
   DrawPlacementIcon(g, shown.placement, cursor, y0 + 2.25f, 0.75f, dark);
-  g.DrawText(style, placementName, Bx(cursor + 21, y0, cursor + 21 + w2, y0 + 15));
+  DrawFittedText(g, style, placement.c_str(), Bx(cursor + 21, y0, cursor + 21 + w2, y0 + 15), row0);
   cursor += 21 + w2 + 8;
   DrawPowerIcon(g, cursor + 5.5f, y0 + 7.5f, 0.55f,
                 shown.active != 0 ? C(kAccent) : C(0xFFFFFF, 90));
-  Text(g, lines[0], Bx(x, y0 + 15, x + w, y0 + 30), 11, 0xFFFFFF, 255, kRegular);
-  Text(g, lines[1], Bx(x, y0 + 30, x + w, y0 + 45), 11, 0xFFFFFF, 255, kRegular);
+  for (int i = 0; i < 2; ++i) {
+    const Rect line = Bx(x, y0 + 15 * (i + 1), x + w, y0 + 15 * (i + 2));
+    const Rect inner = Bx(x + kReadoutPadding, line.T, x + w - kReadoutPadding, line.B);
+    Text(g, lines[i], line, 11, 0xFFFFFF, 255, kRegular, Align::kCenter, &inner);
+  }
 }
 
 }  // namespace kestin::ui

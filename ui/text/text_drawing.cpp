@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "ui/text/glyph_image_cache.h"
+#include "ui/text/text_fit.h"
 
 namespace kestin::ui {
 
@@ -16,6 +17,7 @@ double RoundHalfAway(double v) {
 void DrawTextHook(graphics::Graphics& g, const graphics::Text& style, const char* str,
                   const graphics::Rect& bounds, const graphics::Blend* blend) {
   if (str == nullptr) return;
+  if (!ProbeDrawnText(style, str, bounds, g.GetCanvas().GetMatrix())) return;
   const graphics::Font font = g.FontFor(style);
   if (!font.typeface) return;
   double x = 0, y = 0;

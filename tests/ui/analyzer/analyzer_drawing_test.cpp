@@ -16,6 +16,7 @@
 #include "framework/graphics/png_image.h"
 #include "tests/framework/graphics/test_images.h"
 #include "tests/ui/analyzer/analyzer_test_support.h"
+#include "tests/ui/golden_image.h"
 #include "tests/ui/ui_test_support.h"
 
 namespace kestin::ui {
@@ -182,38 +183,6 @@ TEST(AnalyzerDraw, EmptyTracesDrawNothing) {
 
 // ---- Golden images ----------------------------------------------------------------------------
 
-std::string GoldenPath(const char* name) {
-  return std::string(KESTIN_UI_GOLDEN_DIR) + "/" + name;
-}
-
-// Compares with the committed PNG (every channel within 2 of it); writes the actual image and
-// a diff on failure. KESTIN_UPDATE_GOLDEN=1 writes the golden file instead.
-void ExpectGolden(const graphics::Bitmap& actual, const char* name) {
-  const std::string golden = GoldenPath(name);
-  const char* update = std::getenv("KESTIN_UPDATE_GOLDEN");
-  if (update != nullptr && *update == '1') {
-    ASSERT_TRUE(graphics::test::WritePng(golden, actual));
-    return;
-  }
-  std::ifstream file(golden, std::ios::binary);
-  const std::vector<char> bytes((std::istreambuf_iterator<char>(file)),
-                                std::istreambuf_iterator<char>());
-  graphics::Bitmap expected;
-  ASSERT_TRUE(graphics::DecodePng(bytes.data(), bytes.size(), expected)) << golden;
-  ASSERT_EQ(expected.width, actual.width);
-  ASSERT_EQ(expected.height, actual.height);
-  const graphics::test::Difference d = graphics::test::Compare(actual, expected, 2);
-  if (d.pixelsAbove > 0) {
-    const std::string out = graphics::test::OutputFolder() + "/";
-    graphics::test::WritePng(out + "actual_" + name, actual);
-    graphics::test::WritePng(
-        out + "diff_" + name,
-        graphics::test::Upscale(graphics::test::DiffImage(actual, expected), 2));
-  }
-  EXPECT_EQ(d.pixelsAbove, 0) << name << ": largest " << d.largest << " at " << d.worstX << ","
-                              << d.worstY;
-}
-
 // Three overlapping spectra with the output's peak hold, on the graph's dark background.
 void DrawScene(graphics::Graphics& g, SpectrumAnalyzer& a, bool peaks) {
   g.BeginFrame();
@@ -236,10 +205,10 @@ TEST(AnalyzerGolden, TraceStyles) {
     bool peaks;
     int only;  // -1: all three channels
   } cases[] = {
-      {"analyzer_three_sources.png", 1.0f, false, -1},
-      {"analyzer_peak_hold.png", 1.0f, true, -1},
-      {"analyzer_peak_hold_x2.png", 2.0f, true, -1},
-      {"analyzer_output_only.png", 1.0f, true, 2},
+      {"analyzer_three_sources", 1.0f, false, -1},
+      {"analyzer_peak_hold", 1.0f, true, -1},
+      {"analyzer_peak_hold_x2", 2.0f, true, -1},
+      {"analyzer_output_only", 1.0f, true, 2},
   };
   for (const auto& c : cases) {
     auto g = test::MakeGraphics(400, 200, c.scale);
@@ -254,7 +223,8 @@ TEST(AnalyzerGolden, TraceStyles) {
     } else {
       DrawScene(*g, a, c.peaks);
     }
-    ExpectGolden(g->Pixels(), c.name);
+    // Every channel within 2 of the golden image.
+    test::ExpectGolden(g->Pixels(), c.name, {2, 0.0});
   }
 }
 

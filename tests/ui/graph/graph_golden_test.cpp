@@ -19,11 +19,8 @@
 #ifdef FindResource
 #undef FindResource
 #endif
+#include "tests/ui/golden_image.h"
 #include "tests/ui/ui_test_support.h"
-
-#ifndef KESTIN_UI_GOLDEN_DIR
-#error "the build gives the golden folder"
-#endif
 
 namespace kestin::ui::test {
 namespace {
@@ -54,29 +51,7 @@ struct GraphGolden : GraphFixture {
   }
 
   void Check(const std::string& name) {
-    const graphics::Bitmap actual = Render();
-    const std::string path = std::string(KESTIN_UI_GOLDEN_DIR) + "/" + name + ".png";
-    const char* update = std::getenv("KESTIN_UPDATE_GOLDEN");
-    if (update != nullptr && *update == '1') {
-      ASSERT_TRUE(graphics::test::WritePng(path, actual));
-      return;
-    }
-    std::ifstream file(path, std::ios::binary);
-    ASSERT_TRUE(file.good()) << "no golden image " << path;
-    const std::vector<char> data((std::istreambuf_iterator<char>(file)),
-                                 std::istreambuf_iterator<char>());
-    graphics::Bitmap golden;
-    ASSERT_TRUE(graphics::DecodePng(data.data(), data.size(), golden));
-    ASSERT_EQ(golden.width, actual.width);
-    ASSERT_EQ(golden.height, actual.height);
-    const graphics::test::Difference d = graphics::test::Compare(actual, golden, kChannelLimit);
-    if (d.shareAbove > kShareLimit) {
-      const std::string out = graphics::test::OutputFolder() + "/" + name;
-      graphics::test::WritePng(out + "-actual.png", actual);
-      graphics::test::WritePng(out + "-diff.png", graphics::test::DiffImage(actual, golden));
-    }
-    EXPECT_LE(d.shareAbove, kShareLimit) << name << ": " << d.pixelsAbove << " pixels off, largest "
-                                         << d.largest << " at " << d.worstX << "," << d.worstY;
+    test::ExpectGolden(Render(), name, {kChannelLimit, kShareLimit});
   }
 };
 

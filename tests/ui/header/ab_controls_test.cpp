@@ -10,7 +10,6 @@
 #include "plugin/params/param_defs.h"
 #include "plugin/params/param_ids.h"
 #include "tests/ui/editor_fixture.h"
-#include "tests/ui/popup_list_golden.h"
 
 namespace kestin::ui {
 namespace {

@@ -17,7 +17,7 @@
 #include "plugin/settings/settings_files.h"
 #include "resources/embedded_resources.h"
 #include "tests/ui/editor_fixture.h"
-#include "tests/ui/popup_list_golden.h"
+#include "tests/ui/golden_image.h"
 #include "ui/editor_layout.h"
 #include "ui/header/ab_controls.h"
 #include "ui/header/popup_list.h"
@@ -321,7 +321,7 @@ TEST(HeaderControls, GoldenImage) {
       both.Row(y + 32)[x] = second.pixels[static_cast<size_t>(y) * 600 + x];
     }
   }
-  ui::test::ExpectGolden(both, "header_controls", 24, 0.002);
+  ui::test::ExpectGolden(both, "header_controls", {24, 0.002});
 }
 
 }  // namespace

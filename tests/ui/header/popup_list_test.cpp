@@ -11,7 +11,7 @@
 
 #include "framework/editor/editor_graphics.h"
 #include "resources/embedded_resources.h"
-#include "tests/ui/popup_list_golden.h"
+#include "tests/ui/golden_image.h"
 #include "ui/text/text_drawing.h"
 
 namespace kestin::ui {
@@ -271,7 +271,7 @@ TEST(PopupList, GoldenImage) {
   for (PopupItem& extra : FourEntries()) items.push_back(extra);
   b.Open({300, 0, 500, 24}, items);
   b.list->OnMouseOver(310, 35, {});
-  ui::test::ExpectGolden(b.Frame(), "popup_list", 24, 0.002);
+  ui::test::ExpectGolden(b.Frame(), "popup_list", {24, 0.002});
 }
 
 }  // namespace

@@ -17,7 +17,6 @@
 #include "plugin/presets/preset_folder.h"
 #include "plugin/presets/user_preset_store.h"
 #include "tests/ui/editor_fixture.h"
-#include "tests/ui/popup_list_golden.h"
 #include "ui/header/popup_list.h"
 #include "ui/text/text_style.h"
 

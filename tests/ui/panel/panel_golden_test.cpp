@@ -16,6 +16,7 @@
 
 #include "framework/graphics/png_image.h"
 #include "tests/framework/graphics/test_images.h"
+#include "tests/ui/golden_image.h"
 #include "tests/ui/panel/panel_fixture.h"
 
 namespace kestin::ui::test {
@@ -23,13 +24,6 @@ namespace {
 
 constexpr int kChannelLimit = 4;
 constexpr double kShareLimit = 0.0005;
-
-bool ReadFile(const std::string& path, std::vector<unsigned char>& out) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
 
 graphics::Bitmap Crop(const graphics::Bitmap& from, const graphics::Rect& r, float scale) {
   const int l = std::max(0, static_cast<int>(std::floor(r.L * scale)) - 2);
@@ -43,28 +37,7 @@ graphics::Bitmap Crop(const graphics::Bitmap& from, const graphics::Rect& r, flo
 }
 
 void ExpectGolden(const graphics::Bitmap& actual, const std::string& name) {
-  const std::string golden = std::string(KESTIN_UI_GOLDEN_DIR) + "/" + name;
-  const char* update = std::getenv("KESTIN_UPDATE_GOLDEN");
-  if (update != nullptr && std::string(update) == "1") {
-    ASSERT_TRUE(graphics::test::WritePng(golden, actual));
-    GTEST_SKIP() << "wrote " << golden;
-  }
-  std::vector<unsigned char> bytes;
-  ASSERT_TRUE(ReadFile(golden, bytes)) << golden;
-  graphics::Bitmap expected;
-  ASSERT_TRUE(graphics::DecodePng(bytes.data(), bytes.size(), expected));
-  ASSERT_EQ(expected.width, actual.width) << name;
-  ASSERT_EQ(expected.height, actual.height) << name;
-  const graphics::test::Difference d = graphics::test::Compare(actual, expected, kChannelLimit);
-  const bool ok = d.shareAbove <= kShareLimit;
-  if (!ok) {
-    const std::string out = graphics::test::OutputFolder();
-    graphics::test::WritePng(out + "/actual_" + name, actual);
-    graphics::test::WritePng(out + "/diff_" + name, graphics::test::DiffImage(actual, expected));
-  }
-  EXPECT_TRUE(ok) << name << ": " << d.pixelsAbove << " pixels differ by more than "
-                  << kChannelLimit << " (largest " << d.largest << " at " << d.worstX << ","
-                  << d.worstY << ")";
+  test::ExpectGolden(actual, name, {kChannelLimit, kShareLimit});
 }
 
 struct PanelGolden : PanelFixture {
@@ -90,7 +63,7 @@ TEST_F(PanelGolden, BellWithDynamicsDeleteHoveredSoloOn) {
   ClickItem(kItemSolo);
   const NodePointF d = Centre(kItemDelete);
   Win().MouseMove(d.x, d.y);
-  Shoot("panel_bell_dynamics.png");
+  Shoot("panel_bell_dynamics");
 }
 
 TEST_F(PanelGolden, LowShelfWithDynamicsAtDisplayScaleTwo) {
@@ -104,7 +77,7 @@ TEST_F(PanelGolden, LowShelfWithDynamicsAtDisplayScaleTwo) {
   Select(1);
   Dynamics(1, -12.0, -7.3f, -8.8f);
   Win().MouseMove(10, 300);
-  Shoot("panel_low_shelf_dynamics_x2.png");
+  Shoot("panel_low_shelf_dynamics_x2");
 }
 
 TEST_F(PanelGolden, BellWithDynamicsMiniDeltaOnBoostMeter) {
@@ -114,14 +87,14 @@ TEST_F(PanelGolden, BellWithDynamicsMiniDeltaOnBoostMeter) {
   Dynamics(11, 6.0, 2.0f, 4.0f);
   ClickItem(kItemDelta);
   Win().MouseMove(10, 300);
-  Shoot("panel_bell_dynamics_mini.png");
+  Shoot("panel_bell_dynamics_mini");
 }
 
 TEST_F(PanelGolden, LowCutNormal) {
   SetBand(0, {{kBandActive, 1}, {kBandType, kTypeLowCut}, {kBandFrequency, 80.0}, {kBandSlope, 3}});
   Select(0);
   Win().MouseMove(10, 300);
-  Shoot("panel_low_cut.png");
+  Shoot("panel_low_cut");
 }
 
 TEST_F(PanelGolden, TiltMiniSizeHovered) {
@@ -130,7 +103,7 @@ TEST_F(PanelGolden, TiltMiniSizeHovered) {
   Select(7);
   const NodePointF s = Centre(kItemSize);
   Win().MouseMove(s.x, s.y);
-  Shoot("panel_tilt_mini.png");
+  Shoot("panel_tilt_mini");
 }
 
 TEST_F(PanelGolden, BellWithDynamicsOffAndAKnobPressed) {
@@ -140,7 +113,7 @@ TEST_F(PanelGolden, BellWithDynamicsOffAndAKnobPressed) {
   const NodePointF q = Centre(kItemQ);
   Win().MouseDown(q.x + 25, q.y + 25);
   Win().MouseMove(q.x + 25, q.y + 5);
-  Shoot("panel_bell_pressed.png");
+  Shoot("panel_bell_pressed");
   Win().MouseUp(q.x + 25, q.y + 5);
 }
 
@@ -158,7 +131,7 @@ TEST_F(PanelGolden, ReadoutBesideAHoveredNode) {
   EXPECT_EQ(Readout().Band(), 2);
   EXPECT_EQ(Readout().Lines()[1], "+5.0 dB \xC2\xB7 Q 1.00 \xC2\xB7 18 dB/oct");
   const graphics::Bitmap& frame = Win().FullFrame();
-  ExpectGolden(Crop(frame, Readout().GetRECT(), editor.G().TotalScale()), "band_readout.png");
+  ExpectGolden(Crop(frame, Readout().GetRECT(), editor.G().TotalScale()), "band_readout");
   // Moving off every node hides it.
   Win().MouseMove(n.x + 200, 100);
   Win().Frame();

@@ -9,7 +9,7 @@
 
 #include "framework/editor/editor_graphics.h"
 #include "resources/embedded_resources.h"
-#include "tests/ui/popup_list_golden.h"
+#include "tests/ui/golden_image.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/text/text_drawing.h"
 
@@ -162,7 +162,7 @@ TEST(PanelMenu, GoldenImage) {
   graphics::RectList all;
   all.Add({0, 0, 800, 450});
   b.g.Draw(all);
-  ui::test::ExpectGolden(b.g.Pixels(), "panel_menu", 24, 0.002);
+  ui::test::ExpectGolden(b.g.Pixels(), "panel_menu", {24, 0.002});
 }
 
 }  // namespace
