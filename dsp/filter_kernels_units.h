@@ -70,6 +70,12 @@ constexpr int PatternCount(int units) {
   return n;
 }
 
+}  // namespace kestin::kernels
+
+#include "dsp/filter_kernels_wide.h"
+
+namespace kestin::kernels {
+
 // One unit of a kind.
 template <int Kind, typename T>
 KESTIN_KERNEL T TickUnit(const SvfLane<T>& d, const FirstOrderLane<T>& f, T& s1, T& s2, T x) {
@@ -122,6 +128,7 @@ KESTIN_KERNEL void UnitGroup(const SteadyUnit* u, const L& lanes, int from, int 
 // point, the hundred-odd patterns would outgrow the compiler's inlining budget for the ticks),
 // built for the entry point's instruction set.
 struct BaselineBuild {
+  static constexpr bool kWidePairs = false;  // two groups of the same kinds in four lanes
   template <typename L, int Count, int Pattern>
   static void Group(const SteadyUnit* u, const L& lanes, int from, int n) {
     UnitGroup<L, Count, Pattern>(u, lanes, from, n);
@@ -129,12 +136,14 @@ struct BaselineBuild {
 };
 #ifdef KESTIN_SIMD_VEX
 struct VexBuild {
+  static constexpr bool kWidePairs = false;
   template <typename L, int Count, int Pattern>
   KESTIN_VEX_TARGET static void Group(const SteadyUnit* u, const L& lanes, int from, int n) {
     UnitGroup<L, Count, Pattern>(u, lanes, from, n);
   }
 };
 struct FmaBuild {
+  static constexpr bool kWidePairs = true;
   template <typename L, int Count, int Pattern>
   KESTIN_FMA_TARGET static void Group(const SteadyUnit* u, const L& lanes, int from, int n) {
     UnitGroup<L, Count, Pattern>(u, lanes, from, n);
@@ -153,6 +162,35 @@ KESTIN_KERNEL void RunUnitGroup(int pattern, const SteadyUnit* u, const L& lanes
   }
 }
 
+// The group that starts at unit i: its size and its kinds' pattern.
+KESTIN_KERNEL int NextGroup(const SteadyUnit* units, int count, int i, int& pattern) {
+  int size = 0, svf = 0, weight = 1;
+  pattern = 0;
+  while (i + size < count && size < kMaxUnitsPerGroup) {
+    const int kind = units[i + size].kind;
+    if (kind == kUnitSvf && svf == kMaxSvfPerGroup) break;
+    svf += kind == kUnitSvf ? 1 : 0;
+    pattern += kind * weight;
+    weight *= 3;
+    ++size;
+  }
+  return size;
+}
+
+#ifdef KESTIN_SIMD_VEX
+template <int Count, int P = 0>
+KESTIN_KERNEL void RunWideGroupPair(int pattern, const SteadyUnit* a, const SteadyUnit* b,
+                                    double* left, double* right, int from, int n) {
+  if constexpr (P < PatternCount(Count)) {
+    if (pattern == P) {
+      WideGroupPair<Count, P>(a, b, left, right, from, n);
+      return;
+    }
+    RunWideGroupPair<Count, P + 1>(pattern, a, b, left, right, from, n);
+  }
+}
+#endif
+
 // Samples [from, n) through the units in order, in groups.
 template <typename B, typename L>
 KESTIN_KERNEL void RunSteadyUnits(const SteadyUnit* units, int count, const L& lanes, int from,
@@ -160,15 +198,34 @@ KESTIN_KERNEL void RunSteadyUnits(const SteadyUnit* units, int count, const L& l
   if (from >= n) return;
   int i = 0;
   while (i < count) {
-    int size = 0, svf = 0, pattern = 0, weight = 1;
-    while (i + size < count && size < kMaxUnitsPerGroup) {
-      const int kind = units[i + size].kind;
-      if (kind == kUnitSvf && svf == kMaxSvfPerGroup) break;
-      svf += kind == kUnitSvf ? 1 : 0;
-      pattern += kind * weight;
-      weight *= 3;
-      ++size;
+    int pattern = 0;
+    const int size = NextGroup(units, count, i, pattern);
+#ifdef KESTIN_SIMD_VEX
+    if constexpr (B::kWidePairs && kBothLanes<L>) {
+      int nextPattern = 0;
+      if (n - from >= 2 * kWideSkew && NextGroup(units, count, i + size, nextPattern) == size &&
+          nextPattern == pattern) {
+        const SteadyUnit* a = units + i;
+        const SteadyUnit* b = units + i + size;
+        switch (size) {
+          case 1:
+            RunWideGroupPair<1>(pattern, a, b, lanes.first, lanes.second, from, n);
+            break;
+          case 2:
+            RunWideGroupPair<2>(pattern, a, b, lanes.first, lanes.second, from, n);
+            break;
+          case 3:
+            RunWideGroupPair<3>(pattern, a, b, lanes.first, lanes.second, from, n);
+            break;
+          default:
+            RunWideGroupPair<4>(pattern, a, b, lanes.first, lanes.second, from, n);
+            break;
+        }
+        i += 2 * size;
+        continue;
+      }
     }
+#endif
     switch (size) {
       case 1:
         RunUnitGroup<B, L, 1>(pattern, units + i, lanes, from, n);

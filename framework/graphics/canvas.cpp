@@ -315,6 +315,54 @@ class MaskSink final : public CoverageSink {
   bool antialias_;
 };
 
+// Copies of an image side by side, blended where the shape covers at least half a pixel and
+// the clip mask (if any) lets through: what a clip mask without anti-aliasing would give.
+class TileSink final : public CoverageSink {
+ public:
+  TileSink(Bitmap& target, const ClipMask* mask, const Bitmap& tile, int x, int y, int count)
+      : target_(target), mask_(mask), tile_(tile), x0_(x), y0_(y), x1_(x + tile.width * count) {}
+
+  void Row(int y, int x, int count, const uint8_t* cov) override {
+    if (y < y0_ || y >= y0_ + tile_.height) return;
+    int from = std::max(x, x0_);
+    const int to = std::min(x + count, x1_);
+    uint32_t* dst = target_.Row(y);
+    const uint32_t* src = tile_.Row(y - y0_);
+    const int w = tile_.width;
+    while (from < to) {
+      // A run of covered pixels, cut where a copy of the image ends.
+      from = x + ScanHalf(cov, from - x, to - x, false);
+      const int end = x + ScanHalf(cov, from - x, to - x, true);
+      for (int i = from; i < end;) {
+        const int u = (i - x0_) % w;
+        const int stop = std::min(end, i + (w - u));
+        if (mask_ == nullptr) {
+          BlendImage(src + u, dst + i, stop - i);
+        } else {
+          const uint8_t* m = mask_->At(i, y);
+          for (int k = i; k < stop; ++k) {
+            const uint32_t a = m[k - i];
+            const uint32_t p = src[u + (k - i)];
+            if (a == 255) {
+              dst[k] = Over(p, dst[k]);
+            } else if (a != 0) {
+              dst[k] = Over(MulPixel(p, a), dst[k]);
+            }
+          }
+        }
+        i = stop;
+      }
+      from = end;
+    }
+  }
+
+ private:
+  Bitmap& target_;
+  const ClipMask* mask_;
+  const Bitmap& tile_;
+  int x0_, y0_, x1_;
+};
+
 }  // namespace
 
 Canvas::Canvas(Bitmap& target) : target_(&target) {
@@ -547,6 +595,19 @@ void Canvas::DrawAlphaImage(const AlphaBitmap& image, double x, double y, const 
   p.sampling = sampling;
   p.imageFromUser = Matrix::Translation(-x, -y);
   FillRect(x, y, image.width, image.height, p);
+}
+
+void Canvas::DrawTilesInPath(const Path& path, FillRule rule, const Bitmap& tile, int x, int y,
+                             int count) {
+  if (state_.clip.Empty() || tile.width == 0 || tile.height == 0 || count <= 0) return;
+  // The shape is swept within the same clip a clip path would be, so its coverage (and what
+  // reaches half a pixel) is the same.
+  path.Flatten(state_.matrix, kTolerance, flat_);
+  rasterizer_.Reset(state_.clip);
+  rasterizer_.AddFlatPath(flat_);
+  const ClipMask* mask = state_.mask >= 0 ? masks_[state_.mask].get() : nullptr;
+  TileSink sink(*target_, mask, tile, x, y, count);
+  rasterizer_.Sweep(rule, sink);
 }
 
 }  // namespace kestin::graphics

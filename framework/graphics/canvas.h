@@ -76,6 +76,12 @@ class Canvas {
   // An alpha image tinted by the paint's colour (a solid paint), top-left corner at (x, y).
   void DrawAlphaImage(const AlphaBitmap& image, double x, double y, const Paint& tint,
                       Sampling sampling = Sampling::kNearest);
+  // Source-over of `count` copies of an image side by side (device pixels, the first with its
+  // top-left corner at (x, y)) wherever the path (user coordinates) covers at least half a
+  // pixel: the pixels of clipping to the path without anti-aliasing and drawing the copies,
+  // in one pass and without a mask.
+  void DrawTilesInPath(const Path& path, FillRule rule, const Bitmap& tile, int x, int y,
+                       int count);
 
  private:
   struct State {

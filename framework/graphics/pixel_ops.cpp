@@ -44,6 +44,11 @@ int ScanPartialScalar(const uint8_t* p, int i, int n) {
   return i;
 }
 
+int ScanHalfScalar(const uint8_t* p, int i, int n, bool half) {
+  while (i < n && (p[i] >= 128) == half) ++i;
+  return i;
+}
+
 void BlendColourScalar(uint32_t colour, uint32_t* dst, int n) {
   const uint32_t keep = 255u - (colour >> 24);
   for (int i = 0; i < n; ++i) dst[i] = colour + MulPixel(dst[i], keep);
@@ -100,6 +105,17 @@ int ScanPartialSse2(const uint8_t* p, int i, int n) {
     i += 16;
   }
   return ScanPartialScalar(p, i, n);
+}
+
+int ScanHalfSse2(const uint8_t* p, int i, int n, bool half) {
+  // The top bit of each byte is whether it reaches 128.
+  const int same = half ? 0xFFFF : 0;
+  while (i + 16 <= n) {
+    const int top = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i)));
+    if (top != same) return i + __builtin_ctz(static_cast<unsigned>(top ^ same));
+    i += 16;
+  }
+  return ScanHalfScalar(p, i, n, half);
 }
 
 void BlendColourSse2(uint32_t colour, uint32_t* dst, int n) {
@@ -304,6 +320,13 @@ PixelIsa SelectPixelIsa(PixelIsa wanted) {
   const PixelIsa chosen = static_cast<int>(wanted) < static_cast<int>(gBest) ? wanted : gBest;
   gSelected.store(static_cast<int>(chosen), std::memory_order_relaxed);
   return chosen;
+}
+
+int ScanHalf(const uint8_t* p, int i, int n, bool half) {
+#ifdef KESTIN_PIXEL_SSE2
+  if (Isa() != PixelIsa::kScalar) return ScanHalfSse2(p, i, n, half);
+#endif
+  return ScanHalfScalar(p, i, n, half);
 }
 
 #if defined(KESTIN_PIXEL_AVX2)

@@ -22,6 +22,9 @@ PixelIsa SelectPixelIsa(PixelIsa wanted);
 int ScanWhile(const uint8_t* p, int i, int n, uint8_t v);
 // The first index in [i, n) whose byte is 0 or 255, or n.
 int ScanPartial(const uint8_t* p, int i, int n);
+// The first index in [i, n) whose byte is at least 128 when `half` is false, or below 128 when
+// it is true (where coverage without anti-aliasing turns on or off), or n.
+int ScanHalf(const uint8_t* p, int i, int n, bool half);
 
 // dst = colour + dst * (255 - alpha(colour)) / 255 for n pixels (full coverage).
 void BlendColour(uint32_t colour, uint32_t* dst, int n);

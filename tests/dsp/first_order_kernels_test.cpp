@@ -164,6 +164,49 @@ TEST(FirstOrderKernels, SteadySlotsRunTogetherAsOneAfterTheOther) {
   }
 }
 
+// Cut bands of one slope side by side make neighbouring groups of the same kinds, which the FMA
+// build runs two at a time in four lanes: the same bits as one band after the other, at any
+// call length, the short ones included.
+TEST(FirstOrderKernels, NeighbouringGroupsOfTheSameKindsRunTwoAtATimeToTheSameBits) {
+  struct Restore {
+    ~Restore() { SelectKernelIsa(DefaultKernelIsa()); }
+  } restore;
+  for (KernelIsa isa : {KernelIsa::kSse2, KernelIsa::kAvx2Fma}) {
+    SelectKernelIsa(isa);
+    for (int32_t slope : {6, 12, 18, 24, 48, 96}) {
+      std::vector<FilterSlot> together, apart;
+      for (int b = 0; b < 5; ++b) {
+        const int32_t type = b % 2 ? kTypeHighCut : kTypeLowCut;
+        together.push_back(
+            CutSlot(CutDesign(type, b % 2 ? 15000.0 - 500.0 * b : 25.0 + 7.0 * b, slope), true));
+        apart.push_back(together.back());
+      }
+      std::vector<FilterSlot*> pointers;
+      for (FilterSlot& s : together) pointers.push_back(&s);
+      const int total = 1200;
+      std::vector<double> l = test::UniformNoise(total, 9, 0.7),
+                          r = test::UniformNoise(total, 10, 0.7);
+      std::vector<double> l2 = l, r2 = r;
+      int i = 0;
+      for (int call = 0; i < total; ++call) {
+        const int len = std::min(total - i, call % 4 == 0 ? 256 : 1 + (call * 29) % 40);
+        ProcessSteadySlots(pointers.data(), static_cast<int>(pointers.size()), l.data() + i,
+                           r.data() + i, len);
+        for (FilterSlot& s : apart) ProcessFilterSlot(s, l2.data() + i, r2.data() + i, len);
+        i += len;
+      }
+      EXPECT_EQ(l, l2) << static_cast<int>(isa) << " " << slope;
+      EXPECT_EQ(r, r2) << static_cast<int>(isa) << " " << slope;
+      for (size_t k = 0; k < together.size(); ++k) {
+        EXPECT_EQ(std::memcmp(together[k].svfState, apart[k].svfState, sizeof(apart[k].svfState)),
+                  0);
+        EXPECT_EQ(
+            std::memcmp(together[k].foHistory, apart[k].foHistory, sizeof(apart[k].foHistory)), 0);
+      }
+    }
+  }
+}
+
 // Gliding bands side by side: slots whose ramps have the same samples left run as one chain and
 // give the same bits, states, coefficients and histories as one after the other.
 TEST(FirstOrderKernels, RampingSlotsRunTogetherAsOneAfterTheOther) {

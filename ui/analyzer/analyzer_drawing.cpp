@@ -112,12 +112,10 @@ int DrawAnalyzerFill(SpectrumAnalyzer& analyzer, graphics::Graphics& g, const An
   area.LineTo(rect.left, bottom);
   area.Close();
 
-  canvas.Save();
-  canvas.ClipPath(area, graphics::FillRule::kNonZero, false);
-  canvas.ResetMatrix();
-  int drawn = 0;
-  for (int32_t x = L; x < R; x += kFillStripWidth, ++drawn) canvas.DrawImage(*cache.image, x, T);
-  canvas.Restore();
+  // The strip tiled across the area under the trace (the area's pixels without anti-aliasing),
+  // in one pass without a clip mask.
+  const int drawn = R > L ? (R - L + kFillStripWidth - 1) / kFillStripWidth : 0;
+  canvas.DrawTilesInPath(area, graphics::FillRule::kNonZero, *cache.image, L, T, drawn);
   return drawn;
 }
 

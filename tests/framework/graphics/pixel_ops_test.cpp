@@ -86,13 +86,17 @@ TEST(PixelOps, ScansFindTheFirstOtherByte) {
     const int stop = n == 0 ? 0 : static_cast<int>(rng() % n);
     for (int i = 0; i < n; ++i) p[i] = i < stop ? v : RandomCoverage(rng);
     const int from = stop == 0 ? 0 : static_cast<int>(rng() % (stop + 1));
-    int wantWhile = from, wantPartial = from;
+    int wantWhile = from, wantPartial = from, wantOn = from, wantOff = from;
+    while (wantOn < n && p[wantOn] < 128) ++wantOn;
+    while (wantOff < n && p[wantOff] >= 128) ++wantOff;
     while (wantWhile < n && p[wantWhile] == v) ++wantWhile;
     while (wantPartial < n && p[wantPartial] != 0 && p[wantPartial] != 255) ++wantPartial;
     for (PixelIsa isa : AvailableIsas()) {
       SelectPixelIsa(isa);
       EXPECT_EQ(ScanWhile(p.data(), from, n, v), wantWhile) << static_cast<int>(isa);
       EXPECT_EQ(ScanPartial(p.data(), from, n), wantPartial) << static_cast<int>(isa);
+      EXPECT_EQ(ScanHalf(p.data(), from, n, false), wantOn) << static_cast<int>(isa);
+      EXPECT_EQ(ScanHalf(p.data(), from, n, true), wantOff) << static_cast<int>(isa);
     }
     SelectPixelIsa(PixelIsa::kAvx2);
   }
