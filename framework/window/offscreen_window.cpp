@@ -141,7 +141,7 @@ void OffscreenWindow::TypeText(const char* utf8) {
   }
 }
 
-void OffscreenWindow::PressKey(int code) {
+void OffscreenWindow::PressKey(KeyCode code) {
   KeyPress k;
   k.code = code;
   KeyDown(k);

@@ -290,7 +290,7 @@ TEST(EditorFramework, TextEntryTakesTheKeysAndCompletesOnReturnOnly) {
   w.Click(600, 500);  // a click elsewhere dismisses it
   EXPECT_FALSE(g.IsTextEntryOpen());
   EXPECT_EQ(p.log.size(), 1u);
-  w.PressKey('A');
+  w.PressKey(static_cast<KeyCode>('A'));
   EXPECT_EQ(handled, 2);  // down and up, once no entry is open
 }
 

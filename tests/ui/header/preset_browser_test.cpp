@@ -274,7 +274,7 @@ TEST(PresetBrowser, ALongTypedNameStillSaves) {
   ASSERT_TRUE(b.G().IsTextEntryOpen());
   for (int i = 0; i < 300; ++i) b.window->TypeText(i % 2 == 0 ? "k" : "\xC3\xA9");
   EXPECT_EQ(b.G().TextEntryText().size(), 64u + 2u * 64u);  // 128 characters
-  b.window->PressKey(13);
+  b.window->PressKey(framework::kKeyReturn);
   b.window->Frame();
   const std::vector<std::string> saved = ListUserPresets(b.folderText);
   ASSERT_EQ(saved.size(), 1u);
@@ -286,7 +286,7 @@ TEST(PresetBrowser, ALongTypedNameStillSaves) {
   b.window->Frame();
   ASSERT_TRUE(b.G().IsTextEntryOpen());
   for (int i = 0; i < 300; ++i) b.window->TypeText("\xC5\x81");
-  b.window->PressKey(13);
+  b.window->PressKey(framework::kKeyReturn);
   b.window->Frame();
   ASSERT_EQ(b.Current().kind, kPresetUser);
   EXPECT_NE(b.Current().name, saved[0]);

@@ -157,7 +157,7 @@ TEST_F(PanelControl, AnOpenEntryShowsTheUnitOfWhatItHolds) {
     ASSERT_TRUE(editor.G().IsTextEntryOpen());
     EXPECT_EQ(editor.G().TextEntryText(), "1000");
     EXPECT_EQ(unitsDrawn(), std::vector<std::string>{"Hz"}) << mini;
-    Win().PressKey(27);
+    Win().PressKey(framework::kKeyEscape);
     Win().Frame();
     EXPECT_EQ(unitsDrawn(), std::vector<std::string>{"kHz"}) << mini;
   }
