@@ -16,6 +16,7 @@
 #include "ui/header/header_menus.h"
 #include "ui/header/preset_browser.h"
 #include "ui/panel/band_panel.h"
+#include "ui/text/palette.h"
 #include "ui/text/text_drawing.h"
 #include "ui/window_scale.h"
 
@@ -37,7 +38,7 @@ class Placeholder final : public Control {
 };
 
 void LoadFonts(EditorGraphics& g) {
-  for (const char* id : {"Kestin-Inter-Regular", "Kestin-Inter-Bold"}) {
+  for (const char* id : palette::kFonts) {
     if (const resources::EmbeddedResource* r = resources::FindResource(id))
       g.LoadFont(id, r->data, r->size);
   }

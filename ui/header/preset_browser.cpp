@@ -17,6 +17,7 @@
 #include "ui/editor_layout.h"
 #include "ui/header/header_menus.h"
 #include "ui/header/popup_list.h"
+#include "ui/text/palette.h"
 #include "ui/text/text_fit.h"
 #include "ui/text/text_style.h"
 
@@ -27,15 +28,15 @@ namespace {
 using graphics::Color;
 using graphics::Rect;
 
-constexpr uint32_t kBoxColour = 0x1F242D;
-constexpr uint32_t kOutline = 0x2C333E;
-constexpr uint32_t kEntryOutline = 0xD6AA55;
-constexpr uint32_t kNameColour = 0xC9D1DC;
-constexpr uint32_t kTriangleColour = 0x888888;
-constexpr uint32_t kEntryBackground = 0x0B0D11;
-constexpr uint32_t kFailColour = 0xE05A5A;  // the editor's warning colour
+constexpr uint32_t kBoxColour = palette::kButton;
+constexpr uint32_t kOutline = palette::kButtonOutline;
+constexpr uint32_t kEntryOutline = palette::kAccent;
+constexpr uint32_t kNameColour = palette::kLightText;
+constexpr uint32_t kTriangleColour = palette::kIndicator;
+constexpr uint32_t kEntryBackground = palette::kEntryGround;
+constexpr uint32_t kFailColour = palette::kWarning;
 constexpr const char* kSaveFailedText = "Save failed";
-constexpr const char* kFont = "Kestin-Inter-Regular";
+constexpr const char* kFont = palette::kRegularFont;
 constexpr const char* kEllipsis = "\xE2\x80\xA6";  // …
 
 // Menu ids.
@@ -360,9 +361,9 @@ class PresetBrowser final : public framework::Control {
     entry_.entryActive = true;
     Rect prev, name, next;
     Boxes(prev, name, next);
-    graphics::Text style = MakeTextStyle(12, 0xFFFFFF, kFont);
+    graphics::Text style = MakeTextStyle(12, palette::kWhite, kFont);
     style.textEntryBgColor = Color::FromRgb(kEntryBackground);
-    style.textEntryFgColor = Color::FromRgb(0xFFFFFF);
+    style.textEntryFgColor = Color::FromRgb(palette::kWhite);
     // A typed name never gets longer than what the folder's path leaves room for (a rename
     // stays in its subfolder).
     const std::string prefix =

@@ -13,6 +13,7 @@
 #include "ui/controls/knob.h"
 #include "ui/panel/band_readout.h"
 #include "ui/panel/editor_value_text.h"
+#include "ui/text/palette.h"
 #include "ui/text/text_style.h"
 
 namespace kestin::ui {
@@ -478,9 +479,9 @@ void Panel::OpenTextEntry(const TextEntryRequest& request) {
   const float s = geometry.scale;
   const float cy = r.y + r.h / 2 + s * style.valueOffset;
   textEntryRect = {r.x + r.w / 2 - 33 * s, cy - 11 * s, 66 * s, 22 * s};
-  graphics::Text text = MakeTextStyle(14.0f * s, 0xFFFFFF, "Kestin-Inter-Bold");
-  text.textEntryBgColor = graphics::Color::FromRgb(0x0B0D11);
-  text.textEntryFgColor = graphics::Color::FromRgb(0xFFFFFF);
+  graphics::Text text = MakeTextStyle(14.0f * s, palette::kWhite, palette::kBoldFont);
+  text.textEntryBgColor = graphics::Color::FromRgb(palette::kEntryGround);
+  text.textEntryFgColor = graphics::Color::FromRgb(palette::kWhite);
   ui->CreateTextEntry(*this, text, textEntryRect.ToRect(), request.text.c_str());
   SetDirty();
 }
