@@ -57,6 +57,22 @@ PROJECT_TOPS = {"dsp", "sdk", "framework", "resources", "plugin", "ui", "clap", 
 SOURCES = (".h", ".hpp", ".c", ".cc", ".cpp", ".inc", ".in")
 INCLUDE = re.compile(r'^\s*#\s*include\s*["<]([^">]+)[">]')
 
+# Arrows below the top level: folder -> include paths (folders or files) its files may not use.
+FORBIDDEN_PATHS = {
+    "plugin": ["framework/editor", "framework/window"],
+    "ui": ["framework/window/win32"],
+}
+# The Win32 window: only the window factory and what the Windows build alone compiles (the
+# window folder itself and the windowed tests) include it.
+WIN32_WINDOW = "framework/window/win32"
+WIN32_WINDOW_USERS = ["framework/window/win32", "framework/window/editor_window_factory.cpp",
+                      "tests/window"]
+# Folders whose files include no platform header (and so name no platform type).
+PLATFORM_FREE = ["ui"]
+PLATFORM_HEADER = re.compile(
+    r"^(windows|windowsx|winuser|wingdi|commctrl|shellapi|shlobj|shlwapi|objbase|ole2|dwmapi|"
+    r"uxtheme|unistd|dlfcn)\.h$|^(X11|sys|Cocoa|AppKit)/", re.IGNORECASE)
+
 
 def under(path, folder):
     return path == folder or path.startswith(folder + "/")
@@ -106,9 +122,44 @@ def check(root):
     return failures
 
 
+def under(rel, prefix):
+    return rel == prefix or rel.startswith(prefix + "/")
+
+
+def check_paths(root):
+    """The sub-folder arrows, the Win32 window's users and the platform-free folders."""
+    failures = []
+    for top in sorted(PROJECT_TOPS):
+        for dirpath, dirnames, filenames in os.walk(os.path.join(root, top)):
+            dirnames[:] = [d for d in dirnames if d not in ("build", "CMakeFiles")]
+            for name in sorted(filenames):
+                if not name.endswith((".h", ".hpp", ".c", ".cc", ".cpp", ".in")):
+                    continue
+                full = os.path.join(dirpath, name)
+                rel = os.path.relpath(full, root).replace(os.sep, "/")
+                with open(full, encoding="utf-8", errors="replace") as f:
+                    for number, line in enumerate(f, 1):
+                        m = INCLUDE.match(line)
+                        if not m:
+                            continue
+                        target = m.group(1)
+                        where = f"{rel}:{number}: includes {target}"
+                        for folder, banned in FORBIDDEN_PATHS.items():
+                            if under(rel, folder) and any(under(target, b) for b in banned):
+                                failures.append(f"{where}, which {folder}/ may not use")
+                        if under(target, WIN32_WINDOW) and not any(
+                                under(rel, u) for u in WIN32_WINDOW_USERS):
+                            failures.append(f"{where}: only the window factory and the Windows "
+                                            "build include the Win32 window")
+                        if any(under(rel, p) for p in PLATFORM_FREE) and PLATFORM_HEADER.match(
+                                target):
+                            failures.append(f"{where}: a platform header")
+    return failures
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
-    failures = check(os.path.abspath(root))
+    failures = check(os.path.abspath(root)) + check_paths(os.path.abspath(root))
     for failure in failures:
         print(failure)
     print(f"include arrows: {len(failures)} forbidden includes")
