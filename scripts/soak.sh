@@ -46,12 +46,11 @@ start_load() {
 }
 
 # Every build the runs use, made before the load starts (the runs themselves only rebuild what
-# changed).
+# changed). One that does not build is reported by each run of the test command.
 for preset in linux-release linux-asan linux-tsan linux-clang linux-debug windows fuzz; do
   echo "== soak: building $preset"
   if ! { cmake --preset "$preset" >/dev/null && cmake --build --preset "$preset" -j "$KESTIN_JOBS" >/dev/null; }; then
-    echo "soak: $preset does not build"
-    exit 1
+    echo "soak: $preset does not build (the runs will say so)"
   fi
 done
 
