@@ -271,7 +271,7 @@ int32_t Graph::SoloScaled(int32_t band, int32_t alpha) const {
   return other ? alpha * kSoloAlpha / 255 : alpha;
 }
 
-void Graph::Draw(graphics::Graphics& g) {
+void Graph::PrepareDraw(graphics::Graphics& g) {
   const Rect r = GetRECT();
   inputs.left = r.L;
   inputs.top = r.T;
@@ -279,25 +279,50 @@ void Graph::Draw(graphics::Graphics& g) {
   inputs.height = r.H();
   UpdateCurveInputs(curves, inputs);
   RebuildCurves(curves);
+  GatherLayerState(g, nowState_);
+}
+
+const graphics::PixelSnapshot* Graph::StartLayer(int& next) const {
+  next = 0;
+  if (!cacheLayers) return nullptr;
+  if (keptLayer_.Holds() && FirstDifferentLayer(keptState_, nowState_) > keptDepth_) {
+    next = keptDepth_ + 1;
+    return &keptLayer_;
+  }
+  if (gridLayer_.Holds() && FirstDifferentLayer(gridState_, nowState_) > kGraphLayerGrid) {
+    next = kGraphLayerGrid + 1;
+    return &gridLayer_;
+  }
+  return nullptr;
+}
+
+graphics::IntRect Graph::CoveredPixels() {
+  framework::EditorGraphics* ui = GetUI();
+  if (ui == nullptr || !cacheLayers) return {};
+  PrepareDraw(*ui);
+  int next = 0;
+  const graphics::PixelSnapshot* start = StartLayer(next);
+  if (start == nullptr) return {};
+  // The put covers its bounds within the clip, which holds every pixel wholly inside the graph.
+  return start->Bounds()
+      .Intersect(graphics::InnerPixels(GetRECT(), ui->TotalScale()))
+      .Intersect(ui->GetCanvas().Region());
+}
+
+void Graph::Draw(graphics::Graphics& g) {
+  const Rect r = GetRECT();
+  PrepareDraw(g);
 
   g.PathClipRegion(r);
   graphics::Canvas& canvas = g.GetCanvas();
-  GatherLayerState(g, nowState_);
   // Layers are taken only from a draw that covers the whole graph.
   const float s = g.TotalScale();
   const graphics::IntRect region = canvas.Region();
   const bool whole = region.left <= std::floor(r.L * s) && region.top <= std::floor(r.T * s) &&
                      region.right >= std::ceil(r.R * s) && region.bottom >= std::ceil(r.B * s);
   int next = 0;  // the first layer to draw
-  if (cacheLayers && keptLayer_.Holds() &&
-      FirstDifferentLayer(keptState_, nowState_) > keptDepth_) {
-    keptLayer_.Put(canvas);
-    next = keptDepth_ + 1;
-    ++cachedDraws;
-  } else if (cacheLayers && gridLayer_.Holds() &&
-             FirstDifferentLayer(gridState_, nowState_) > kGraphLayerGrid) {
-    gridLayer_.Put(canvas);
-    next = kGraphLayerGrid + 1;
+  if (const graphics::PixelSnapshot* start = StartLayer(next)) {
+    start->Put(canvas);
     ++cachedDraws;
   }
   // Everything below the first layer that changed since the last draw is likely to stay: keep
