@@ -33,6 +33,8 @@ constexpr uint32_t kEntryOutline = 0xD6AA55;
 constexpr uint32_t kNameColour = 0xC9D1DC;
 constexpr uint32_t kTriangleColour = 0x888888;
 constexpr uint32_t kEntryBackground = 0x0B0D11;
+constexpr uint32_t kFailColour = 0xE05A5A;  // the editor's warning colour
+constexpr const char* kSaveFailedText = "Save failed";
 constexpr const char* kFont = "Kestin-Inter-Regular";
 constexpr const char* kEllipsis = "\xE2\x80\xA6";  // …
 
@@ -71,6 +73,7 @@ class PresetBrowser final : public framework::Control {
 
   void OnMouseDown(float x, float y, const framework::MouseMod& mod) override {
     if (!mod.L) return;
+    ClearSaveFailure();
     Rect prev, name, next;
     Boxes(prev, name, next);
     if (!prev.Empty() && prev.Contains(x, y)) {
@@ -95,6 +98,8 @@ class PresetBrowser final : public framework::Control {
     if (pending == kPendingSaveAs) StartNameEntry(kEntrySaveAs);
     if (pending == kPendingRename) StartNameEntry(kEntryRename);
     if (pending == kPendingDelete) ConfirmDeletePreset();
+    // A preset loaded from elsewhere ends the failure notice.
+    if (saveFailed_ && PresetDisplayName() != failedOver_) ClearSaveFailure();
     if (PresetDisplayName() != shownName_) SetDirty();
     return Control::IsDirty();
   }
@@ -110,7 +115,13 @@ class PresetBrowser final : public framework::Control {
     const std::string name = SanitizePresetName(*text);
     if (name.empty()) return;
     if (mode == kEntrySaveAs) {
-      SavePresetNamed(UniquePresetName(folder_, name));
+      // Fitted to the room the folder's path leaves, so that the save cannot fail on its length.
+      const std::string fitted = FitPresetName(name, folder_, "");
+      if (fitted.empty()) {
+        ShowSaveFailure();
+        return;
+      }
+      SavePresetNamed(UniquePresetName(folder_, fitted));
       return;
     }
     const PresetRef cur = slots_->GetCurrentPreset();
@@ -136,11 +147,17 @@ class PresetBrowser final : public framework::Control {
     DrawHeaderBox(g, next);
     g.DrawText(style, "\xE2\x80\xBA", next);  // ›
     g.FillRoundRect(Color::FromRgb(kBoxColour), name, 4.0f);
-    g.DrawRoundRect(Color::FromRgb(entryMode_ != kEntryNone ? kEntryOutline : kOutline),
-                    name.GetPadded(-0.5f), 4.0f, nullptr, 1.0f);
+    const uint32_t outline =
+        entryMode_ != kEntryNone ? kEntryOutline : (saveFailed_ ? kFailColour : kOutline);
+    g.DrawRoundRect(Color::FromRgb(outline), name.GetPadded(-0.5f), 4.0f, nullptr, 1.0f);
     const Rect textBox{name.L + 4, name.T, name.R - 14, name.B};
-    const std::string shown = ElideText(g, style, shownName_, textBox.W());
-    if (!shown.empty()) DrawFittedText(g, style, shown.c_str(), textBox);
+    if (saveFailed_) {
+      // Until the next click on the browser or the next preset: the save did not happen.
+      DrawFittedText(g, MakeTextStyle(12, kFailColour, kFont), kSaveFailedText, textBox);
+    } else {
+      const std::string shown = ElideText(g, style, shownName_, textBox.W());
+      if (!shown.empty()) DrawFittedText(g, style, shown.c_str(), textBox);
+    }
     const float x0 = name.R - 11;
     const float y0 = 0.5f * (name.T + name.B) - 1;
     g.FillTriangle(Color::FromRgb(kTriangleColour), x0, y0, x0 + 6, y0, x0 + 3, y0 + 3.5f);
@@ -300,7 +317,22 @@ class PresetBrowser final : public framework::Control {
     const ParamValueList values = slots_->CaptureValues();
     if (SaveUserPreset(folder_, name, values)) {
       slots_->SetCurrentPreset({kPresetUser, name}, slots_->ExpandValues(values));
+      ClearSaveFailure();
+    } else {
+      ShowSaveFailure();  // a full disk, a read-only folder: nothing was saved
     }
+    SetDirty();
+  }
+
+  void ShowSaveFailure() {
+    saveFailed_ = true;
+    failedOver_ = PresetDisplayName();
+    SetDirty();
+  }
+
+  void ClearSaveFailure() {
+    if (!saveFailed_) return;
+    saveFailed_ = false;
     SetDirty();
   }
 
@@ -334,7 +366,12 @@ class PresetBrowser final : public framework::Control {
     graphics::Text style = MakeTextStyle(12, 0xFFFFFF, kFont);
     style.textEntryBgColor = Color::FromRgb(kEntryBackground);
     style.textEntryFgColor = Color::FromRgb(0xFFFFFF);
-    ui->CreateTextEntry(*this, style, name.GetPadded(-2), entry_.entryText.c_str());
+    // A typed name never gets longer than what the folder's path leaves room for (a rename
+    // stays in its subfolder).
+    const std::string prefix =
+        mode == kEntryRename && cur.kind == kPresetUser ? FolderPrefix(cur.name) : std::string();
+    const int limit = std::max(1, PresetNameEntryLimit(folder_, prefix));
+    ui->CreateTextEntry(*this, style, name.GetPadded(-2), entry_.entryText.c_str(), -1, limit);
     InstallTextEntryHook(this,
                          ui->GetWindow() != nullptr ? ui->GetWindow()->NativeHandle() : nullptr);
     SetDirty();
@@ -345,6 +382,8 @@ class PresetBrowser final : public framework::Control {
   PopupList* popup_ = nullptr;  // owned by the graphics object once attached
   std::vector<std::string> userNames_;
   std::string shownName_;
+  bool saveFailed_ = false;  // the last save failed; the name box says so
+  std::string failedOver_;   // the preset shown when it failed
   int32_t entryMode_ = kEntryNone;
   TextEntryState entry_;
   int32_t pendingAction_ = kPendingNone;

@@ -578,10 +578,12 @@ std::function<void()> CreateBandPanel(framework::EditorGraphics& g, BandEditMode
     c->SetDirty();
   }
   if (created != nullptr) *created = {panel, readout, menu};
-  return [panel, readout] {
-    panel->UpdatePanel();
-    readout->UpdateReadout();
-  };
+  return PanelTick{panel, readout};
+}
+
+void PanelTick::operator()() const {
+  panel->UpdatePanel();
+  readout->UpdateReadout();
 }
 
 }  // namespace kestin::ui

@@ -179,8 +179,16 @@ struct BandPanelControls {
   Menu* menu = nullptr;
 };
 
+// The band panel's part of the display tick: once per frame on the UI thread, before the redraw
+// pass, the panel's own update and then the readout's.
+struct PanelTick {
+  Panel* panel = nullptr;
+  BandReadout* readout = nullptr;
+  void operator()() const;
+};
+
 // Attaches the panel, the readout and the menu (untagged, in that order, all hidden) and
-// returns the tick that updates the panel and then the readout.
+// returns the PanelTick over the panel and the readout.
 std::function<void()> CreateBandPanel(framework::EditorGraphics& g, BandEditModel* model,
                                       const NodeGeometry* nodes, const EditorLayout* layout,
                                       const std::atomic<float>* bandGainDb,

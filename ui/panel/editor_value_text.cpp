@@ -17,6 +17,7 @@ ValueText FormatValueText(ValueKind kind, double value) {
         t.value = FormatNumber("%.2f", value / 1000.0);
         t.unit = "kHz";
         t.edit = FormatNumber("%.0f", value);
+        t.editUnit = "Hz";  // 1.00 kHz is typed as 1000, which reads as hertz
         return t;
       }
       t.value = FormatNumber(value < 99.95 ? "%.1f" : "%.0f", value);
@@ -31,6 +32,7 @@ ValueText FormatValueText(ValueKind kind, double value) {
       if (value >= 99.95) {
         t.value = kInfinitySign;
         t.edit = "inf";
+        t.editUnit = t.unit;
         return t;
       }
       t.value = FormatNumber("%.1f", value);
@@ -40,6 +42,7 @@ ValueText FormatValueText(ValueKind kind, double value) {
       break;
   }
   t.edit = t.value;
+  t.editUnit = t.unit;
   return t;
 }
 

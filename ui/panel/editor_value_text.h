@@ -9,9 +9,10 @@
 namespace kestin::ui {
 
 struct ValueText {
-  std::string value;  // the number as shown
-  std::string unit;   // shown after it; empty for kinds without a unit
-  std::string edit;   // the number in the base unit, as a text entry opens with it
+  std::string value;     // the number as shown
+  std::string unit;      // shown after it; empty for kinds without a unit
+  std::string edit;      // the number in the base unit, as a text entry opens with it
+  std::string editUnit;  // the unit of edit, shown instead of unit while the entry is open
 };
 
 ValueText FormatValueText(ValueKind kind, double value);

@@ -277,7 +277,8 @@ void Panel::DrawKnobItem(graphics::Graphics& g, const BandParams& b, int32_t id,
   };
   line(t.value, st.valueSize, st.valueOffset, kValueText);
   if (caption != nullptr && !geometry.mini) line(caption, st.labelSize, st.labelOffset, kCaption);
-  line(t.unit, st.unitSize, st.unitOffset, kCaption);
+  // While this item's entry is open the unit is the one of the number typed into it.
+  line(textParam == p ? t.editUnit : t.unit, st.unitSize, st.unitOffset, kCaption);
   if (geometry.mini) {
     FillBox(g, R(r), 6 * s, kKnobBody, kKnobOutline, a);
   } else {

@@ -17,6 +17,7 @@
 #include "plugin/presets/user_preset_store.h"
 #include "tests/ui/editor_fixture.h"
 #include "ui/header/popup_list.h"
+#include "ui/text/text_fit.h"
 #include "ui/text/text_style.h"
 
 #ifdef FindResource
@@ -261,6 +262,62 @@ TEST(PresetBrowser, ANameThatSanitisesToNothingOrADismissedEntryDoesNothing) {
   EXPECT_FALSE(b.G().IsTextEntryOpen());
   b.Next();  // the browser works on
   EXPECT_EQ(b.Current(), Factory(1));
+}
+
+// The name entry takes no more characters than always fit (here the cap), so a long typed name
+// saves; a rename is fitted to its subfolder's room too.
+TEST(PresetBrowser, ALongTypedNameStillSaves) {
+  Browser b;
+  b.Choose(b.Menu(), "Save As\xE2\x80\xA6");
+  b.window->Frame();
+  ASSERT_TRUE(b.G().IsTextEntryOpen());
+  for (int i = 0; i < 300; ++i) b.window->TypeText(i % 2 == 0 ? "k" : "\xC3\xA9");
+  EXPECT_EQ(b.G().TextEntryText().size(), 64u + 2u * 64u);  // 128 characters
+  b.window->PressKey(13);
+  b.window->Frame();
+  const std::vector<std::string> saved = ListUserPresets(b.folderText);
+  ASSERT_EQ(saved.size(), 1u);
+  EXPECT_EQ(b.Current(), User(saved[0]));
+  ParamValueList stored;
+  EXPECT_TRUE(LoadUserPreset(b.folderText, saved[0], stored));
+
+  b.Choose(b.Menu(), "Rename\xE2\x80\xA6");
+  b.window->Frame();
+  ASSERT_TRUE(b.G().IsTextEntryOpen());
+  for (int i = 0; i < 300; ++i) b.window->TypeText("\xC5\x81");
+  b.window->PressKey(13);
+  b.window->Frame();
+  ASSERT_EQ(b.Current().kind, kPresetUser);
+  EXPECT_NE(b.Current().name, saved[0]);
+  EXPECT_TRUE(LoadUserPreset(b.folderText, b.Current().name, stored));
+}
+
+// A save that fails all the same (here the preset folder's name is taken by a file) says so in
+// the name box instead of acting as if it had saved, until the next click on the browser.
+TEST(PresetBrowser, AFailedSaveSaysSo) {
+  Browser b;
+  std::filesystem::remove_all(PathFromUtf8(b.folderText));
+  std::ofstream(PathFromUtf8(b.folderText), std::ios::binary) << "a file, not a folder";
+  auto nameBoxTexts = [&] {
+    const graphics::Rect box = b.layout.headerSlots[1].ToRect();
+    std::vector<std::string> texts;
+    SetDrawnTextProbe([&](const DrawnText& d) {
+      if (box.Contains(d.bounds.MW(), d.bounds.MH())) texts.push_back(d.text);
+      return true;
+    });
+    b.window->FullFrame();
+    SetDrawnTextProbe({});
+    return texts;
+  };
+  EXPECT_EQ(nameBoxTexts(), std::vector<std::string>{"Default"});
+  b.Choose(b.Menu(), "Save As\xE2\x80\xA6");
+  b.Enter("Mix");
+  EXPECT_EQ(b.Current(), Factory(0));  // nothing was saved
+  EXPECT_EQ(nameBoxTexts(), std::vector<std::string>{"Save failed"});
+  b.Next();  // the next click ends the notice
+  EXPECT_EQ(b.Current(), Factory(1));
+  EXPECT_EQ(nameBoxTexts(), std::vector<std::string>{"Low Cut 80 Hz"});
+  std::filesystem::remove(PathFromUtf8(b.folderText));
 }
 
 TEST(PresetBrowser, RenameMovesTheFileAndBothReferences) {

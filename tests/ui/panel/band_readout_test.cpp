@@ -12,7 +12,7 @@ TEST(FormatValueText, EveryKindAtItsRoundingEdges) {
   struct Case {
     ValueKind kind;
     double v;
-    const char *value, *unit, *edit;
+    const char *value, *unit, *edit, *editUnit = nullptr;  // editUnit: unit when not given
   } cases[] = {
       {kValueDecibels, -0.04, "0.0", "dB", "0.0"},
       {kValueDecibels, 0.0, "0.0", "dB", "0.0"},
@@ -23,9 +23,9 @@ TEST(FormatValueText, EveryKindAtItsRoundingEdges) {
       {kValueHertz, 99.94, "99.9", "Hz", "99.9"},
       {kValueHertz, 99.95, "100", "Hz", "100"},
       {kValueHertz, 999.4, "999", "Hz", "999"},
-      {kValueHertz, 999.5, "1.00", "kHz", "1000"},
-      {kValueHertz, 1234.5678, "1.23", "kHz", "1235"},
-      {kValueHertz, 20000, "20.00", "kHz", "20000"},
+      {kValueHertz, 999.5, "1.00", "kHz", "1000", "Hz"},
+      {kValueHertz, 1234.5678, "1.23", "kHz", "1235", "Hz"},
+      {kValueHertz, 20000, "20.00", "kHz", "20000", "Hz"},
       {kValueMilliseconds, 0.25, "0.2", "ms", "0.2"},
       {kValueMilliseconds, 99.94, "99.9", "ms", "99.9"},
       {kValueMilliseconds, 250, "250", "ms", "250"},
@@ -41,6 +41,7 @@ TEST(FormatValueText, EveryKindAtItsRoundingEdges) {
     EXPECT_EQ(t.value, c.value) << c.kind << " " << c.v;
     EXPECT_EQ(t.unit, c.unit) << c.kind << " " << c.v;
     EXPECT_EQ(t.edit, c.edit) << c.kind << " " << c.v;
+    EXPECT_EQ(t.editUnit, c.editUnit != nullptr ? c.editUnit : c.unit) << c.kind << " " << c.v;
   }
 }
 

@@ -10,6 +10,7 @@
 #include "plugin/settings/settings_files.h"
 #include "tests/support/signals.h"
 #include "tests/ui/panel/panel_fixture.h"
+#include "ui/text/text_fit.h"
 
 namespace kestin::ui::test {
 namespace {
@@ -29,6 +30,28 @@ struct PanelControl : PanelFixture {
     Win().Frame();
   }
 };
+
+// The function CreateBandPanel hands to the display tick is the PanelTick over the controls it
+// made, and running it brings a new selection into the panel and the readout.
+TEST_F(PanelControl, CreationReturnsThePanelTick) {
+  BandPanelControls made;
+  const EditorLayout layout = ComputeEditorLayout(1280, 720);
+  const std::function<void()> tick =
+      CreateBandPanel(editor.G(), &Model(), &TheGraph(), &layout, editor.Eq().engine.bandGainDb,
+                      editor.Eq().engine.bandGainPeakDb, &made);
+  const PanelTick* panelTick = tick.target<PanelTick>();
+  ASSERT_NE(panelTick, nullptr);
+  EXPECT_EQ(panelTick->panel, made.panel);
+  EXPECT_EQ(panelTick->readout, made.readout);
+  PlaceBell(3, 1000.0, 4.0);
+  Model().selectedBand = 3;
+  Model().hoveredBand = 3;
+  EXPECT_TRUE(made.panel->IsHidden());
+  tick();
+  EXPECT_FALSE(made.panel->IsHidden());
+  EXPECT_EQ(made.panel->Band(), 3);
+  EXPECT_EQ(made.readout->Band(), 3);
+}
 
 TEST_F(PanelControl, FollowsTheSelectionAndSitsWhereItsPlacementSays) {
   Panel& panel = ThePanel();
@@ -107,6 +130,37 @@ TEST_F(PanelControl, AClickOnTheValueTypesAfter260MsAndADoubleClickResets) {
   Win().PressKey(27);
   Win().Frame();
   EXPECT_EQ(ThePanel().TextParam(), -1);
+}
+
+// A frequency of 1.00 kHz opens its entry as 1000: while it is open the unit under it reads Hz,
+// in both layouts, and kHz again once it closes.
+TEST_F(PanelControl, AnOpenEntryShowsTheUnitOfWhatItHolds) {
+  auto unitsDrawn = [&] {
+    const LayoutRect& r = Geom().freqRect;
+    std::vector<std::string> units;
+    SetDrawnTextProbe([&](const DrawnText& d) {
+      const bool inFreq = d.bounds.MW() > r.x && d.bounds.MW() < r.x + r.w && d.bounds.MH() > r.y &&
+                          d.bounds.MH() < r.y + r.h;
+      if (inFreq && (d.text == "Hz" || d.text == "kHz")) units.push_back(d.text);
+      return true;
+    });
+    Win().FullFrame();
+    SetDrawnTextProbe({});
+    return units;
+  };
+  for (bool mini : {false, true}) {
+    editor.Eq().viewState.panelMini.store(mini);
+    Win().Frame();
+    EXPECT_EQ(unitsDrawn(), std::vector<std::string>{"kHz"}) << mini;
+    ClickValue(kItemFrequency);
+    Win().Run(300);
+    ASSERT_TRUE(editor.G().IsTextEntryOpen());
+    EXPECT_EQ(editor.G().TextEntryText(), "1000");
+    EXPECT_EQ(unitsDrawn(), std::vector<std::string>{"Hz"}) << mini;
+    Win().PressKey(27);
+    Win().Frame();
+    EXPECT_EQ(unitsDrawn(), std::vector<std::string>{"kHz"}) << mini;
+  }
 }
 
 TEST_F(PanelControl, ABandChangeClosesAnOpenEntryWithoutApplyingIt) {

@@ -319,6 +319,22 @@ TEST_P(TextFitTable, LongPresetNameAndItsDeleteConfirmation) {
   Check("long user preset name");
   OpenList(kTagPresetBrowser);
   Check("preset list with a long user name");
+  // Delete: the next frame asks, with the name in the list's title.
+  auto* list = dynamic_cast<PopupList*>(editor.G().GetControl(editor.G().NControls() - 1));
+  ASSERT_NE(list, nullptr);
+  const auto& items = list->Items();
+  for (size_t i = 0; i < items.size(); ++i) {
+    if (items[i].label != "Delete") continue;
+    const float y = PopupList::RowTop(list->MainPanel(), static_cast<int>(i)) + 9;
+    Win().MouseMove(list->MainPanel().left + 40, y);
+    Win().Click(list->MainPanel().left + 40, y);
+  }
+  Win().Frame();
+  Win().Frame();
+  ASSERT_FALSE(list->IsHidden());
+  ASSERT_FALSE(list->Items().empty());
+  EXPECT_EQ(list->Items()[0].label, "Delete \"" + name + "\"?");
+  Check("delete confirmation of a long name");
   CloseList();
 }
 
