@@ -486,6 +486,11 @@ void Graph::DrawBand(graphics::Graphics& g, int32_t i) {
   const float zeroY = GainToY(geo, 0.0);
   const uint32_t colour = static_cast<uint32_t>(BandColour(i));
   const bool emphasised = Emphasised(i);
+  const BandShapeKey key{r,           g.TotalScale(),  geo.warp,
+                         geo.dbRange, geo.snapToNotes, nowState_.bands[i]};
+  graphics::Canvas& canvas = g.GetCanvas();
+  canvas.BeginCoverageRecord(bandShapes_[i], cacheLayers && bandShapeKeys_[i] == key);
+  bandShapeKeys_[i] = key;
   const std::vector<float>& y = CurvePoints(curves.bandDb[i], geo, 0);
   const int n = static_cast<int>(y.size());
 
@@ -509,6 +514,7 @@ void Graph::DrawBand(graphics::Graphics& g, int32_t i) {
     StrokeCurve(g, CurvePoints(curves.dynamicDb[i], geo, 1), r.L,
                 Color::FromRgb(colour, SoloScaled(i, 255)), 1.4f);
   }
+  canvas.EndCoverageRecord();
 }
 
 void Graph::DrawCombined(graphics::Graphics& g) {

@@ -169,6 +169,18 @@ class Graph final : public framework::Control, public NodeGeometry {
   int keptDepth_ = -1;
   GraphLayerState lastState_;
   GraphLayerState nowState_;
+  // Each band's shapes as last converted, with what they were converted for: a band that did
+  // not change paints them again without converting them.
+  struct BandShapeKey {
+    graphics::Rect rect;
+    float scale = 0.0f;
+    double warp = 0.0, dbRange = 0.0;
+    bool notes = false;
+    GraphLayerState::Band band;
+    bool operator==(const BandShapeKey&) const = default;
+  };
+  graphics::CoverageRecord bandShapes_[kNumBands];
+  BandShapeKey bandShapeKeys_[kNumBands];
   // Scratch that keeps its capacity from draw to draw.
   std::vector<float> points_[3];
   std::vector<float> reversed_;
