@@ -116,7 +116,7 @@ void PrepareNaturalPhase(NaturalPhaseFir& stage, double fs) {
   const int n = NaturalPhaseLatency(fs);
   stage.halfLength = n;
   stage.taps = 2 * n + 1;
-  stage.ringLength = stage.taps + 5;
+  stage.ringLength = stage.taps + 9;
   const int size = FirstPowerOfTwoAtLeast(8 * n + 4);
   stage.fftSize = size;
   const size_t half = static_cast<size_t>(size / 2);
@@ -165,7 +165,15 @@ void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double
   const int count = stage.taps + 1;  // the last kernel entry is 0; keeps the length even
   const int ring = stage.ringLength;
   const ConvolutionBuild build = SelectedConvolutionBuild();
-  int storedAhead = -1;  // the frame from which two frames are already in the ring
+  int stored = 0;  // frames of this call from 0 to here are in the ring already
+  // Stores frames from stored up to end (of this call); frame i is at ring index p.
+  auto storeUpTo = [&](int end, int i, int p) {
+    for (; stored < end; ++stored) {
+      int at = p - (stored - i);
+      if (at < 0) at += ring;
+      StoreFrame(stage, at, left[stored], right[stored]);
+    }
+  };
   bool compared = false;
   for (int i = 0; i < frames;) {
     if (!stage.building && stage.checkCountdown == 0) {
@@ -205,12 +213,9 @@ void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double
       const int q = Older(p, ring);
       const int r = Older(q, ring);
       const int t = Older(r, ring);
-      if (storedAhead != i) {
-        StoreFrame(stage, p, left[i], right[i]);
-        StoreFrame(stage, q, left[i + 1], right[i + 1]);
-      }
-      StoreFrame(stage, r, left[i + 2], right[i + 2]);
-      StoreFrame(stage, t, left[i + 3], right[i + 3]);
+      // The four after these go in now as well, outside all four windows: by the next pass
+      // their stores have long reached the cache, so the line loads there never wait for them.
+      storeUpTo(std::min(frames, i + 8), i, p);
       const double* h[8] = {Window(stage, 0, p), Window(stage, 1, p), Window(stage, 0, q),
                             Window(stage, 1, q), Window(stage, 0, r), Window(stage, 1, r),
                             Window(stage, 0, t), Window(stage, 1, t)};
@@ -231,18 +236,9 @@ void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double
     if (i + 1 < frames && settled && (stage.checkCountdown > 0 || compared)) {
       if (stage.checkCountdown > 0) --stage.checkCountdown;
       const int q = Older(p, ring);
-      if (storedAhead != i) {
-        StoreFrame(stage, p, left[i], right[i]);
-        StoreFrame(stage, q, left[i + 1], right[i + 1]);
-      }
       // The next two frames go in now, outside both windows: by the next pass their stores
       // have long reached the cache, so the wide loads there never wait for them.
-      if (i + 3 < frames) {
-        const int r = Older(q, ring);
-        StoreFrame(stage, r, left[i + 2], right[i + 2]);
-        StoreFrame(stage, Older(r, ring), left[i + 3], right[i + 3]);
-        storedAhead = i + 2;
-      }
+      storeUpTo(std::min(frames, i + 4), i, p);
       const double* h[4] = {Window(stage, 0, p), Window(stage, 1, p), Window(stage, 0, q),
                             Window(stage, 1, q)};
       const int cur = stage.currentSlot;
@@ -257,7 +253,7 @@ void ProcessNaturalPhase(NaturalPhaseFir& stage, const BandParams* bands, double
       continue;
     }
 
-    StoreFrame(stage, p, left[i], right[i]);
+    storeUpTo(i + 1, i, p);
     const double* hl = Window(stage, 0, p);
     const double* hr = Window(stage, 1, p);
     double yl = 0.0, yr = 0.0;

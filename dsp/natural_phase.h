@@ -17,7 +17,7 @@ inline constexpr int kMaxNaturalPhaseTaps = 257;
 inline constexpr int kKernelLength = kMaxNaturalPhaseTaps + 7;  // taps, then zeros; 64-byte rows
 inline constexpr int kNaturalPhaseUnitBins = 128;               // bins per construction step
 inline constexpr int kMaxKernels = 4;
-inline constexpr int kMaxNaturalPhaseRing = kMaxNaturalPhaseTaps + 5;
+inline constexpr int kMaxNaturalPhaseRing = kMaxNaturalPhaseTaps + 9;
 inline constexpr int kHistoryRow = (2 * kMaxNaturalPhaseRing + 2 + 7) / 8 * 8;
 
 // The band fields whose change asks for new kernels.
@@ -65,13 +65,13 @@ struct NaturalPhaseFir {
   int32_t nextSlot = 2;
   // Each channel's ring twice, the second shifted by one element, so that the window the
   // convolution reads always starts on a 16-byte boundary. Every sample is stored at its index
-  // and that plus ringLength, so a window of taps + 1 is contiguous; the ring is four samples
-  // longer than that window, so that two frames can be convolved in one pass while the two after
-  // them are stored already.
+  // and that plus ringLength, so a window of taps + 1 is contiguous; the ring is eight samples
+  // longer than that window, so that four frames can be convolved in one pass while the four
+  // after them are stored already.
   // Rows of whole 64-byte lines: the 512-bit convolution reads lines and shifts them.
   alignas(64) double historyEven[2][kHistoryRow] = {};
   alignas(64) double historyOdd[2][kHistoryRow] = {};
-  int32_t ringLength = 70;         // taps + 5, even
+  int32_t ringLength = 74;         // taps + 9, even
   int32_t position = 0;            // ring write index, counts down from ringLength - 1
   int32_t crossfadeLength = 480;   // frames of a kernel crossfade, and of a construction (10 ms)
   int32_t checkCountdown = 0;      // frames until the bands are compared again
