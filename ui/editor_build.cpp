@@ -16,6 +16,7 @@
 #include "ui/header/header_menus.h"
 #include "ui/header/preset_browser.h"
 #include "ui/panel/band_panel.h"
+#include "ui/text/palette.h"
 #include "ui/text/text_drawing.h"
 #include "ui/window_scale.h"
 
@@ -37,7 +38,7 @@ class Placeholder final : public Control {
 };
 
 void LoadFonts(EditorGraphics& g) {
-  for (const char* id : {"Kestin-Inter-Regular", "Kestin-Inter-Bold"}) {
+  for (const char* id : palette::kFonts) {
     if (const resources::EmbeddedResource* r = resources::FindResource(id))
       g.LoadFont(id, r->data, r->size);
   }
@@ -71,7 +72,7 @@ void FirstBuild(EditorGraphics& g, const ControlRects& rects, const EditorLayout
   g.AttachControl(CreateLogo(rects[kTagLogo]), kTagLogo);
   Control* browser = g.AttachControl(CreatePresetBrowser(rects[kTagPresetBrowser], &presetSlots),
                                      kTagPresetBrowser);
-  RegisterDropTarget(g, browser, nullptr);
+  RegisterDropTarget(g, browser);
   g.AttachControl(CreateABToggle(rects[kTagABToggle], &presetSlots), kTagABToggle);
   g.AttachControl(CreateABCopy(rects[kTagABCopy], &presetSlots), kTagABCopy);
   g.AttachControl(CreatePhaseMenu(rects[kTagPhaseMenu], gestures), kTagPhaseMenu);
@@ -155,11 +156,7 @@ void BuildEditor(EditorGraphics* g, SnapshotFunc snapshot, ViewState& viewState,
 }
 
 void InstallKestinEditor(KestinEQ& plugin) {
-  plugin.SetMakeGraphicsFunc([&plugin] {
-    EditorGraphics* g = MakeEditorGraphics(&plugin);
-    plugin.editorGraphics = g;
-    return g;
-  });
+  plugin.SetMakeGraphicsFunc([&plugin] { return MakeEditorGraphics(&plugin); });
   plugin.SetLayoutFunc([&plugin](EditorGraphics* g) { LayoutEditor(plugin, g); });
 }
 

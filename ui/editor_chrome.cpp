@@ -3,8 +3,10 @@
 #include <string>
 
 #include "framework/editor/editor_graphics.h"
+#include "framework/window/window_properties.h"
 #include "resources/embedded_resources.h"
 #include "ui/text/glyph_image_cache.h"
+#include "ui/text/palette.h"
 #include "ui/text/text_style.h"
 #include "ui/url_log.h"
 
@@ -18,8 +20,8 @@ namespace {
 using graphics::Color;
 using graphics::Rect;
 
-constexpr const char* kBoldFont = "Kestin-Inter-Bold";
-constexpr const char* kRegularFont = "Kestin-Inter-Regular";
+using palette::kBoldFont;
+using palette::kRegularFont;
 constexpr const char* kLogoName = "Quenlow.png";
 
 Color Rgb(uint32_t rgb) {
@@ -47,9 +49,10 @@ class Logo final : public framework::Control {
       if (text[0] != 0) g.DrawText(style, text, {x, r.T, x + w, r.B});
       x += w + gap;
     };
-    run(MakeTextStyle(compact ? 13.0f : 15.0f, 0x3FC8E0, kBoldFont, graphics::Align::kNear),
+    run(MakeTextStyle(compact ? 13.0f : 15.0f, palette::kHighlight, kBoldFont,
+                      graphics::Align::kNear),
         "Kestin EQ", compact ? 4.0f : 8.0f);
-    run(MakeTextStyle(11.0f, 0x6B7686, kRegularFont, graphics::Align::kNear), "by",
+    run(MakeTextStyle(11.0f, palette::kDimText, kRegularFont, graphics::Align::kNear), "by",
         compact ? 4.0f : 5.0f);
     if (bitmap_ == nullptr) {
       const resources::EmbeddedResource* res = resources::FindResource(kLogoName);
@@ -74,9 +77,10 @@ class HelpButton final : public framework::Control {
   void Draw(graphics::Graphics& g) override {
     const Rect& r = GetRECT();
     const float radius = r.H() / 2;
-    g.FillRoundRect(Rgb(kButtonColour), r, radius);
-    g.DrawRoundRect(Rgb(kButtonOutlineColour), r.GetPadded(-0.5f), radius);
-    g.DrawText(MakeTextStyle(12.0f, kLightTextColour, kBoldFont, graphics::Align::kCenter), "?", r);
+    g.FillRoundRect(Rgb(palette::kButton), r, radius);
+    g.DrawRoundRect(Rgb(palette::kButtonOutline), r.GetPadded(-0.5f), radius);
+    g.DrawText(MakeTextStyle(12.0f, palette::kLightText, kBoldFont, graphics::Align::kCenter), "?",
+               r);
   }
 
   void OnMouseDown(float, float, const framework::MouseMod& mod) override {
@@ -129,15 +133,15 @@ void Background::Draw(graphics::Graphics& g) {
   const framework::EditorGraphics* ui = GetUI();
   const float W = ui ? static_cast<float>(ui->Width()) : GetRECT().W();
   const float H = ui ? static_cast<float>(ui->Height()) : GetRECT().H();
-  g.FillRect(Rgb(kGroundColour), GetRECT());
-  g.FillRect(Rgb(kBarColour), {0, 0, W, kHeaderHeight});
-  g.FillRect(Rgb(kBarColour), {W - kRightColumnWidth, kHeaderHeight, W, H});
-  g.FillRect(Rgb(kBarLineColour), {0, kHeaderHeight - 1, W, kHeaderHeight});
-  g.FillRect(Rgb(kBarLineColour),
+  g.FillRect(Rgb(palette::kGround), GetRECT());
+  g.FillRect(Rgb(palette::kBar), {0, 0, W, kHeaderHeight});
+  g.FillRect(Rgb(palette::kBar), {W - kRightColumnWidth, kHeaderHeight, W, H});
+  g.FillRect(Rgb(palette::kBarLine), {0, kHeaderHeight - 1, W, kHeaderHeight});
+  g.FillRect(Rgb(palette::kBarLine),
              {W - kRightColumnWidth, kHeaderHeight, W - kRightColumnWidth + 1, H});
   ++frames;
   if (ui != nullptr && ui->GetWindow() != nullptr)
-    ui->GetWindow()->SetProperty("KestinEQ.frames", static_cast<intptr_t>(frames));
+    ui->GetWindow()->SetProperty(framework::kFramesProperty, static_cast<intptr_t>(frames));
 }
 
 framework::Control* CreateLogo(const Rect& bounds) {

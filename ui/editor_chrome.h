@@ -19,8 +19,6 @@
 
 namespace kestin::ui {
 
-using SnapshotFunc = std::function<Params(double& sampleRate)>;
-
 // The manual's address; the host part is a build setting.
 const char* ManualUrl();
 
@@ -47,13 +45,5 @@ framework::Control* CreateLogo(const graphics::Rect& bounds);
 framework::Control* CreateHelpButton(const graphics::Rect& bounds);
 // The corner resizer of size 14 whose double click brings back 1280 x 720 at draw scale 1.
 framework::CornerResizer* CreateSizeGrip(const graphics::Rect& editorBounds);
-
-// Colours of the chrome.
-inline constexpr uint32_t kGroundColour = 0x0C0D10;
-inline constexpr uint32_t kBarColour = 0x15171B;
-inline constexpr uint32_t kBarLineColour = 0x262C36;
-inline constexpr uint32_t kButtonColour = 0x1F242D;
-inline constexpr uint32_t kButtonOutlineColour = 0x2C333E;
-inline constexpr uint32_t kLightTextColour = 0xC9D1DC;
 
 }  // namespace kestin::ui

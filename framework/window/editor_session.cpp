@@ -47,6 +47,7 @@ void EditorSession::Open(float firstScale) {
   g.SetLayoutFunc(plugin_.GetLayoutFunc());
   g.RunLayout();
   plugin_.SetEditorParamSink(&g);
+  plugin_.SetOpenEditor(&g);
   open_ = true;
   plugin_.EditorWindowOpened();
 }
@@ -56,6 +57,7 @@ void EditorSession::Close() {
     open_ = false;
     plugin_.EditorWindowClosing();
     plugin_.SetEditorParamSink(nullptr);
+    plugin_.SetOpenEditor(nullptr);
     if (window_ != nullptr) {
       window_->RemoveProperty(kDropTargetProperty);
       window_->RemoveProperty(kFramesProperty);

@@ -9,13 +9,14 @@
 #include "resources/embedded_resources.h"
 #include "tests/ui/ui_test_support.h"
 #include "ui/text/glyph_image_cache.h"
+#include "ui/text/palette.h"
 #include "ui/text/text_style.h"
 
 namespace kestin::ui {
 namespace {
 
 TEST(Resources, FontsAreTrueTypeWithTheEditorsCharacters) {
-  for (const char* id : {"Kestin-Inter-Regular", "Kestin-Inter-Bold"}) {
+  for (const char* id : ui::palette::kFonts) {
     const resources::EmbeddedResource* r = resources::FindResource(id);
     ASSERT_NE(r, nullptr) << id;
     // TrueType outlines (version 0x00010000), not CFF ("OTTO").
@@ -35,7 +36,7 @@ TEST(Resources, FontsAreTrueTypeWithTheEditorsCharacters) {
 // own glyph in both fonts (U+0149, which Inter lacks, excepted); beyond them the missing-glyph
 // box (glyph 0, which has an outline) stands in. The metrics the layout relies on stay put.
 TEST(Resources, FontsCoverLatinSupplementAndExtendedA) {
-  for (const char* id : {"Kestin-Inter-Regular", "Kestin-Inter-Bold"}) {
+  for (const char* id : ui::palette::kFonts) {
     const resources::EmbeddedResource* r = resources::FindResource(id);
     ASSERT_NE(r, nullptr) << id;
     auto face = graphics::Typeface::FromMemory(r->data, r->size);

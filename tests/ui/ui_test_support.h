@@ -6,13 +6,14 @@
 
 #include "framework/graphics/graphics.h"
 #include "resources/embedded_resources.h"
+#include "ui/text/palette.h"
 #include "ui/text/text_drawing.h"
 
 namespace kestin::ui::test {
 
 inline std::unique_ptr<graphics::Graphics> MakeGraphics(int w, int h, float scale = 1.0f) {
   auto g = std::make_unique<graphics::Graphics>(w, h, scale);
-  for (const char* id : {"Kestin-Inter-Regular", "Kestin-Inter-Bold"}) {
+  for (const char* id : ui::palette::kFonts) {
     const resources::EmbeddedResource* r = resources::FindResource(id);
     if (r != nullptr) g->LoadFont(id, r->data, r->size);
   }

@@ -11,9 +11,9 @@
 #include "framework/editor/editor_graphics.h"
 #include "plugin/params/param_ids.h"
 #include "ui/controls/edit_gestures.h"
+#include "ui/text/palette.h"
 #include "ui/text/text_fit.h"
 #include "ui/text/text_style.h"
-#include "ui/text_entry_hook.h"
 
 namespace kestin::ui {
 
@@ -31,14 +31,14 @@ namespace {
 using graphics::Color;
 using graphics::Rect;
 
-constexpr const char* kBoldFont = "Kestin-Inter-Bold";
-constexpr const char* kRegularFont = "Kestin-Inter-Regular";
-constexpr uint32_t kBodyColour = 0x24272D;
-constexpr uint32_t kTrackColour = 0x2A2D33;
-constexpr uint32_t kAccentColour = 0xD6AA55;
+using palette::kBoldFont;
+using palette::kRegularFont;
+constexpr uint32_t kBodyColour = palette::kKnobBody;
+constexpr uint32_t kTrackColour = palette::kKnobTrack;
+constexpr uint32_t kAccentColour = palette::kAccent;
 constexpr uint32_t kValueColour = 0xF1E3C2;
-constexpr uint32_t kLabelColour = 0x8A95A5;
-constexpr uint32_t kEntryBackground = 0x0B0D11;
+constexpr uint32_t kLabelColour = palette::kLabel;
+constexpr uint32_t kEntryBackground = palette::kEntryGround;
 constexpr float kArcStart = -135.0f, kArcSweep = 270.0f;
 constexpr float kShortestPointer = 3.0f;  // a pointer that a text leaves less of is not drawn
 
@@ -56,7 +56,6 @@ class Knob : public framework::Control {
     drag.gestures = shared;
     drag.access = shared->access;
   }
-  ~Knob() override { RemoveTextEntryHook(this); }
 
   virtual double DisplayedValue() { return gestures->access->GetValue(param); }
   virtual std::vector<int32_t> LinkedParams() { return {}; }
@@ -111,7 +110,6 @@ class Knob : public framework::Control {
     }
     framework::EditorGraphics* ui = GetUI();
     if (entry.entryActive && ui != nullptr && ui->TextEntryOwner() != this) {
-      RemoveTextEntryHook(this);
       entry.entryActive = false;
       SetDirty();
     }
@@ -128,11 +126,11 @@ class Knob : public framework::Control {
     const std::string text = FormatNumber(format, DisplayedValue());
     entry.entryText = text;
     entry.entryActive = true;
-    graphics::Text style = MakeTextStyle(14.0f, 0xFFFFFF, kBoldFont, graphics::Align::kCenter);
+    graphics::Text style =
+        MakeTextStyle(14.0f, palette::kWhite, kBoldFont, graphics::Align::kCenter);
     style.textEntryBgColor = Color::FromRgb(kEntryBackground);
-    style.textEntryFgColor = Color::FromRgb(0xFFFFFF);
+    style.textEntryFgColor = Color::FromRgb(palette::kWhite);
     ui->CreateTextEntry(*this, style, ValueBox(), text.c_str());
-    InstallTextEntryHook(this, ui->GetWindow() ? ui->GetWindow()->NativeHandle() : nullptr);
     SetDirty();
   }
 
@@ -140,7 +138,6 @@ class Knob : public framework::Control {
     const framework::Param* p = ParamObject();
     std::optional<double> value;
     if (p != nullptr) value = ParseEntryValue(entry, str, valueKind, p->Min(), p->Max());
-    RemoveTextEntryHook(this);
     entry.entryActive = false;
     SetDirty();
     if (value && p != nullptr) SetKnobValue(p->Constrain(*value));
@@ -152,7 +149,7 @@ class Knob : public framework::Control {
     const float R = std::min(rect.W(), rect.H()) / 2 - 3;
     const float r = R - 5;
     g.FillCircle(Color::FromRgb(kBodyColour), cx, cy, r);
-    g.DrawCircle(Color::FromRgb(0x000000), cx, cy, r);
+    g.DrawCircle(Color::FromRgb(palette::kBlack), cx, cy, r);
     g.DrawArc(Color::FromRgb(kTrackColour), cx, cy, R, kArcStart, -kArcStart, nullptr, 3.0f);
     const double value = DisplayedValue();
     ParamAccess& access = *gestures->access;

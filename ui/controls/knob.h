@@ -11,7 +11,7 @@
 #include "plugin/params/param_gestures.h"
 #include "plugin/params/value_text.h"
 #include "ui/controls/text_entry_state.h"
-#include "ui/editor_chrome.h"
+#include "ui/graph/band_edit_model.h"
 
 namespace kestin::ui {
 

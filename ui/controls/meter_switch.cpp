@@ -7,6 +7,7 @@
 #include <string>
 
 #include "framework/editor/editor_graphics.h"
+#include "ui/text/palette.h"
 #include "ui/text/text_style.h"
 
 namespace kestin::ui {
@@ -21,8 +22,8 @@ constexpr float kBarsTop = 24.0f;    // below the control's top
 constexpr float kBarsBottom = 4.0f;  // above the control's bottom
 constexpr float kBarWidth = 11.0f;
 constexpr float kBarPitch = 13.0f;
-constexpr const char* kBoldFont = "Kestin-Inter-Bold";
-constexpr const char* kRegularFont = "Kestin-Inter-Regular";
+using palette::kBoldFont;
+using palette::kRegularFont;
 
 class Meter final : public framework::Control {
  public:
@@ -83,8 +84,8 @@ class Meter final : public framework::Control {
     } else {
       std::snprintf(text, sizeof text, "%.1f dB", maxPeakDb);
     }
-    g.DrawText(MakeTextStyle(13.0f, maxPeakDb > 0.0 ? 0xD6AA55 : 0xC9D1DC, kBoldFont,
-                             graphics::Align::kCenter),
+    g.DrawText(MakeTextStyle(13.0f, maxPeakDb > 0.0 ? palette::kAccent : palette::kLightText,
+                             kBoldFont, graphics::Align::kCenter),
                text, {r.L, r.T, r.R, r.T + kReadoutHeight});
     const float x0 = r.MW() - 17.0f;
     const float top = r.T + kBarsTop, bottom = r.B - kBarsBottom;
@@ -92,12 +93,12 @@ class Meter final : public framework::Control {
       const float bl = x0 + kBarPitch * static_cast<float>(c), br = bl + kBarWidth;
       g.FillRect(Color::FromRgb(0x212226), {bl, top, br, bottom});
       const float level = static_cast<float>(Row(levelDb[c]));
-      if (level < bottom) g.FillRect(Color::FromRgb(0x3FC8E0), {bl, level, br, bottom});
+      if (level < bottom) g.FillRect(Color::FromRgb(palette::kHighlight), {bl, level, br, bottom});
       const float peak = static_cast<float>(Row(peakDb[c]));
-      if (peak < bottom) g.FillRect(Color::FromRgb(0xC9D1DC), {bl, peak, br, peak + 2});
+      if (peak < bottom) g.FillRect(Color::FromRgb(palette::kLightText), {bl, peak, br, peak + 2});
     }
     const graphics::Text scale =
-        MakeTextStyle(9.0f, 0x8A95A5, kRegularFont, graphics::Align::kNear);
+        MakeTextStyle(9.0f, palette::kLabel, kRegularFont, graphics::Align::kNear);
     for (int n = 0; n >= -48; n -= 12) {
       std::snprintf(text, sizeof text, "%d", n);
       g.DrawText(scale, text,
@@ -140,11 +141,12 @@ class Switch final : public framework::Control {
   void Draw(graphics::Graphics& g) override {
     shownOn = On();
     const Rect& r = GetRECT();
-    g.FillRoundRect(Color::FromRgb(0x1F242D), r, 4.0f);
-    g.DrawRoundRect(Color::FromRgb(shownOn ? 0x3FC8E0 : 0x2C333E), r.GetPadded(-0.5f), 4.0f);
-    g.DrawText(
-        MakeTextStyle(12.0f, shownOn ? 0x3FC8E0 : 0xC9D1DC, kRegularFont, graphics::Align::kCenter),
-        label.c_str(), r);
+    g.FillRoundRect(Color::FromRgb(palette::kButton), r, 4.0f);
+    g.DrawRoundRect(Color::FromRgb(shownOn ? palette::kHighlight : palette::kButtonOutline),
+                    r.GetPadded(-0.5f), 4.0f);
+    g.DrawText(MakeTextStyle(12.0f, shownOn ? palette::kHighlight : palette::kLightText,
+                             kRegularFont, graphics::Align::kCenter),
+               label.c_str(), r);
   }
 
   void OnMouseDown(float, float, const framework::MouseMod& mod) override {

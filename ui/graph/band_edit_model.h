@@ -16,6 +16,8 @@
 
 namespace kestin::ui {
 
+// Fresh parameter snapshots for the editor, with the sample rate (the plug-in's
+// SnapshotParamsForEditor).
 using SnapshotFunc = std::function<Params(double& sampleRate)>;
 
 struct BandEditModel {

@@ -10,6 +10,7 @@
 #include "ui/analyzer/analyzer_drawing.h"
 #include "ui/graph/band_colours.h"
 #include "ui/graph/frequency_axis.h"
+#include "ui/text/palette.h"
 #include "ui/text/text_fit.h"
 #include "ui/text/text_style.h"
 
@@ -21,11 +22,11 @@ using graphics::Color;
 using graphics::Rect;
 
 constexpr uint32_t kCurveColour = 0xF3E3BD;  // combined curve, preview, placement arcs
-constexpr uint32_t kLabelColour = 0x6B7686;
+constexpr uint32_t kLabelColour = palette::kDimText;
 constexpr uint32_t kWhiteKeyColour = 0xB8C0CA;
 constexpr uint32_t kBlackKeyColour = 0x20252D;
-constexpr uint32_t kNumberColour = 0x0C0D10;
-constexpr uint32_t kNoteLabelColour = 0x111111;
+constexpr uint32_t kNumberColour = palette::kGround;
+constexpr uint32_t kNoteLabelColour = palette::kOnAccent;
 constexpr int32_t kSoloAlpha = 56;        // what another band's 255 becomes while soloing
 constexpr float kCurveOvershoot = 10.0f;  // curves are drawn at most this far outside
 constexpr float kNoteStripHeight = 24.0f;
@@ -45,7 +46,7 @@ constexpr FrequencyLabel kFrequencyLabels[] = {
     {1000, "1k"}, {2000, "2k"}, {5000, "5k"}, {10000, "10k"}, {20000, "20k"}};
 
 Color White(int alpha) {
-  return Color::FromRgb(0xFFFFFF, alpha);
+  return Color::FromRgb(palette::kWhite, alpha);
 }
 
 float Clamp(float v, float low, float high) {
@@ -403,7 +404,7 @@ void Graph::DrawGrid(graphics::Graphics& g) {
   }
 
   const graphics::Text style =
-      MakeTextStyle(10.0f, kLabelColour, "Kestin-Inter-Regular", graphics::Align::kNear);
+      MakeTextStyle(10.0f, kLabelColour, palette::kRegularFont, graphics::Align::kNear);
   char text[16];
   GridLevels(dbRange, levels_);
   for (const int v : levels_) {
@@ -554,7 +555,7 @@ void Graph::DrawNoteStrip(graphics::Graphics& g) {
       g.FillRect(Color::FromRgb(kBlackKeyColour), {x0, top, x1 - 0.5f, top + kBlackKeyHeight});
   }
   const graphics::Text style =
-      MakeTextStyle(9.0f, kNoteLabelColour, "Kestin-Inter-Bold", graphics::Align::kCenter);
+      MakeTextStyle(9.0f, kNoteLabelColour, palette::kBoldFont, graphics::Align::kCenter);
   char text[16];
   for (int n = kFirst; n <= kLast; ++n) {
     if (NoteIndex(n) != 0) continue;
@@ -620,7 +621,7 @@ void Graph::DrawNode(graphics::Graphics& g, int32_t i) {
   }
   char text[12];
   std::snprintf(text, sizeof text, "%d", i + 1);
-  g.DrawText(MakeTextStyle(10.0f, kNumberColour, "Kestin-Inter-Bold", graphics::Align::kCenter),
+  g.DrawText(MakeTextStyle(10.0f, kNumberColour, palette::kBoldFont, graphics::Align::kCenter),
              text, {p.x - 8.0f, p.y - 8.0f, p.x + 8.0f, p.y + 8.0f});
 }
 

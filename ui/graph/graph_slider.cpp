@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "ui/text/palette.h"
+
 namespace kestin::ui {
 
 namespace {
@@ -13,10 +15,10 @@ constexpr float kEndInset = 8.0f;  // the value's ends lie this far inside the s
 constexpr double kWarpMin = -1.0, kWarpMax = 1.0, kWarpReset = 0.0;
 constexpr double kRangeMin = 6.0, kRangeMax = 30.0, kRangeReset = 12.0;
 constexpr float kFineDrag = 0.1f;
-constexpr uint32_t kTrackColour = 0x24272D;
-constexpr uint32_t kTrackOutline = 0x3A404A;
-constexpr uint32_t kTickColour = 0x8A95A5;
-constexpr uint32_t kThumbColour = 0xD6AA55;
+constexpr uint32_t kTrackColour = palette::kKnobBody;
+constexpr uint32_t kTrackOutline = palette::kKnobOutline;
+constexpr uint32_t kTickColour = palette::kLabel;
+constexpr uint32_t kThumbColour = palette::kAccent;
 
 }  // namespace
 

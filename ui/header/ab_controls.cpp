@@ -4,6 +4,7 @@
 
 #include "framework/editor/editor_graphics.h"
 #include "ui/header/header_menus.h"
+#include "ui/text/palette.h"
 #include "ui/text/text_fit.h"
 #include "ui/text/text_style.h"
 
@@ -13,9 +14,9 @@ namespace {
 
 using graphics::Rect;
 
-constexpr uint32_t kLiveText = 0xFFFFFF;
-constexpr uint32_t kOtherText = 0x6B7686;
-constexpr uint32_t kCopyText = 0xC9D1DC;
+constexpr uint32_t kLiveText = palette::kWhite;
+constexpr uint32_t kOtherText = palette::kDimText;
+constexpr uint32_t kCopyText = palette::kLightText;
 
 class ABControl : public framework::Control {
  public:
@@ -63,9 +64,9 @@ class ABToggle final : public ABControl {
     const float half = 0.5f * r.W();
     // One label in two colours: both letters share the box less its padding.
     const Rect room = InsetSides(r, kTextPadding);
-    DrawFittedText(g, MakeTextStyle(12, bLive ? kOtherText : kLiveText, "Kestin-Inter-Bold"), "A",
+    DrawFittedText(g, MakeTextStyle(12, bLive ? kOtherText : kLiveText, palette::kBoldFont), "A",
                    {r.L + 4, r.T, r.L + half + 4, r.B}, room);
-    DrawFittedText(g, MakeTextStyle(12, bLive ? kLiveText : kOtherText, "Kestin-Inter-Bold"), "B",
+    DrawFittedText(g, MakeTextStyle(12, bLive ? kLiveText : kOtherText, palette::kBoldFont), "B",
                    {r.R - half - 4, r.T, r.R - 4, r.B}, room);
   }
 };
@@ -80,7 +81,7 @@ class ABCopy final : public ABControl {
 
  private:
   void DrawLabel(graphics::Graphics& g, bool bLive) override {
-    DrawFittedText(g, MakeTextStyle(12, kCopyText, "Kestin-Inter-Regular"),
+    DrawFittedText(g, MakeTextStyle(12, kCopyText, palette::kRegularFont),
                    bLive ? "A < B" : "A > B", GetRECT(), InsetSides(GetRECT(), kTextPadding));
   }
 };

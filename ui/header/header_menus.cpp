@@ -6,6 +6,7 @@
 #include "framework/editor/editor_graphics.h"
 #include "plugin/settings/settings_files.h"
 #include "ui/header/popup_list.h"
+#include "ui/text/palette.h"
 #include "ui/text/text_fit.h"
 #include "ui/text/text_style.h"
 
@@ -16,10 +17,10 @@ namespace {
 using graphics::Color;
 using graphics::Rect;
 
-constexpr uint32_t kBoxColour = 0x1F242D;
-constexpr uint32_t kBoxOutline = 0x2C333E;
-constexpr uint32_t kLabelColour = 0xC9D1DC;
-constexpr uint32_t kTriangleColour = 0x888888;
+constexpr uint32_t kBoxColour = palette::kButton;
+constexpr uint32_t kBoxOutline = palette::kButtonOutline;
+constexpr uint32_t kLabelColour = palette::kLightText;
+constexpr uint32_t kTriangleColour = palette::kIndicator;
 constexpr float kTriangleRoom = 11.0f;  // the gap before the triangle and its width
 
 const char* const kPhaseModeNames[2] = {"Zero Latency", "Natural Phase"};
@@ -163,7 +164,7 @@ class OptionsMenu final : public HeaderMenu {
   void Draw(graphics::Graphics& g) override {
     const Rect r = GetRECT();
     DrawHeaderBox(g, r);
-    DrawFittedText(g, MakeTextStyle(12, kLabelColour, "Kestin-Inter-Regular"), "Options", r,
+    DrawFittedText(g, MakeTextStyle(12, kLabelColour, palette::kRegularFont), "Options", r,
                    InsetSides(r, kTextPadding));
   }
 
@@ -194,7 +195,7 @@ void DrawHeaderBox(graphics::Graphics& g, const Rect& r) {
 
 void DrawHeaderDropdown(graphics::Graphics& g, const Rect& r, const char* text) {
   DrawHeaderBox(g, r);
-  const graphics::Text style = MakeTextStyle(12, kLabelColour, "Kestin-Inter-Regular");
+  const graphics::Text style = MakeTextStyle(12, kLabelColour, palette::kRegularFont);
   const Rect box{r.L - 5, r.T, r.R - 5, r.B};
   // The text keeps its padding and leaves room for the triangle 5 units after it.
   const Rect room{r.L + kTextPadding, r.T, r.R - kTextPadding - kTriangleRoom, r.B};

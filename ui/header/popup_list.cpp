@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "framework/editor/editor_graphics.h"
+#include "ui/text/palette.h"
 #include "ui/text/text_fit.h"
 #include "ui/text/text_style.h"
 
@@ -16,13 +17,13 @@ constexpr float kRowOverlap = 4.0f;  // how far a row's text may reach into its 
 using graphics::Color;
 using graphics::Rect;
 
-constexpr uint32_t kPanelColour = 0x1A1C21;
-constexpr uint32_t kLineColour = 0x454A53;
-constexpr uint32_t kHighlightColour = 0x2C333E;
-constexpr uint32_t kDisabledText = 0x6B7686;
-constexpr uint32_t kHighlightText = 0xFFFFFF;
-constexpr uint32_t kText = 0xE6E9EE;
-constexpr uint32_t kIndicatorColour = 0x888888;
+constexpr uint32_t kPanelColour = palette::kListGround;
+constexpr uint32_t kLineColour = palette::kListLine;
+constexpr uint32_t kHighlightColour = palette::kButtonOutline;
+constexpr uint32_t kDisabledText = palette::kDimText;
+constexpr uint32_t kHighlightText = palette::kWhite;
+constexpr uint32_t kText = palette::kListText;
+constexpr uint32_t kIndicatorColour = palette::kIndicator;
 constexpr float kCornerRadius = 4.0f;
 
 float RowHeight(const PopupItem& item) {
@@ -190,7 +191,7 @@ void PopupList::DrawPanel(graphics::Graphics& g, const PopupPanel& panel, bool i
             !item.enabled ? kDisabledText : (highlighted ? kHighlightText : kText);
         // Left of the sub-menu triangle's column; a long name is drawn smaller or cut. Across
         // only: a descender may reach into the row below, whose text starts lower.
-        DrawFittedText(g, MakeTextStyle(12, colour, "Kestin-Inter-Regular", graphics::Align::kNear),
+        DrawFittedText(g, MakeTextStyle(12, colour, palette::kRegularFont, graphics::Align::kNear),
                        item.label.c_str(), {box.L + 18, t, box.R - 14, b},
                        {box.L + 18, t - kRowOverlap, box.R - 14, b + kRowOverlap});
         const Color ink = Color::FromRgb(colour);

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/window/window_properties.h"
 #include "plugin/params/param_ids.h"
 #include "plugin/presets/factory_presets.h"
 #include "plugin/presets/preset_folder.h"
@@ -16,9 +17,9 @@
 #include "ui/editor_layout.h"
 #include "ui/header/header_menus.h"
 #include "ui/header/popup_list.h"
+#include "ui/text/palette.h"
 #include "ui/text/text_fit.h"
 #include "ui/text/text_style.h"
-#include "ui/text_entry_hook.h"
 
 namespace kestin::ui {
 
@@ -27,15 +28,15 @@ namespace {
 using graphics::Color;
 using graphics::Rect;
 
-constexpr uint32_t kBoxColour = 0x1F242D;
-constexpr uint32_t kOutline = 0x2C333E;
-constexpr uint32_t kEntryOutline = 0xD6AA55;
-constexpr uint32_t kNameColour = 0xC9D1DC;
-constexpr uint32_t kTriangleColour = 0x888888;
-constexpr uint32_t kEntryBackground = 0x0B0D11;
-constexpr uint32_t kFailColour = 0xE05A5A;  // the editor's warning colour
+constexpr uint32_t kBoxColour = palette::kButton;
+constexpr uint32_t kOutline = palette::kButtonOutline;
+constexpr uint32_t kEntryOutline = palette::kAccent;
+constexpr uint32_t kNameColour = palette::kLightText;
+constexpr uint32_t kTriangleColour = palette::kIndicator;
+constexpr uint32_t kEntryBackground = palette::kEntryGround;
+constexpr uint32_t kFailColour = palette::kWarning;
 constexpr const char* kSaveFailedText = "Save failed";
-constexpr const char* kFont = "Kestin-Inter-Regular";
+constexpr const char* kFont = palette::kRegularFont;
 constexpr const char* kEllipsis = "\xE2\x80\xA6";  // …
 
 // Menu ids.
@@ -69,7 +70,6 @@ class PresetBrowser final : public framework::Control {
       : Control(bounds), slots_(slots), folder_(PresetRootFolder()) {
     SetMouseDblAsSingleClick(true);
   }
-  ~PresetBrowser() override { RemoveTextEntryHook(this); }
 
   void OnMouseDown(float x, float y, const framework::MouseMod& mod) override {
     if (!mod.L) return;
@@ -88,7 +88,6 @@ class PresetBrowser final : public framework::Control {
   bool IsDirty() override {
     framework::EditorGraphics* ui = GetUI();
     if (entry_.entryActive && (ui == nullptr || ui->TextEntryOwner() != this)) {
-      RemoveTextEntryHook(this);
       entry_.entryActive = false;
       entryMode_ = kEntryNone;
       SetDirty();
@@ -107,7 +106,6 @@ class PresetBrowser final : public framework::Control {
   void OnTextEntryCompletion(const char* str, int) override {
     const int32_t mode = entryMode_;
     std::optional<std::string> text = TakeEntryText(entry_, str);
-    RemoveTextEntryHook(this);
     entry_.entryActive = false;
     entryMode_ = kEntryNone;
     SetDirty();
@@ -363,17 +361,15 @@ class PresetBrowser final : public framework::Control {
     entry_.entryActive = true;
     Rect prev, name, next;
     Boxes(prev, name, next);
-    graphics::Text style = MakeTextStyle(12, 0xFFFFFF, kFont);
+    graphics::Text style = MakeTextStyle(12, palette::kWhite, kFont);
     style.textEntryBgColor = Color::FromRgb(kEntryBackground);
-    style.textEntryFgColor = Color::FromRgb(0xFFFFFF);
+    style.textEntryFgColor = Color::FromRgb(palette::kWhite);
     // A typed name never gets longer than what the folder's path leaves room for (a rename
     // stays in its subfolder).
     const std::string prefix =
         mode == kEntryRename && cur.kind == kPresetUser ? FolderPrefix(cur.name) : std::string();
     const int limit = std::max(1, PresetNameEntryLimit(folder_, prefix));
     ui->CreateTextEntry(*this, style, name.GetPadded(-2), entry_.entryText.c_str(), -1, limit);
-    InstallTextEntryHook(this,
-                         ui->GetWindow() != nullptr ? ui->GetWindow()->NativeHandle() : nullptr);
     SetDirty();
   }
 
@@ -420,21 +416,14 @@ framework::Control* CreatePresetBrowser(const Rect& bounds, PresetSlots* slots) 
   return new PresetBrowser(bounds, slots);
 }
 
-void RegisterDropTarget(framework::EditorGraphics& g, framework::Control* target,
-                        InstallDropProcFunc installProc) {
-  framework::WindowHost* window = g.GetWindow();
-  if (window == nullptr) return;
-  window->SetProperty(kDropTargetPropertyName, reinterpret_cast<intptr_t>(target));
-  intptr_t existing = 0;
-  if (window->GetProperty(kDropProcPropertyName, existing)) return;
-  if (installProc != nullptr) {
-    window->SetProperty(kDropProcPropertyName, installProc(window->NativeHandle()));
-  }
+void RegisterDropTarget(framework::EditorGraphics& g, framework::Control* target) {
+  if (framework::WindowHost* window = g.GetWindow()) window->SetDropTarget(target);
 }
 
 bool DeliverDroppedFile(framework::WindowHost& window, const char* utf8Path) {
   intptr_t value = 0;
-  if (utf8Path == nullptr || !window.GetProperty(kDropTargetPropertyName, value) || value == 0) {
+  if (utf8Path == nullptr || !window.GetProperty(framework::kDropTargetProperty, value) ||
+      value == 0) {
     return false;
   }
   reinterpret_cast<framework::Control*>(value)->OnDrop(utf8Path);

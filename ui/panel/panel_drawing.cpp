@@ -9,6 +9,7 @@
 #include "ui/graph/band_colours.h"
 #include "ui/panel/band_panel.h"
 #include "ui/panel/editor_value_text.h"
+#include "ui/text/palette.h"
 #include "ui/text/text_fit.h"
 #include "ui/text/text_style.h"
 #include "ui/text/vector_icons.h"
@@ -21,28 +22,28 @@ using graphics::Align;
 using graphics::Color;
 using graphics::Rect;
 
-constexpr const char* kBold = "Kestin-Inter-Bold";
-constexpr const char* kRegular = "Kestin-Inter-Regular";
-constexpr uint32_t kCardTop = 0x1A1C21;
+constexpr const char* kBold = palette::kBoldFont;
+constexpr const char* kRegular = palette::kRegularFont;
+constexpr uint32_t kCardTop = palette::kListGround;
 constexpr uint32_t kCardBottom = 0x111317;
-constexpr uint32_t kBox = 0x2A2D33;
-constexpr uint32_t kBoxOutline = 0x454A53;
-constexpr uint32_t kKnobBody = 0x24272D;
-constexpr uint32_t kKnobOutline = 0x3A404A;
-constexpr uint32_t kAccent = 0xD6AA55;
+constexpr uint32_t kBox = palette::kKnobTrack;
+constexpr uint32_t kBoxOutline = palette::kListLine;
+constexpr uint32_t kKnobBody = palette::kKnobBody;
+constexpr uint32_t kKnobOutline = palette::kKnobOutline;
+constexpr uint32_t kAccent = palette::kAccent;
 constexpr uint32_t kValueText = 0xF1E4C2;
-constexpr uint32_t kCaption = 0x8A95A5;
-constexpr uint32_t kChoiceText = 0xE6E9EE;
+constexpr uint32_t kCaption = palette::kLabel;
+constexpr uint32_t kChoiceText = palette::kListText;
 constexpr uint32_t kButtonText = 0xD8DCE4;
-constexpr uint32_t kOnAccent = 0x111111;
-constexpr uint32_t kDimCaption = 0x6B7686;
+constexpr uint32_t kOnAccent = palette::kOnAccent;
+constexpr uint32_t kDimCaption = palette::kDimText;
 constexpr uint32_t kIconRest = 0xAEB4BD;
 constexpr uint32_t kHoverOutline = 0x6A707A;
-constexpr uint32_t kRestOutline = 0x454A53;
+constexpr uint32_t kRestOutline = palette::kListLine;
 constexpr uint32_t kDeleteHot = 0xFF6B6B;
 constexpr uint32_t kCut = 0xDD6446;
 constexpr uint32_t kBoost = 0x93BE5A;
-constexpr uint32_t kWarningLine = 0xE05A5A;
+constexpr uint32_t kWarningLine = palette::kWarning;
 constexpr uint8_t kDim = 77;
 constexpr float kMiniPadding = 3.0f;   // panel units between a box's edge and its content
 constexpr float kChevronRoom = 18.0f;  // panel units at a choice box's right: the chevron and a gap
@@ -164,7 +165,7 @@ void Panel::DrawPanelBackground(graphics::Graphics& g, const BandParams& /*b*/) 
   g.PathRoundRect(r, radius);
   g.PathFill(graphics::Paint::Linear(r.L, r.T, r.L, r.B, C(kCardTop), C(kCardBottom)));
   g.PathClear();
-  g.DrawRoundRect(C(0xFFFFFF, 18), r.GetPadded(-0.5f), radius);
+  g.DrawRoundRect(C(palette::kWhite, 18), r.GetPadded(-0.5f), radius);
   const Color colour = C(static_cast<uint32_t>(BandColour(band)));
   g.PathClipRegion(Bx(r.L, r.T, r.R, r.T + std::max(2 * s, 2.0f)));
   g.FillRoundRect(colour, r, radius);
@@ -172,7 +173,7 @@ void Panel::DrawPanelBackground(graphics::Graphics& g, const BandParams& /*b*/) 
   if (geometry.dynamics) {
     const LayoutRect& d = geometry.dividerRect;
     const float cx = d.x + d.w / 2;
-    g.FillRect(C(0xFFFFFF, 20), Bx(cx - s / 2, d.y, cx + s / 2, d.y + d.h));
+    g.FillRect(C(palette::kWhite, 20), Bx(cx - s / 2, d.y, cx + s / 2, d.y + d.h));
   }
   const LayoutRect& t = geometry.tabRect;
   const float x = t.x, y = t.y, w = t.w, h = t.h;
@@ -190,7 +191,7 @@ void Panel::DrawPanelBackground(graphics::Graphics& g, const BandParams& /*b*/) 
   // The number stands inside the hump on a line just above the card's bottom edge, where the
   // hump is widest; a number too big for it there is drawn smaller until it clears the curve.
   const float floor = std::min(y + h, r.B) - 1 - 2 * kTextClearance;
-  graphics::Text style = MakeTextStyle(12 * s, 0x000000, kBold);
+  graphics::Text style = MakeTextStyle(12 * s, palette::kBlack, kBold);
   const float em = style.size;
   Rect measured = R(t);
   const float width = g.MeasureText(style, number, measured);
@@ -313,7 +314,7 @@ void Panel::DrawChoiceBox(graphics::Graphics& g, const LayoutRect& r, int32_t ki
   const float s = geometry.scale;
   FillBox(g, R(r), 6 * s, kBox, kBoxOutline);
   const float cx = r.x + r.w / 2, cy = r.y + r.h / 2;
-  const uint32_t iconArg = 0x2A2D33;
+  const uint32_t iconArg = palette::kKnobTrack;
   if (geometry.mini) {
     DrawMenuIcon(g, kind, index, cx - (kind == kMenuIconBandType ? 12 : 15) * s, cy, s, iconArg);
     DrawMiniCaption(g, r, kind == kMenuIconBandType ? "TYPE" : "PLACE", 255);
@@ -585,7 +586,7 @@ void BandReadout::Draw(graphics::Graphics& g) {
   const uint32_t dark = static_cast<uint32_t>(BandColourDark(band));
   g.FillRoundRect(C(dark, 220), r, 6);
   g.DrawRoundRect(C(static_cast<uint32_t>(BandColour(band))), r.GetPadded(-0.5f), 6);
-  graphics::Text style = MakeTextStyle(11, 0xFFFFFF, kRegular);
+  graphics::Text style = MakeTextStyle(11, palette::kWhite, kRegular);
   const float y0 = y + (h - 45) / 2;
   Rect m1 = r, m2 = r;
   float w1 = g.MeasureText(style, typeName, m1);
@@ -614,11 +615,11 @@ void BandReadout::Draw(graphics::Graphics& g) {
   DrawFittedText(g, style, placement.c_str(), Bx(cursor + 21, y0, cursor + 21 + w2, y0 + 15), row0);
   cursor += 21 + w2 + 8;
   DrawPowerIcon(g, cursor + 5.5f, y0 + 7.5f, 0.55f,
-                shown.active != 0 ? C(kAccent) : C(0xFFFFFF, 90));
+                shown.active != 0 ? C(kAccent) : C(palette::kWhite, 90));
   for (int i = 0; i < 2; ++i) {
     const Rect line = Bx(x, y0 + 15 * (i + 1), x + w, y0 + 15 * (i + 2));
     const Rect inner = Bx(x + kReadoutPadding, line.T, x + w - kReadoutPadding, line.B);
-    Text(g, lines[i], line, 11, 0xFFFFFF, 255, kRegular, Align::kCenter, &inner);
+    Text(g, lines[i], line, 11, palette::kWhite, 255, kRegular, Align::kCenter, &inner);
   }
 }
 

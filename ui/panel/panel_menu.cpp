@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "framework/editor/editor_graphics.h"
+#include "ui/text/palette.h"
 #include "ui/text/text_style.h"
 #include "ui/text/vector_icons.h"
 
@@ -17,8 +18,8 @@ using graphics::Rect;
 constexpr float kRowHeight = 27.0f;
 constexpr float kMenuWidth = 150.0f;
 constexpr uint32_t kMenuColour = 0x1D2025;
-constexpr uint32_t kCurrentText = 0xD6AA55;
-constexpr uint32_t kText = 0xE6E9EE;
+constexpr uint32_t kCurrentText = palette::kAccent;
+constexpr uint32_t kText = palette::kListText;
 
 }  // namespace
 
@@ -108,15 +109,15 @@ void Menu::Draw(graphics::Graphics& g) {
   const float s = scale_;
   const Rect box{box_.x, box_.y, box_.x + box_.w, box_.y + box_.h};
   g.FillRoundRect(Color::FromRgb(kMenuColour), box, 8 * s);
-  g.DrawRoundRect(Color::FromRgb(0xFFFFFF, 34), box, 8 * s, nullptr, 1.0f);
+  g.DrawRoundRect(Color::FromRgb(palette::kWhite, 34), box, 8 * s, nullptr, 1.0f);
   for (std::size_t i = 0; i < texts_.size(); ++i) {
     const int row = static_cast<int>(i);
     const Rect r = RowRect(row);
-    if (row == hovered_) g.FillRoundRect(Color::FromRgb(0xFFFFFF, 16), r, 5 * s);
+    if (row == hovered_) g.FillRoundRect(Color::FromRgb(palette::kWhite, 16), r, 5 * s);
     const float v = DrawMenuIcon(g, iconKind_, row, r.L + 8 * s, r.T + 13.5f * s, s, kMenuColour);
     const float textLeft = r.L + 8 * s + v + (v > 0 ? 8 * s : 0.0f);
     if (texts_[i].empty()) continue;
-    g.DrawText(MakeTextStyle(13 * s, row == current_ ? kCurrentText : kText, "Kestin-Inter-Regular",
+    g.DrawText(MakeTextStyle(13 * s, row == current_ ? kCurrentText : kText, palette::kRegularFont,
                              graphics::Align::kNear),
                texts_[i].c_str(), {textLeft, r.T, r.R, r.B});
   }

@@ -22,6 +22,7 @@
 #include "ui/header/ab_controls.h"
 #include "ui/header/popup_list.h"
 #include "ui/header/preset_browser.h"
+#include "ui/text/palette.h"
 #include "ui/text/text_drawing.h"
 
 #ifdef FindResource
@@ -288,7 +289,7 @@ graphics::Bitmap HeaderStrip(const graphics::Bitmap& b) {
 TEST(HeaderControls, GoldenImage) {
   EditorFixture f;
   framework::EditorGraphics g(&f.Eq(), 1280, 720, 60, 1.0f);
-  for (const char* id : {"Kestin-Inter-Regular", "Kestin-Inter-Bold"}) {
+  for (const char* id : ui::palette::kFonts) {
     const resources::EmbeddedResource* r = resources::FindResource(id);
     if (r != nullptr) g.LoadFont(id, r->data, r->size);
   }

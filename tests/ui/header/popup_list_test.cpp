@@ -12,6 +12,7 @@
 #include "framework/editor/editor_graphics.h"
 #include "resources/embedded_resources.h"
 #include "tests/ui/golden_image.h"
+#include "ui/text/palette.h"
 #include "ui/text/text_drawing.h"
 
 namespace kestin::ui {
@@ -51,7 +52,7 @@ PopupItem Entry(const char* label, int id, bool enabled = true, bool checked = f
 
 struct Bench {
   explicit Bench(int w = 800, int h = 450) : g(nullptr, w, h, 60, 1.0f) {
-    for (const char* id : {"Kestin-Inter-Regular", "Kestin-Inter-Bold"}) {
+    for (const char* id : ui::palette::kFonts) {
       const resources::EmbeddedResource* r = resources::FindResource(id);
       if (r != nullptr) g.LoadFont(id, r->data, r->size);
     }

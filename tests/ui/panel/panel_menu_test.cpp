@@ -11,6 +11,7 @@
 #include "resources/embedded_resources.h"
 #include "tests/ui/golden_image.h"
 #include "tests/ui/ui_test_support.h"
+#include "ui/text/palette.h"
 #include "ui/text/text_drawing.h"
 
 namespace kestin::ui {
@@ -35,7 +36,7 @@ class Ground final : public framework::Control {
 
 struct Bench {
   Bench() : g(nullptr, 800, 450, 60, 1.0f) {
-    for (const char* id : {"Kestin-Inter-Regular", "Kestin-Inter-Bold"}) {
+    for (const char* id : ui::palette::kFonts) {
       const resources::EmbeddedResource* r = resources::FindResource(id);
       if (r != nullptr) g.LoadFont(id, r->data, r->size);
     }
