@@ -66,7 +66,7 @@ void EditorGraphics::RunLayout() {
   if (layout_) layout_(this);
 }
 
-Control* EditorGraphics::AttachControl(Control* control, int tag, const char* /*group*/) {
+Control* EditorGraphics::AttachControl(Control* control, int tag) {
   std::unique_ptr<Control> owned(control);
   owned->ui_ = this;
   owned->tag_ = tag;

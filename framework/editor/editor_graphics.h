@@ -86,7 +86,7 @@ class EditorGraphics : public graphics::Graphics, public EditorParamSink {
 
   // ---- Controls ----
   // Takes ownership; tag -1 for none. Calls OnAttached. Returns the control.
-  Control* AttachControl(Control* control, int tag = -1, const char* group = "");
+  Control* AttachControl(Control* control, int tag = -1);
   int NControls() const { return static_cast<int>(controls_.size()); }
   Control* GetControl(int index) const { return controls_[static_cast<std::size_t>(index)].get(); }
   Control* GetControlWithTag(int tag) const;  // null when none
