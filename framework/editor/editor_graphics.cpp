@@ -344,11 +344,6 @@ bool EditorGraphics::OnKeyUp(float /*x*/, float /*y*/, const KeyPress& key) {
   return keyHandler_ ? keyHandler_(key, true) : false;
 }
 
-void EditorGraphics::OnDrop(const char* utf8Path, float x, float y) {
-  Control* c = GetControlAt(x, y);
-  if (c != nullptr && utf8Path != nullptr) c->OnDrop(utf8Path);
-}
-
 // ---- Text entry ----
 
 void EditorGraphics::CreateTextEntry(Control& owner, const graphics::Text& style,

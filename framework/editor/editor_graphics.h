@@ -151,8 +151,6 @@ class EditorGraphics : public graphics::Graphics, public EditorParamSink {
   bool OnKeyDown(float x, float y, const KeyPress& key);
   bool OnKeyUp(float x, float y, const KeyPress& key);
   void SetKeyHandler(KeyHandler handler) { keyHandler_ = std::move(handler); }
-  // A file dropped at (x, y): the control there gets it.
-  void OnDrop(const char* utf8Path, float x, float y);
 
   // ---- Text entry ----
   // Opens over bounds with the style's entry colours, holding str; replaces an open one. With

@@ -168,5 +168,34 @@ TEST(EditorWindowFactory, APlatformWindowOnlyInTheWindowsBuild) {
   EXPECT_FALSE(p.EditorIsOpen());
 }
 
+// Files dropped on the window go to its drop target wherever they land, and to nothing without
+// one: the one way a drop reaches a control.
+TEST(EditorWindow, DropsGoToTheDropTarget) {
+  struct Catcher final : Control {
+    explicit Catcher(const Rect& r) : Control(r) {}
+    void Draw(graphics::Graphics&) override {}
+    void OnDrop(const char* path) override { paths.emplace_back(path); }
+    std::vector<std::string> paths;
+  };
+  PanesPlugin p;
+  OffscreenWindow w(p);
+  auto* under = new Catcher({0, 0, 900, 500});
+  auto* target = new Catcher({10, 10, 20, 20});
+  w.Graphics()->AttachControl(target);
+  w.Graphics()->AttachControl(under);
+  w.Drop("/a/first.kestinpreset", 450, 250);
+  EXPECT_TRUE(target->paths.empty()) << "no drop target yet";
+  EXPECT_TRUE(under->paths.empty()) << "the control under the point is not the target";
+  w.SetDropTarget(target);
+  w.Drop("/a/second.kestinpreset", 450, 250);
+  w.Drop("/a/third.kestinpreset", 15, 15);
+  EXPECT_EQ(target->paths,
+            (std::vector<std::string>{"/a/second.kestinpreset", "/a/third.kestinpreset"}));
+  EXPECT_TRUE(under->paths.empty());
+  w.SetDropTarget(nullptr);
+  w.Drop("/a/fourth.kestinpreset", 15, 15);
+  EXPECT_EQ(target->paths.size(), 2u);
+}
+
 }  // namespace
 }  // namespace kestin::framework
