@@ -14,7 +14,6 @@
 #include "dsp/engine.h"
 #include "dsp/params.h"
 #include "framework/core/plugin_base.h"
-#include "framework/editor/editor_graphics.h"
 #include "plugin/analyzer_ring.h"
 #include "plugin/params/delegate_access.h"
 #include "plugin/presets/preset_slots.h"
@@ -70,10 +69,11 @@ class KestinEQ final : public framework::PluginBase {
   // ---- Editor (UI thread) ----
   // Capture on for the analyzer, the parameter values pushed to the controls.
   void EditorOpened() override;
-  // Capture off, solo and freeze cleared, the window's properties removed.
+  // Capture off, solo and freeze cleared (the window layer removes the window's properties).
   void EditorClosed() override;
   // The host's new size in device pixels: the largest logical size that fits at the screen
-  // scale (host sizes of 0 or less give the minimum), the window sized to it.
+  // scale (host sizes of 0 or less give the minimum), the window sized to it. The open editor
+  // is reached through the base (OpenEditor).
   void ResizeEditorWindow(int width, int height) override;
   // The logical length for a device length: the largest n > 0 with int(n x scale) <= pixels,
   // or 0 when there is none.
@@ -88,8 +88,6 @@ class KestinEQ final : public framework::PluginBase {
   ViewState viewState;
   ui::DelegateAccess paramAccess;
   PresetSlots presetSlots;
-  // The open editor's graphics object (the window owns it); null while closed.
-  framework::EditorGraphics* editorGraphics = nullptr;
   int editorPixelWidth = 0;  // the editor size last given to the window, device pixels
   int editorPixelHeight = 0;
   Params tailParams;  // UI thread: unscaled snapshot behind the reported tail

@@ -32,14 +32,6 @@ void KestinEQ::EditorClosed() {
   AnalyzerSettings settings = viewState.GetAnalyzer();
   settings.freeze = 0;
   viewState.SetAnalyzer(settings);
-  if (editorGraphics != nullptr) {
-    if (framework::WindowHost* window = editorGraphics->GetWindow()) {
-      // A drop after closing must not reach the destroyed preset browser.
-      window->RemoveProperty("KestinEQ.dropTarget");
-      window->RemoveProperty("KestinEQ.frames");
-    }
-  }
-  editorGraphics = nullptr;
 }
 
 int KestinEQ::LogicalLength(int pixels, double scale) {
@@ -50,17 +42,17 @@ int KestinEQ::LogicalLength(int pixels, double scale) {
 }
 
 void KestinEQ::ResizeEditorWindow(int width, int height) {
-  framework::EditorGraphics* g = editorGraphics;
-  if (g == nullptr) return;
-  const double s = g->GetScreenScale();
-  // A logical length of 0 (a host size of 0 or less) is clamped to the minimum by Resize.
-  g->Resize(LogicalLength(width, s), LogicalLength(height, s), 1.0f, false);
-  const int cx = static_cast<int>(static_cast<int>(g->Width() * g->GetDrawScale()) * s);
-  const int cy = static_cast<int>(static_cast<int>(g->Height() * g->GetDrawScale()) * s);
-  if (framework::WindowHost* window = g->GetWindow()) window->SetWindowSize(cx, cy);
+  framework::EditorSurface* e = OpenEditor();
+  if (e == nullptr) return;
+  const double s = e->EditorScreenScale();
+  // A logical length of 0 (a host size of 0 or less) is clamped to the minimum by the editor.
+  e->ResizeEditor(LogicalLength(width, s), LogicalLength(height, s));
+  const int cx = static_cast<int>(static_cast<int>(e->EditorWidth() * e->EditorDrawScale()) * s);
+  const int cy = static_cast<int>(static_cast<int>(e->EditorHeight() * e->EditorDrawScale()) * s);
+  e->SetEditorWindowSize(cx, cy);
   editorPixelWidth = cx;
   editorPixelHeight = cy;
-  SetEditorSize(g->Width(), g->Height());
+  SetEditorSize(e->EditorWidth(), e->EditorHeight());
 }
 
 }  // namespace kestin

@@ -72,7 +72,7 @@ void FirstBuild(EditorGraphics& g, const ControlRects& rects, const EditorLayout
   g.AttachControl(CreateLogo(rects[kTagLogo]), kTagLogo);
   Control* browser = g.AttachControl(CreatePresetBrowser(rects[kTagPresetBrowser], &presetSlots),
                                      kTagPresetBrowser);
-  RegisterDropTarget(g, browser, nullptr);
+  RegisterDropTarget(g, browser);
   g.AttachControl(CreateABToggle(rects[kTagABToggle], &presetSlots), kTagABToggle);
   g.AttachControl(CreateABCopy(rects[kTagABCopy], &presetSlots), kTagABCopy);
   g.AttachControl(CreatePhaseMenu(rects[kTagPhaseMenu], gestures), kTagPhaseMenu);
@@ -156,11 +156,7 @@ void BuildEditor(EditorGraphics* g, SnapshotFunc snapshot, ViewState& viewState,
 }
 
 void InstallKestinEditor(KestinEQ& plugin) {
-  plugin.SetMakeGraphicsFunc([&plugin] {
-    EditorGraphics* g = MakeEditorGraphics(&plugin);
-    plugin.editorGraphics = g;
-    return g;
-  });
+  plugin.SetMakeGraphicsFunc([&plugin] { return MakeEditorGraphics(&plugin); });
   plugin.SetLayoutFunc([&plugin](EditorGraphics* g) { LayoutEditor(plugin, g); });
 }
 

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "framework/editor/editor_graphics.h"
+#include "framework/window/window_properties.h"
 #include "resources/embedded_resources.h"
 #include "ui/text/glyph_image_cache.h"
 #include "ui/text/palette.h"
@@ -140,7 +141,7 @@ void Background::Draw(graphics::Graphics& g) {
              {W - kRightColumnWidth, kHeaderHeight, W - kRightColumnWidth + 1, H});
   ++frames;
   if (ui != nullptr && ui->GetWindow() != nullptr)
-    ui->GetWindow()->SetProperty("KestinEQ.frames", static_cast<intptr_t>(frames));
+    ui->GetWindow()->SetProperty(framework::kFramesProperty, static_cast<intptr_t>(frames));
 }
 
 framework::Control* CreateLogo(const Rect& bounds) {

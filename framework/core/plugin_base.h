@@ -177,6 +177,9 @@ class PluginBase : public BlockProcessor {
   void EditorWindowOpened();
   void EditorWindowClosing();
   bool EditorIsOpen() const { return editorOpen_; }
+  // The open editor (set by the window layer while it is open; not owned), null while closed.
+  void SetOpenEditor(EditorSurface* editor) { openEditor_ = editor; }
+  EditorSurface* OpenEditor() const { return openEditor_; }
   // The size (and scale) the next opening uses, or the open editor's. Written on the UI thread;
   // any thread may read it (hosts save from worker threads too): width and height always come
   // as one pair.
@@ -224,6 +227,7 @@ class PluginBase : public BlockProcessor {
 
   std::vector<uint8_t> openEdits_;  // per parameter: 1 between the editor's begin and end
   EditorParamSink* editorSink_ = nullptr;
+  EditorSurface* openEditor_ = nullptr;
   MakeGraphicsFunc makeGraphics_;
   LayoutFunc layout_;
   bool editorOpen_ = false;

@@ -22,10 +22,36 @@ struct MouseMod {
   bool A = false;  // Alt
 };
 
-// A key event: a virtual key code (the Windows codes: 8 backspace, 9 tab, 13 return, 27 escape,
-// 37..40 arrows, 46 delete, letters as upper-case ASCII), the modifiers and the typed text.
+// The framework's key codes. A key that types a printable ASCII character has that character's
+// code, letters in upper case ('A' for a and A, '5', ' ', '-'); the other keys have the codes
+// below, above every character. Each window translates its system's keys into these.
+enum KeyCode : int {
+  kKeyNone = 0,
+  kKeyBackspace = 0x100,
+  kKeyTab,
+  kKeyReturn,
+  kKeyEscape,
+  kKeyDelete,
+  kKeyInsert,
+  kKeyLeft,
+  kKeyUp,
+  kKeyRight,
+  kKeyDown,
+  kKeyHome,
+  kKeyEnd,
+  kKeyPageUp,
+  kKeyPageDown,
+  kKeyClear,
+  kKeyPause,
+  kKeySelect,
+  kKeyPrint,
+  kKeySnapshot,
+  kKeyHelp,
+};
+
+// A key event: the key's code (KeyCode), the modifiers and the typed text.
 struct KeyPress {
-  int vk = 0;
+  int code = kKeyNone;
   bool S = false, C = false, A = false;
   char utf8[8] = {};  // the character the key types, empty for none
 };

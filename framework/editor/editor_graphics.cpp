@@ -307,13 +307,13 @@ void EditorGraphics::OnMouseCaptureLost() {
 
 bool EditorGraphics::OnKeyDown(float x, float y, const KeyPress& key) {
   if (entry_.open) {
-    if (key.vk == 13) {
-      swallowKeyUp_ = key.vk;
+    if (key.code == kKeyReturn) {
+      swallowKeyUp_ = key.code;
       CommitTextEntry();
-    } else if (key.vk == 27) {
-      swallowKeyUp_ = key.vk;
+    } else if (key.code == kKeyEscape) {
+      swallowKeyUp_ = key.code;
       CloseTextEntry();
-    } else if (key.vk == 8) {
+    } else if (key.code == kKeyBackspace) {
       if (entry_.replaceAll) {
         entry_.text.clear();
       } else {
@@ -337,7 +337,7 @@ bool EditorGraphics::OnKeyDown(float x, float y, const KeyPress& key) {
 
 bool EditorGraphics::OnKeyUp(float /*x*/, float /*y*/, const KeyPress& key) {
   if (entry_.open) return true;
-  if (swallowKeyUp_ != 0 && key.vk == swallowKeyUp_) {
+  if (swallowKeyUp_ != 0 && key.code == swallowKeyUp_) {
     swallowKeyUp_ = 0;  // the release of the key that closed the entry
     return true;
   }

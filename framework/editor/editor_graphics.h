@@ -34,8 +34,8 @@ class EditorClock {
 // The steady clock, for windows that have no clock of their own.
 const EditorClock& SteadyEditorClock();
 
-// What the graphics object needs of the window that presents it. The Win32 window and the
-// offscreen window implement it; properties are the window's named values (integers).
+// What the graphics object and its controls need of the window that presents it (the window
+// layer's EditorWindow extends it); properties are the window's named values (integers).
 class WindowHost {
  public:
   virtual void SetWindowSize(int pixelWidth, int pixelHeight) = 0;
@@ -45,8 +45,11 @@ class WindowHost {
   virtual void RemoveProperty(const char* name) = 0;
   virtual void* NativeHandle() const { return nullptr; }
   // The text entry opened over bounds (logical units) or closed: a window with native text
-  // input gives it the keyboard focus here.
+  // input gives it the keyboard focus here (and keeps the keys typed into it from the host).
   virtual void TextEntryChanged(bool /*open*/, const graphics::Rect& /*bounds*/) {}
+  // The control that files dropped anywhere on the window go to (null: none), kept in the
+  // window's drop-target property.
+  virtual void SetDropTarget(Control* target) = 0;
 
  protected:
   ~WindowHost() = default;
@@ -60,7 +63,7 @@ inline constexpr int kMinEditorWidth = 800;
 inline constexpr int kMinEditorHeight = 450;
 inline constexpr int kMaxEditorSide = 16384;
 
-class EditorGraphics : public graphics::Graphics, public EditorParamSink {
+class EditorGraphics : public graphics::Graphics, public EditorParamSink, public EditorSurface {
  public:
   using KeyHandler = std::function<bool(const KeyPress& key, bool isUp)>;
   using DisplayTickFunc = std::function<void()>;
@@ -171,6 +174,16 @@ class EditorGraphics : public graphics::Graphics, public EditorParamSink {
 
   // EditorParamSink: the value goes to every control bound to the index.
   void ParamValueFromDelegate(int index, double normalized) override;
+
+  // ---- EditorSurface ----
+  int EditorWidth() const override { return Width(); }
+  int EditorHeight() const override { return Height(); }
+  float EditorDrawScale() const override { return GetDrawScale(); }
+  float EditorScreenScale() const override { return GetScreenScale(); }
+  void ResizeEditor(int width, int height) override { Resize(width, height, 1.0f, false); }
+  void SetEditorWindowSize(int pixelWidth, int pixelHeight) override {
+    if (window_ != nullptr) window_->SetWindowSize(pixelWidth, pixelHeight);
+  }
 
  private:
   struct TextEntry {

@@ -13,37 +13,36 @@ using namespace kestin::vst3;
 
 namespace {
 
-// The SDK's virtual key codes (KEY_BACK = 1 onwards) as Windows virtual keys.
-int VirtualKeyOf(int16 keyCode) {
-  static constexpr int kWindowsKeys[] = {
-      0,   // none
-      8,   // back
-      9,   // tab
-      12,  // clear
-      13,  // return
-      19,  // pause
-      27,  // escape
-      32,  // space
-      0,   // next
-      35,  // end
-      36,  // home
-      37,  // left
-      38,  // up
-      39,  // right
-      40,  // down
-      33,  // page up
-      34,  // page down
-      41,  // select
-      42,  // print
-      13,  // enter
-      44,  // snapshot
-      45,  // insert
-      46,  // delete
-      47,  // help
+// The SDK's virtual key codes (KEY_BACK = 1 onwards) as the framework's key codes.
+int FrameworkKeyOf(int16 keyCode) {
+  static constexpr int kKeys[] = {
+      kKeyNone,       // none
+      kKeyBackspace,  // back
+      kKeyTab,        // tab
+      kKeyClear,      // clear
+      kKeyReturn,     // return
+      kKeyPause,      // pause
+      kKeyEscape,     // escape
+      ' ',            // space
+      kKeyNone,       // next
+      kKeyEnd,        // end
+      kKeyHome,       // home
+      kKeyLeft,       // left
+      kKeyUp,         // up
+      kKeyRight,      // right
+      kKeyDown,       // down
+      kKeyPageUp,     // page up
+      kKeyPageDown,   // page down
+      kKeySelect,     // select
+      kKeyPrint,      // print
+      kKeyReturn,     // enter
+      kKeySnapshot,   // snapshot
+      kKeyInsert,     // insert
+      kKeyDelete,     // delete
+      kKeyHelp,       // help
   };
-  if (keyCode > 0 && keyCode < static_cast<int16>(std::size(kWindowsKeys)))
-    return kWindowsKeys[keyCode];
-  return 0;
+  if (keyCode > 0 && keyCode < static_cast<int16>(std::size(kKeys))) return kKeys[keyCode];
+  return kKeyNone;
 }
 
 // Modifier bits of the SDK's key calls.
@@ -53,27 +52,29 @@ constexpr int16 kCommandKey = 1 << 2;  // Control on Windows
 
 }  // namespace
 
-void KeyFromVst3(char16 key, int16 keyCode, int16 modifiers, int& vk, bool& shift, bool& control,
-                 bool& alt, char utf8[8]) {
-  std::memset(utf8, 0, 8);
-  vk = VirtualKeyOf(keyCode);
-  shift = (modifiers & kShiftKey) != 0;
-  alt = (modifiers & kAlternateKey) != 0;
-  control = (modifiers & kCommandKey) != 0;
+KeyPress KeyFromVst3(char16 key, int16 keyCode, int16 modifiers) {
+  KeyPress k;
+  k.code = FrameworkKeyOf(keyCode);
+  k.S = (modifiers & kShiftKey) != 0;
+  k.A = (modifiers & kAlternateKey) != 0;
+  k.C = (modifiers & kCommandKey) != 0;
   const auto c = static_cast<unsigned>(key);
   if (c >= 0x20 && c != 0x7F && (c < 0xD800 || c > 0xDFFF)) {
     if (c < 0x80) {
-      utf8[0] = static_cast<char>(c);
+      k.utf8[0] = static_cast<char>(c);
     } else if (c < 0x800) {
-      utf8[0] = static_cast<char>(0xC0 | (c >> 6));
-      utf8[1] = static_cast<char>(0x80 | (c & 0x3F));
+      k.utf8[0] = static_cast<char>(0xC0 | (c >> 6));
+      k.utf8[1] = static_cast<char>(0x80 | (c & 0x3F));
     } else {
-      utf8[0] = static_cast<char>(0xE0 | (c >> 12));
-      utf8[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      utf8[2] = static_cast<char>(0x80 | (c & 0x3F));
+      k.utf8[0] = static_cast<char>(0xE0 | (c >> 12));
+      k.utf8[1] = static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      k.utf8[2] = static_cast<char>(0x80 | (c & 0x3F));
     }
-    if (vk == 0) vk = (c >= 'a' && c <= 'z') ? static_cast<int>(c - 32) : static_cast<int>(c);
+    // A printable ASCII character is its own code (letters in upper case).
+    if (k.code == kKeyNone && c < 0x80)
+      k.code = (c >= 'a' && c <= 'z') ? static_cast<int>(c - 32) : static_cast<int>(c);
   }
+  return k;
 }
 
 Vst3View::Vst3View(Vst3Effect& effect) : effect_(effect), editor_(effect.Plugin()) {
@@ -153,16 +154,14 @@ tresult Vst3View::onWheel(float distance) {
 tresult Vst3View::onKeyDown(char16 key, int16 keyCode, int16 modifiers) {
   EditorWindow* w = editor_.Window();
   if (w == nullptr || w->Graphics() == nullptr) return kResultFalse;
-  KeyPress k;
-  KeyFromVst3(key, keyCode, modifiers, k.vk, k.S, k.C, k.A, k.utf8);
+  const KeyPress k = KeyFromVst3(key, keyCode, modifiers);
   return w->Graphics()->OnKeyDown(w->MouseX(), w->MouseY(), k) ? kResultTrue : kResultFalse;
 }
 
 tresult Vst3View::onKeyUp(char16 key, int16 keyCode, int16 modifiers) {
   EditorWindow* w = editor_.Window();
   if (w == nullptr || w->Graphics() == nullptr) return kResultFalse;
-  KeyPress k;
-  KeyFromVst3(key, keyCode, modifiers, k.vk, k.S, k.C, k.A, k.utf8);
+  const KeyPress k = KeyFromVst3(key, keyCode, modifiers);
   return w->Graphics()->OnKeyUp(w->MouseX(), w->MouseY(), k) ? kResultTrue : kResultFalse;
 }
 

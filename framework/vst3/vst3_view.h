@@ -7,6 +7,7 @@
 // Host's UI thread only.
 #include <atomic>
 
+#include "framework/editor/control.h"
 #include "framework/window/hosted_editor.h"
 #include "sdk/vst3/vst3.h"
 
@@ -68,8 +69,8 @@ class Vst3View : public sdk::IPlugView {
   HostedEditor editor_;
 };
 
-// A VST3 key event as the framework's key: the SDK's virtual key codes become Windows codes.
-void KeyFromVst3(sdk::char16 key, sdk::int16 keyCode, sdk::int16 modifiers, int& vk, bool& shift,
-                 bool& control, bool& alt, char utf8[8]);
+// A VST3 key event as the framework's key: the SDK's virtual key codes become the framework's
+// key codes, a printable ASCII character without one is its own code (letters in upper case).
+KeyPress KeyFromVst3(sdk::char16 key, sdk::int16 keyCode, sdk::int16 modifiers);
 
 }  // namespace kestin::framework::vst3

@@ -48,6 +48,7 @@ void EditorSession::Open(float firstScale) {
   g.SetLayoutFunc(plugin_.GetLayoutFunc());
   g.RunLayout();
   plugin_.SetEditorParamSink(&g);
+  plugin_.SetOpenEditor(&g);
   open_ = true;
   plugin_.EditorWindowOpened();
 }
@@ -57,6 +58,7 @@ void EditorSession::Close() {
     open_ = false;
     plugin_.EditorWindowClosing();
     plugin_.SetEditorParamSink(nullptr);
+    plugin_.SetOpenEditor(nullptr);
     if (window_ != nullptr) {
       window_->RemoveProperty(kDropTargetProperty);
       window_->RemoveProperty(kFramesProperty);

@@ -45,10 +45,8 @@ class EditorWindow : public WindowHost {
   virtual float MouseX() const = 0;
   virtual float MouseY() const = 0;
 
-  // ---- Files ----
-  // The control that files dropped anywhere on the window go to (null: none). It is kept in the
-  // window's drop-target property.
-  virtual void SetDropTarget(Control* target) = 0;
+  // The text entry (TextEntryChanged) and the drop target (SetDropTarget) are the
+  // WindowHost's, which the controls reach through their graphics object.
 };
 
 }  // namespace kestin::framework

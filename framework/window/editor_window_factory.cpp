@@ -1,7 +1,7 @@
 #include "framework/window/editor_window_factory.h"
 
 #if defined(_WIN32)
-#include "framework/window/win32_window.h"
+#include "framework/window/win32/win32_window.h"
 #endif
 
 namespace kestin::framework {

@@ -134,16 +134,16 @@ void OffscreenWindow::TypeText(const char* utf8) {
       n = 2;
     }
     for (int i = 0; i < n && p[i] != 0; ++i) k.utf8[i] = p[i];
-    k.vk = (c >= 'a' && c <= 'z') ? c - 32 : c;
+    k.code = (c >= 'a' && c <= 'z') ? c - 32 : c;
     KeyDown(k);
     KeyUp(k);
     p += std::strlen(k.utf8);
   }
 }
 
-void OffscreenWindow::PressKey(int vk) {
+void OffscreenWindow::PressKey(KeyCode code) {
   KeyPress k;
-  k.vk = vk;
+  k.code = code;
   KeyDown(k);
   KeyUp(k);
 }

@@ -86,7 +86,8 @@ class OffscreenWindow final : public EditorWindow, public EditorClock {
   bool KeyUp(const KeyPress& key);
   // Each character of utf8 as a key press (as the system's character messages would).
   void TypeText(const char* utf8);
-  void PressKey(int vk);  // down and up, no text
+  // Down and up, no text. A KeyCode, so that a system's key number does not pass for one.
+  void PressKey(KeyCode code);
   void Drop(const char* utf8Path, float x, float y);
   static MouseMod Left() {
     MouseMod m;

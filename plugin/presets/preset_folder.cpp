@@ -90,6 +90,29 @@ std::filesystem::path DocumentsFolder() {
 
 }  // namespace
 
+std::string EnvironmentText(const char* name, std::size_t capacity) {
+  if (name == nullptr || capacity < 2) return {};
+#ifdef _WIN32
+  std::wstring wideName;
+  for (const char* p = name; *p != 0; ++p) wideName += static_cast<wchar_t>(*p);
+  std::wstring value(capacity, L'\0');
+  const DWORD length =
+      GetEnvironmentVariableW(wideName.c_str(), value.data(), static_cast<DWORD>(capacity));
+  // 0: unset or empty; a length at or above the buffer size: too long (the size needed).
+  if (length == 0 || length >= capacity) return {};
+  value.resize(length);
+  return Utf8FromWide(value.c_str());
+#else
+  const char* value = std::getenv(name);
+  if (value == nullptr) return {};
+  std::size_t chars = 0;
+  for (const char* p = value; *p != 0; ++p)
+    chars += (static_cast<unsigned char>(*p) & 0xC0) != 0x80;
+  if (chars < 1 || chars >= capacity) return {};
+  return std::string(value);
+#endif
+}
+
 std::filesystem::path PathFromUtf8(std::string_view text) {
   return std::filesystem::path(std::u8string(text.begin(), text.end()));
 }

@@ -2,6 +2,7 @@
 // Where the user preset files live and how a relative preset name ('/'-separated, no extension)
 // becomes a file path. Paths are UTF-8 text inside; they become the platform's path form only
 // here. UI threads; the functions allocate.
+#include <cstddef>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -20,6 +21,11 @@ bool IsValidPresetName(std::string_view name);
 
 // folder joined with name + ".kestinpreset". Does not validate: callers validate names first.
 std::filesystem::path PresetFilePath(std::string_view folder, std::string_view name);
+
+// An environment variable's value as UTF-8 text: empty when it is unset, empty, or holds
+// capacity characters or more (UTF-16 units on Windows, UTF-8 characters elsewhere, so that
+// both platforms refuse the same lengths).
+std::string EnvironmentText(const char* name, std::size_t capacity);
 
 // UTF-8 text to a path and back.
 std::filesystem::path PathFromUtf8(std::string_view text);

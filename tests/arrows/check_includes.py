@@ -20,7 +20,8 @@ MAY_USE = {
                        "framework/window", "sdk/vst3"],
     "framework/clap": ["framework/core", "framework/editor", "framework/graphics",
                        "framework/window", "sdk/clap"],
-    "plugin": ["plugin", "dsp", "framework/core", "framework/editor", "framework/vst3", "sdk"],
+    # The plug-in reaches its editor only through the base (framework/core).
+    "plugin": ["plugin", "dsp", "framework/core", "framework/vst3", "sdk"],
     "plugin/params": ["dsp", "framework/core"],
     # Joined to the editor by the module's build, never by an include.
     "plugin/vst3": ["plugin", "framework/vst3", "sdk/vst3"],
@@ -32,21 +33,20 @@ MAY_USE = {
     "ui/graph": ["plugin", "dsp", "framework/editor", "framework/graphics", "ui/analyzer",
                  "ui/controls/edit_gestures.h", "ui/text"],
     "ui/controls": ["plugin", "dsp", "framework/core", "framework/editor", "framework/graphics",
-                    "ui/graph", "ui/text", "ui/text_entry_hook.h"],
+                    "ui/graph", "ui/text"],
     "ui/panel": ["plugin", "dsp", "framework/core", "framework/editor", "framework/graphics",
-                 "ui/graph", "ui/controls", "ui/text", "ui/editor_layout.h",
-                 "ui/text_entry_hook.h"],
+                 "ui/graph", "ui/controls", "ui/text", "ui/editor_layout.h"],
     "ui/header": ["plugin", "dsp", "framework/core", "framework/editor", "framework/graphics",
-                  "ui/controls", "ui/text", "ui/editor_layout.h", "ui/text_entry_hook.h"],
-    "ui/module": ["ui", "framework/vst3"],
+                  "ui/controls", "ui/text", "ui/editor_layout.h",
+                  "framework/window/window_properties.h"],
+    "ui/module": ["ui", "framework/vst3", "sdk/module_export.h"],
     "clap": ["clap", "plugin", "ui", "dsp", "framework", "sdk"],
 }
 
 # Folders whose files include no platform header (the standard library and the compiler's
 # intrinsics are not the platform).
 NO_PLATFORM = ["dsp", "resources", "framework/core", "framework/graphics", "framework/editor",
-               "plugin/params", "plugin/state", "ui/text", "ui/analyzer", "ui/graph",
-               "ui/controls", "ui/panel", "ui/header", "clap"]
+               "plugin/params", "plugin/state", "ui", "clap"]
 PLATFORM = re.compile(r"^(windows|windowsx|winuser|wingdi|winbase|shellapi|shlobj|shlwapi|"
                       r"commctrl|commdlg|objbase|ole2|oleidl|unknwn|dwmapi|shellscalingapi|"
                       r"knownfolders|imm|winerror|io|direct|unistd|fcntl|dlfcn|pthread|"
@@ -56,6 +56,14 @@ PROJECT_TOPS = {"dsp", "sdk", "framework", "resources", "plugin", "ui", "clap", 
                 "bench", "fuzz"}
 SOURCES = (".h", ".hpp", ".c", ".cc", ".cpp", ".inc", ".in")
 INCLUDE = re.compile(r'^\s*#\s*include\s*["<]([^">]+)[">]')
+
+# What a folder may not include although its table entry would let it.
+FORBIDDEN = {"ui": ["framework/window/win32"]}
+# The Win32 window: only the window factory and what the Windows build alone compiles (the
+# window folder itself and the windowed tests) include it.
+WIN32_WINDOW = "framework/window/win32"
+WIN32_WINDOW_USERS = ["framework/window/win32", "framework/window/editor_window_factory.cpp",
+                      "tests/window"]
 
 
 def under(path, folder):
@@ -106,9 +114,37 @@ def check(root):
     return failures
 
 
+def check_win32_window(root):
+    """The forbidden includes and the Win32 window's users, over every project folder."""
+    failures = []
+    for top in sorted(PROJECT_TOPS):
+        for dirpath, dirnames, filenames in os.walk(os.path.join(root, top)):
+            dirnames[:] = sorted(d for d in dirnames if d not in ("build", "CMakeFiles"))
+            for name in sorted(filenames):
+                if not name.endswith(SOURCES):
+                    continue
+                full = os.path.join(dirpath, name)
+                rel = os.path.relpath(full, root).replace(os.sep, "/")
+                with open(full, encoding="utf-8", errors="replace") as f:
+                    for number, line in enumerate(f, 1):
+                        m = INCLUDE.match(line)
+                        if not m:
+                            continue
+                        target = m.group(1)
+                        where = f"{rel}:{number}: includes {target}"
+                        for folder, banned in FORBIDDEN.items():
+                            if under(rel, folder) and any(under(target, b) for b in banned):
+                                failures.append(f"{where}, which {folder}/ may not use")
+                        if under(target, WIN32_WINDOW) and not any(
+                                under(rel, u) for u in WIN32_WINDOW_USERS):
+                            failures.append(f"{where}: only the window factory and the Windows "
+                                            "build include the Win32 window")
+    return failures
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..", "..")
-    failures = check(os.path.abspath(root))
+    failures = check(os.path.abspath(root)) + check_win32_window(os.path.abspath(root))
     for failure in failures:
         print(failure)
     print(f"include arrows: {len(failures)} forbidden includes")

@@ -7,6 +7,7 @@
 #include <limits>
 #include <string>
 
+#include "framework/window/window_properties.h"
 #include "tests/ui/editor_fixture.h"
 #include "ui/editor_chrome.h"
 #include "ui/window_scale.h"
@@ -102,13 +103,13 @@ TEST(EditorHooks, OpeningCapturesAndClosingClearsSoloFreezeAndProperties) {
   f.Open();
   EXPECT_TRUE(eq.analyzerRing.active.load());
   EXPECT_EQ(eq.analyzerRing.frames.size(), kAnalyzerRingSize);
-  EXPECT_EQ(eq.editorGraphics, f.window->Graphics());
+  EXPECT_EQ(eq.OpenEditor(), f.window->Graphics());
   f.window->Frame();
   intptr_t frames = 0;
-  ASSERT_TRUE(f.window->GetProperty("KestinEQ.frames", frames));
+  ASSERT_TRUE(f.window->GetProperty(framework::kFramesProperty, frames));
   EXPECT_EQ(frames, 1);
   f.window->FullFrame();
-  ASSERT_TRUE(f.window->GetProperty("KestinEQ.frames", frames));
+  ASSERT_TRUE(f.window->GetProperty(framework::kFramesProperty, frames));
   EXPECT_EQ(frames, 2);
 
   eq.engine.soloRequest.store(16 + 3);
@@ -120,8 +121,8 @@ TEST(EditorHooks, OpeningCapturesAndClosingClearsSoloFreezeAndProperties) {
   EXPECT_FALSE(eq.analyzerRing.active.load());
   EXPECT_EQ(eq.engine.soloRequest.load(), 0);
   EXPECT_EQ(eq.viewState.GetAnalyzer().freeze, 0);
-  EXPECT_FALSE(w.GetProperty("KestinEQ.frames", frames));
-  EXPECT_EQ(eq.editorGraphics, nullptr);
+  EXPECT_FALSE(w.GetProperty(framework::kFramesProperty, frames));
+  EXPECT_EQ(eq.OpenEditor(), nullptr);
 }
 
 TEST(EditorChrome, HelpButtonAppendsOneLinePerLeftClickToTheUrlLog) {

@@ -14,7 +14,6 @@
 #include "ui/text/palette.h"
 #include "ui/text/text_fit.h"
 #include "ui/text/text_style.h"
-#include "ui/text_entry_hook.h"
 
 namespace kestin::ui {
 
@@ -57,7 +56,6 @@ class Knob : public framework::Control {
     drag.gestures = shared;
     drag.access = shared->access;
   }
-  ~Knob() override { RemoveTextEntryHook(this); }
 
   virtual double DisplayedValue() { return gestures->access->GetValue(param); }
   virtual std::vector<int32_t> LinkedParams() { return {}; }
@@ -112,7 +110,6 @@ class Knob : public framework::Control {
     }
     framework::EditorGraphics* ui = GetUI();
     if (entry.entryActive && ui != nullptr && ui->TextEntryOwner() != this) {
-      RemoveTextEntryHook(this);
       entry.entryActive = false;
       SetDirty();
     }
@@ -134,7 +131,6 @@ class Knob : public framework::Control {
     style.textEntryBgColor = Color::FromRgb(kEntryBackground);
     style.textEntryFgColor = Color::FromRgb(palette::kWhite);
     ui->CreateTextEntry(*this, style, ValueBox(), text.c_str());
-    InstallTextEntryHook(this, ui->GetWindow() ? ui->GetWindow()->NativeHandle() : nullptr);
     SetDirty();
   }
 
@@ -142,7 +138,6 @@ class Knob : public framework::Control {
     const framework::Param* p = ParamObject();
     std::optional<double> value;
     if (p != nullptr) value = ParseEntryValue(entry, str, valueKind, p->Min(), p->Max());
-    RemoveTextEntryHook(this);
     entry.entryActive = false;
     SetDirty();
     if (value && p != nullptr) SetKnobValue(p->Constrain(*value));

@@ -11,9 +11,6 @@ namespace kestin::ui {
 
 namespace {
 
-constexpr int kKeyBackspace = 8;
-constexpr int kKeyDelete = 46;
-
 AxisRect AxisOf(const GraphGeometry& g) {
   return {g.left, g.width};
 }
@@ -179,7 +176,8 @@ bool WheelNode(NodeInteraction& n, float x, float y, float delta, const GraphGeo
 }
 
 bool HandleEditorKey(BandEditModel& model, const framework::KeyPress& key, bool isUp) {
-  if (isUp || (key.vk != kKeyDelete && key.vk != kKeyBackspace)) return false;
+  if (isUp || (key.code != framework::kKeyDelete && key.code != framework::kKeyBackspace))
+    return false;
   if (model.selectedBand < 0) return false;
   if (model.dragging) return true;
   model.dragBand = -1;

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "framework/window/window_properties.h"
 #include "plugin/params/param_ids.h"
 #include "plugin/presets/factory_presets.h"
 #include "plugin/presets/preset_folder.h"
@@ -19,7 +20,6 @@
 #include "ui/text/palette.h"
 #include "ui/text/text_fit.h"
 #include "ui/text/text_style.h"
-#include "ui/text_entry_hook.h"
 
 namespace kestin::ui {
 
@@ -70,7 +70,6 @@ class PresetBrowser final : public framework::Control {
       : Control(bounds), slots_(slots), folder_(PresetRootFolder()) {
     SetMouseDblAsSingleClick(true);
   }
-  ~PresetBrowser() override { RemoveTextEntryHook(this); }
 
   void OnMouseDown(float x, float y, const framework::MouseMod& mod) override {
     if (!mod.L) return;
@@ -89,7 +88,6 @@ class PresetBrowser final : public framework::Control {
   bool IsDirty() override {
     framework::EditorGraphics* ui = GetUI();
     if (entry_.entryActive && (ui == nullptr || ui->TextEntryOwner() != this)) {
-      RemoveTextEntryHook(this);
       entry_.entryActive = false;
       entryMode_ = kEntryNone;
       SetDirty();
@@ -108,7 +106,6 @@ class PresetBrowser final : public framework::Control {
   void OnTextEntryCompletion(const char* str, int) override {
     const int32_t mode = entryMode_;
     std::optional<std::string> text = TakeEntryText(entry_, str);
-    RemoveTextEntryHook(this);
     entry_.entryActive = false;
     entryMode_ = kEntryNone;
     SetDirty();
@@ -373,8 +370,6 @@ class PresetBrowser final : public framework::Control {
         mode == kEntryRename && cur.kind == kPresetUser ? FolderPrefix(cur.name) : std::string();
     const int limit = std::max(1, PresetNameEntryLimit(folder_, prefix));
     ui->CreateTextEntry(*this, style, name.GetPadded(-2), entry_.entryText.c_str(), -1, limit);
-    InstallTextEntryHook(this,
-                         ui->GetWindow() != nullptr ? ui->GetWindow()->NativeHandle() : nullptr);
     SetDirty();
   }
 
@@ -421,21 +416,14 @@ framework::Control* CreatePresetBrowser(const Rect& bounds, PresetSlots* slots) 
   return new PresetBrowser(bounds, slots);
 }
 
-void RegisterDropTarget(framework::EditorGraphics& g, framework::Control* target,
-                        InstallDropProcFunc installProc) {
-  framework::WindowHost* window = g.GetWindow();
-  if (window == nullptr) return;
-  window->SetProperty(kDropTargetPropertyName, reinterpret_cast<intptr_t>(target));
-  intptr_t existing = 0;
-  if (window->GetProperty(kDropProcPropertyName, existing)) return;
-  if (installProc != nullptr) {
-    window->SetProperty(kDropProcPropertyName, installProc(window->NativeHandle()));
-  }
+void RegisterDropTarget(framework::EditorGraphics& g, framework::Control* target) {
+  if (framework::WindowHost* window = g.GetWindow()) window->SetDropTarget(target);
 }
 
 bool DeliverDroppedFile(framework::WindowHost& window, const char* utf8Path) {
   intptr_t value = 0;
-  if (utf8Path == nullptr || !window.GetProperty(kDropTargetPropertyName, value) || value == 0) {
+  if (utf8Path == nullptr || !window.GetProperty(framework::kDropTargetProperty, value) ||
+      value == 0) {
     return false;
   }
   reinterpret_cast<framework::Control*>(value)->OnDrop(utf8Path);

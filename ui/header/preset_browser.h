@@ -17,23 +17,14 @@ namespace kestin::ui {
 // Tag 3: over the union of header slots 0 to 2.
 framework::Control* CreatePresetBrowser(const graphics::Rect& bounds, PresetSlots* slots);
 
-// The window properties through which the window's drop procedure finds its target (the
-// Win32 layer, window_integration.h, names them in wide characters).
-inline constexpr const char* kDropProcPropertyName = "KestinEQ.dropProc";
-inline constexpr const char* kDropTargetPropertyName = "KestinEQ.dropTarget";
-
-// Makes target the window's drop target. The drop target always becomes the new control (a
-// second editor in the same window must not leave it pointing at a destroyed one); the window
-// procedure is replaced by installProc only when the window carries no drop procedure yet, and
-// installProc returns the procedure it replaced (kept in kDropProcPropertyName). No window:
-// nothing. The editor build passes no installProc: the Win32 layer puts its procedure in place
-// when the window opens (InstallDropWindowProc, which follows the same rule).
-using InstallDropProcFunc = intptr_t (*)(void* nativeWindow);
-void RegisterDropTarget(framework::EditorGraphics& g, framework::Control* target,
-                        InstallDropProcFunc installProc);
+// Makes target the window's drop target (the window keeps it in its drop-target property,
+// framework/window/window_properties.h): the drop target always becomes the new control, so
+// that a second editor in the same window never leaves it pointing at a destroyed one. No
+// window: nothing.
+void RegisterDropTarget(framework::EditorGraphics& g, framework::Control* target);
 
 // What the window's drop procedure does with the first dropped file (UTF-8 path): hands it to
-// the control in kDropTargetProperty. False when there is none.
+// the control in the window's drop-target property. False when there is none.
 bool DeliverDroppedFile(framework::WindowHost& window, const char* utf8Path);
 
 // What the name box shows: "No Preset", or the current preset's base name with " *" while the

@@ -15,7 +15,6 @@
 #include "ui/panel/editor_value_text.h"
 #include "ui/text/palette.h"
 #include "ui/text/text_style.h"
-#include "ui/text_entry_hook.h"
 
 namespace kestin::ui {
 
@@ -68,10 +67,8 @@ Panel::Panel(BandEditModel* model_, const NodeGeometry* nodes_, Menu* menu_,
 }
 
 // The shared gestures may already be gone (the background owns them) and end their own open
-// edits; only the hook is the panel's to remove.
-Panel::~Panel() {
-  RemoveTextEntryHook(this);
-}
+// edits; the window removes the text entry's keyboard hook itself.
+Panel::~Panel() = default;
 
 double Panel::NowMs() const {
   if (GetUI() != nullptr) return GetUI()->NowMs();
@@ -107,7 +104,6 @@ void Panel::UpdatePanel() {
   if (entry.entryActive && ui->TextEntryOwner() != this) {  // dismissed
     entry.entryActive = false;
     textParam = -1;
-    RemoveTextEntryHook(this);
     SetDirty();
   }
 
@@ -130,7 +126,6 @@ void Panel::UpdatePanel() {
       textParam = -1;
       entry.entryActive = false;
       if (ui->TextEntryOwner() == this) ui->CloseTextEntry();
-      RemoveTextEntryHook(this);
     }
     hoveredItem = kItemNone;
     band = model->selectedBand;
@@ -488,7 +483,6 @@ void Panel::OpenTextEntry(const TextEntryRequest& request) {
   text.textEntryBgColor = graphics::Color::FromRgb(palette::kEntryGround);
   text.textEntryFgColor = graphics::Color::FromRgb(palette::kWhite);
   ui->CreateTextEntry(*this, text, textEntryRect.ToRect(), request.text.c_str());
-  InstallTextEntryHook(this, ui->GetWindow() ? ui->GetWindow()->NativeHandle() : nullptr);
   SetDirty();
 }
 
@@ -504,7 +498,6 @@ void Panel::OnTextEntryCompletion(const char* str, int /*valIdx*/) {
   textParam = -1;
   entry.entryActive = false;
   if (value) Apply(p, Access().Constrain(p, *value));
-  RemoveTextEntryHook(this);
   SetDirty();
 }
 

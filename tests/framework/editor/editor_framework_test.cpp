@@ -274,23 +274,23 @@ TEST(EditorFramework, TextEntryTakesTheKeysAndCompletesOnReturnOnly) {
   EXPECT_TRUE(g.IsTextEntryOpen());
   w.TypeText("7");  // replaces the shown text, as a selected text would be
   w.TypeText("5");
-  w.PressKey(8);
+  w.PressKey(kKeyBackspace);
   w.TypeText("2");
   EXPECT_EQ(g.TextEntryText(), "72");
   p.log.clear();
-  w.PressKey(13);
+  w.PressKey(kKeyReturn);
   EXPECT_FALSE(g.IsTextEntryOpen());
   EXPECT_EQ(p.log, std::vector<std::string>{"a:text=72"});
   EXPECT_EQ(handled, 0);
 
   g.CreateTextEntry(Tagged(w, 1), style, {100, 100, 166, 122}, "50");
-  w.PressKey(27);
+  w.PressKey(kKeyEscape);
   EXPECT_FALSE(g.IsTextEntryOpen());
   g.CreateTextEntry(Tagged(w, 1), style, {100, 100, 166, 122}, "50");
   w.Click(600, 500);  // a click elsewhere dismisses it
   EXPECT_FALSE(g.IsTextEntryOpen());
   EXPECT_EQ(p.log.size(), 1u);
-  w.PressKey(65);
+  w.PressKey(static_cast<KeyCode>('A'));
   EXPECT_EQ(handled, 2);  // down and up, once no entry is open
 }
 
@@ -315,14 +315,14 @@ TEST(EditorFramework, TextEntryRefusesCharactersBeyondItsLimit) {
   EXPECT_EQ(g.TextEntryText(),
             "\xC5\x81\xC3\xB3"
             "d\xC5\xBA");
-  w.PressKey(8);
+  w.PressKey(kKeyBackspace);
   w.TypeText("z");
   w.TypeText("q");
   EXPECT_EQ(g.TextEntryText(),
             "\xC5\x81\xC3\xB3"
             "dz");
   p.log.clear();
-  w.PressKey(13);
+  w.PressKey(kKeyReturn);
   EXPECT_EQ(p.log, std::vector<std::string>{"a:text=\xC5\x81\xC3\xB3"
                                             "dz"});
 
@@ -330,7 +330,7 @@ TEST(EditorFramework, TextEntryRefusesCharactersBeyondItsLimit) {
   g.CreateTextEntry(Tagged(w, 1), style, {100, 100, 166, 122}, "");
   for (int i = 0; i < 300; ++i) w.TypeText("k");
   EXPECT_EQ(g.TextEntryText(), std::string(300, 'k'));
-  w.PressKey(27);
+  w.PressKey(kKeyEscape);
 }
 
 TEST(EditorFramework, CornerResizerDragsTheLogicalSizeAndRunsTheLayout) {

@@ -124,5 +124,29 @@ TEST_F(ViewFixture, NullRectanglesAreRefused) {
   view->release();
 }
 
+// The SDK's key codes and characters as the framework's key codes.
+TEST(Vst3Keys, BecomeTheFrameworksCodes) {
+  const struct {
+    char16 key;
+    int16 keyCode;
+    int code;
+    const char* utf8;
+  } rows[] = {
+      {0, 1, kKeyBackspace, ""}, {0, 4, kKeyReturn, ""},
+      {0, 19, kKeyReturn, ""},   {0, 6, kKeyEscape, ""},
+      {0, 22, kKeyDelete, ""},   {0, 11, kKeyLeft, ""},
+      {0, 8, kKeyNone, ""},      {'a', 0, 'A', "a"},
+      {'5', 0, '5', "5"},        {0x00E9, 0, kKeyNone, "\xc3\xa9"},
+      {0, 99, kKeyNone, ""},
+  };
+  for (const auto& r : rows) {
+    const KeyPress k = KeyFromVst3(r.key, r.keyCode, 1 << 0);
+    EXPECT_EQ(k.code, r.code) << r.keyCode << " " << static_cast<int>(r.key);
+    EXPECT_STREQ(k.utf8, r.utf8);
+    EXPECT_TRUE(k.S);
+    EXPECT_FALSE(k.C);
+  }
+}
+
 }  // namespace
 }  // namespace kestin::framework::vst3

@@ -88,7 +88,7 @@ TEST(KnobGestures, DoubleClickResetsAndAClickOnTheValueOpensAnEntryAfter260Ms) {
   ASSERT_TRUE(f.G().IsTextEntryOpen());
   EXPECT_EQ(f.G().TextEntryText(), "100");
   f.Edits().clear();
-  f.window->PressKey(13);  // confirmed unchanged: nothing is set
+  f.window->PressKey(framework::kKeyReturn);  // confirmed unchanged: nothing is set
   EXPECT_TRUE(f.Edits().empty());
 
   f.window->Advance(1000);
@@ -96,7 +96,7 @@ TEST(KnobGestures, DoubleClickResetsAndAClickOnTheValueOpensAnEntryAfter260Ms) {
   f.window->Run(300);
   ASSERT_TRUE(f.G().IsTextEntryOpen());
   f.window->TypeText("75");
-  f.window->PressKey(13);
+  f.window->PressKey(framework::kKeyReturn);
   EXPECT_DOUBLE_EQ(f.Value(kParamGainScale), 75.0);
   EXPECT_EQ(CountEvents(f.Edits(), Event::kBegin, kParamGainScale), 1);
   EXPECT_TRUE(Balanced(f.Edits()));
@@ -105,7 +105,7 @@ TEST(KnobGestures, DoubleClickResetsAndAClickOnTheValueOpensAnEntryAfter260Ms) {
   f.window->Click(cx, cy);
   f.window->Run(300);
   f.window->TypeText("loud");  // does not parse: nothing changes
-  f.window->PressKey(13);
+  f.window->PressKey(framework::kKeyReturn);
   EXPECT_DOUBLE_EQ(f.Value(kParamGainScale), 75.0);
 }
 

@@ -173,7 +173,7 @@ TEST_F(GraphEdit, WheelChangesQOnABellAndSlopeOnACut) {
 
 TEST_F(GraphEdit, DeleteFreesTheSelectedBand) {
   framework::KeyPress del;
-  del.vk = 46;
+  del.code = framework::kKeyDelete;
   EXPECT_FALSE(Win().KeyDown(del));  // no selection: not handled
   SetBand(7, {{kBandActive, 1},
               {kBandType, kTypeHighShelf},
@@ -190,7 +190,7 @@ TEST_F(GraphEdit, DeleteFreesTheSelectedBand) {
   Win().MouseUp(p.x + 4.0f, p.y + 4.0f);
   Edits().clear();
   framework::KeyPress back;
-  back.vk = 8;
+  back.code = framework::kKeyBackspace;
   EXPECT_FALSE(Win().KeyUp(back));
   EXPECT_TRUE(Win().KeyDown(back));
   for (int k = 0; k < kParamsPerBand; ++k) EXPECT_NEAR(Value(7, k), Default(7, k), 1e-9) << k;

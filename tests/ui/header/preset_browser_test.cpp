@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "framework/window/window_properties.h"
 #include "plugin/params/param_ids.h"
 #include "plugin/presets/factory_presets.h"
 #include "plugin/presets/preset_folder.h"
@@ -92,7 +93,7 @@ struct Browser : EditorFixture {
     window->Frame();
     ASSERT_TRUE(G().IsTextEntryOpen());
     window->TypeText(text);
-    window->PressKey(13);
+    window->PressKey(framework::kKeyReturn);
     window->Frame();
   }
 
@@ -257,7 +258,7 @@ TEST(PresetBrowser, ANameThatSanitisesToNothingOrADismissedEntryDoesNothing) {
   b.Choose(b.Menu(), "Save As\xE2\x80\xA6");
   b.window->Frame();
   ASSERT_TRUE(b.G().IsTextEntryOpen());
-  b.window->PressKey(27);  // escape
+  b.window->PressKey(framework::kKeyEscape);  // escape
   b.window->Frame();
   EXPECT_FALSE(b.G().IsTextEntryOpen());
   b.Next();  // the browser works on
@@ -273,7 +274,7 @@ TEST(PresetBrowser, ALongTypedNameStillSaves) {
   ASSERT_TRUE(b.G().IsTextEntryOpen());
   for (int i = 0; i < 300; ++i) b.window->TypeText(i % 2 == 0 ? "k" : "\xC3\xA9");
   EXPECT_EQ(b.G().TextEntryText().size(), 64u + 2u * 64u);  // 128 characters
-  b.window->PressKey(13);
+  b.window->PressKey(framework::kKeyReturn);
   b.window->Frame();
   const std::vector<std::string> saved = ListUserPresets(b.folderText);
   ASSERT_EQ(saved.size(), 1u);
@@ -285,7 +286,7 @@ TEST(PresetBrowser, ALongTypedNameStillSaves) {
   b.window->Frame();
   ASSERT_TRUE(b.G().IsTextEntryOpen());
   for (int i = 0; i < 300; ++i) b.window->TypeText("\xC5\x81");
-  b.window->PressKey(13);
+  b.window->PressKey(framework::kKeyReturn);
   b.window->Frame();
   ASSERT_EQ(b.Current().kind, kPresetUser);
   EXPECT_NE(b.Current().name, saved[0]);
@@ -445,7 +446,7 @@ TEST(PresetBrowser, ADroppedPresetFileIsImportedAndLoaded) {
   const std::string source = elsewhere.Utf8() + "/Dropped Kick.kestinpreset";
   ASSERT_TRUE(SaveUserPreset(elsewhere.Utf8(), "Dropped Kick", Values(-2.5)));
   intptr_t target = 0;
-  ASSERT_TRUE(b.window->GetProperty(kDropTargetPropertyName, target));
+  ASSERT_TRUE(b.window->GetProperty(framework::kDropTargetProperty, target));
   EXPECT_EQ(target, reinterpret_cast<intptr_t>(&b.Tag(kTagPresetBrowser)));
   b.Edits().clear();
   EXPECT_TRUE(DeliverDroppedFile(*b.window, source.c_str()));
@@ -475,37 +476,26 @@ TEST(PresetBrowser, ADroppedFileThatIsNoPresetChangesNothing) {
 TEST(PresetBrowser, ClosingTheEditorRemovesTheDropTarget) {
   Browser b;
   intptr_t target = 0;
-  ASSERT_TRUE(b.window->GetProperty(kDropTargetPropertyName, target));
+  ASSERT_TRUE(b.window->GetProperty(framework::kDropTargetProperty, target));
   b.window->Close();
-  EXPECT_FALSE(b.window->GetProperty(kDropTargetPropertyName, target));
+  EXPECT_FALSE(b.window->GetProperty(framework::kDropTargetProperty, target));
   EXPECT_FALSE(DeliverDroppedFile(*b.window, "/nowhere/x.kestinpreset"));
 }
 
-intptr_t gInstalls = 0;
-intptr_t CountingInstaller(void*) {
-  return ++gInstalls + 1000;
-}
-
-// A second editor in a window that already carries the drop procedure: the procedure is not
-// replaced again, but the target is always the new browser.
+// A second editor in a window that already has a drop target: the target is always the new
+// browser (the Win32 window puts its drop procedure in place only once; tests/window).
 TEST(PresetBrowser, TheDropTargetIsAlwaysTheNewBrowser) {
   Browser b;
-  gInstalls = 0;
-  b.window->RemoveProperty(kDropProcPropertyName);
   framework::Control* first = CreatePresetBrowser({}, &b.Slots());
   b.G().AttachControl(first);
-  RegisterDropTarget(b.G(), first, &CountingInstaller);
-  intptr_t proc = 0, target = 0;
-  EXPECT_EQ(gInstalls, 1);
-  ASSERT_TRUE(b.window->GetProperty(kDropProcPropertyName, proc));
-  EXPECT_EQ(proc, 1001);
+  RegisterDropTarget(b.G(), first);
+  intptr_t target = 0;
+  ASSERT_TRUE(b.window->GetProperty(framework::kDropTargetProperty, target));
+  EXPECT_EQ(target, reinterpret_cast<intptr_t>(first));
   framework::Control* second = CreatePresetBrowser({}, &b.Slots());
   b.G().AttachControl(second);
-  RegisterDropTarget(b.G(), second, &CountingInstaller);
-  EXPECT_EQ(gInstalls, 1);
-  ASSERT_TRUE(b.window->GetProperty(kDropProcPropertyName, proc));
-  EXPECT_EQ(proc, 1001);
-  ASSERT_TRUE(b.window->GetProperty(kDropTargetPropertyName, target));
+  RegisterDropTarget(b.G(), second);
+  ASSERT_TRUE(b.window->GetProperty(framework::kDropTargetProperty, target));
   EXPECT_EQ(target, reinterpret_cast<intptr_t>(second));
 }
 

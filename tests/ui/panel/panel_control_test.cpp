@@ -104,7 +104,7 @@ TEST_F(PanelControl, AClickOnTheValueTypesAfter260MsAndADoubleClickResets) {
   EXPECT_EQ(editor.G().TextEntryText(), "+4.0");
   EXPECT_EQ(ThePanel().TextParam(), P(3, kBandGain));
   Win().TypeText("-6.5");
-  Win().PressKey(13);
+  Win().PressKey(framework::kKeyReturn);
   Win().Frame();
   EXPECT_EQ(Value(3, kBandGain), -6.5);
   EXPECT_EQ(ThePanel().TextParam(), -1);
@@ -127,7 +127,7 @@ TEST_F(PanelControl, AClickOnTheValueTypesAfter260MsAndADoubleClickResets) {
   Win().Run(300);
   ASSERT_TRUE(editor.G().IsTextEntryOpen());
   EXPECT_EQ(editor.G().TextEntryText(), "1000");
-  Win().PressKey(27);
+  Win().PressKey(framework::kKeyEscape);
   Win().Frame();
   EXPECT_EQ(ThePanel().TextParam(), -1);
 }
@@ -157,7 +157,7 @@ TEST_F(PanelControl, AnOpenEntryShowsTheUnitOfWhatItHolds) {
     ASSERT_TRUE(editor.G().IsTextEntryOpen());
     EXPECT_EQ(editor.G().TextEntryText(), "1000");
     EXPECT_EQ(unitsDrawn(), std::vector<std::string>{"Hz"}) << mini;
-    Win().PressKey(27);
+    Win().PressKey(framework::kKeyEscape);
     Win().Frame();
     EXPECT_EQ(unitsDrawn(), std::vector<std::string>{"kHz"}) << mini;
   }
@@ -173,7 +173,7 @@ TEST_F(PanelControl, ABandChangeClosesAnOpenEntryWithoutApplyingIt) {
   Select(5);
   EXPECT_FALSE(editor.G().IsTextEntryOpen());
   EXPECT_EQ(ThePanel().TextParam(), -1);
-  Win().PressKey(13);  // nothing left to confirm
+  Win().PressKey(framework::kKeyReturn);  // nothing left to confirm
   Win().Frame();
   EXPECT_EQ(Value(3, kBandGain), 4.0);
   EXPECT_EQ(Value(5, kBandGain), -2.0);

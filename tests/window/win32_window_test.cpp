@@ -1,7 +1,8 @@
-// The editor's window integration on Windows, piece by piece: update regions as rectangles,
-// the scale lookup, dropped files, the order in which the procedures come off, and the
-// text-entry keyboard hook. Tests that need a window skip when the system gives none (Wine
-// without an X display).
+// The window layer's Win32 side, piece by piece: update regions as rectangles, the DPI lookup,
+// dropped files and the procedure that takes them, the text-entry keyboard hook, key codes,
+// and a Win32 editor window opened through the factory (the drop target, the hook installed and
+// removed by the window itself, closing). Tests that need a window skip when the system gives
+// none (Wine without an X display).
 // windows.h must come first.
 #include <windows.h>
 // The shell and common-control headers need it.
@@ -13,15 +14,23 @@
 #include <string>
 #include <vector>
 
+#include "framework/core/plugin_base.h"
 #include "framework/editor/editor_graphics.h"
-#include "ui/text_entry_hook.h"
-#include "ui/window_integration.h"
-#include "ui/window_scale.h"
+#include "framework/window/editor_window_factory.h"
+#include "framework/window/win32/dpi.h"
+#include "framework/window/win32/drop_target.h"
+#include "framework/window/win32/text_entry_hook.h"
+#include "framework/window/win32/update_region.h"
+#include "framework/window/win32/win32_window.h"
+#include "framework/window/window_properties.h"
 
-namespace kestin::ui {
+namespace kestin::framework {
 namespace {
 
-class DropRecorder final : public framework::Control {
+constexpr auto kDropProcName = Widened(kDropProcProperty);
+constexpr auto kDropTargetName = Widened(kDropTargetProperty);
+
+class DropRecorder final : public Control {
  public:
   DropRecorder() : Control({0, 0, 10, 10}) {}
   void Draw(graphics::Graphics&) override {}
@@ -102,16 +111,14 @@ TEST(UpdateRegion, DeviceRectanglesRoundOutToLogicalUnits) {
   EXPECT_EQ(none.Size(), 0);
 }
 
-TEST(WindowScale, LookedUpOnceAndOverridden) {
-  for (int i = 0; i < 100; ++i) GetWindowScale(nullptr);
+TEST(WindowDpi, LookedUpOncePerProcess) {
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(WindowDpiScale(nullptr), 1.0f);
   EXPECT_EQ(DpiLookupCount(), 1);
-  SetTestScale(2.0f);
-  EXPECT_EQ(GetWindowScale(nullptr), 2.0f);
-  SetTestScale(0.0f);
-  const float system = GetWindowScale(nullptr);
-  EXPECT_GE(system, 1.0f);
-  SetTestScale(-1.0f);
-  EXPECT_EQ(GetWindowScale(nullptr), system);
+  HWND w = MakeWindow();
+  if (w != nullptr) {
+    EXPECT_GE(WindowDpiScale(w), 1.0f);
+    DestroyWindow(w);
+  }
   EXPECT_EQ(DpiLookupCount(), 1);
 }
 
@@ -120,7 +127,11 @@ TEST(DropWindow, OnlyTheFirstFileOfAFittingPathReachesTheTarget) {
   if (w == nullptr) GTEST_SKIP() << "no display";
   DropRecorder target;
   ASSERT_TRUE(InstallDropWindowProc(w, &target));
-  EXPECT_FALSE(InstallDropWindowProc(w, &target)) << "a second install changes nothing";
+  DropRecorder other;
+  EXPECT_FALSE(InstallDropWindowProc(w, &other)) << "the procedure is put in place once";
+  EXPECT_EQ(GetPropW(w, kDropTargetName.text), reinterpret_cast<HANDLE>(&other))
+      << "but the target is always the new control";
+  InstallDropWindowProc(w, &target);
   EXPECT_EQ(GetWindowLongPtrW(w, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&DropWindowProc));
 
   SendMessageW(w, WM_DROPFILES,
@@ -141,56 +152,22 @@ TEST(DropWindow, OnlyTheFirstFileOfAFittingPathReachesTheTarget) {
   EXPECT_EQ(target.paths[1], "C:\\\xc3\xa9t\xc3\xa9.kpreset");
 
   // Without a target the drop is finished and ignored.
-  RemovePropW(w, kDropTargetProperty);
+  RemovePropW(w, kDropTargetName.text);
   SendMessageW(w, WM_DROPFILES, reinterpret_cast<WPARAM>(MakeDrop({L"C:\\d.kpreset"})), 0);
   EXPECT_EQ(target.paths.size(), 2u);
   DestroyWindow(w);
 }
 
-// GetWindowSubclass is not in the cross toolchain's import library: looked up at run time.
-BOOL HasSubclass(HWND w, DWORD_PTR* ref) {
-  using Fn = BOOL(WINAPI*)(HWND, SUBCLASSPROC, UINT_PTR, DWORD_PTR*);
-  HMODULE comctl = GetModuleHandleW(L"comctl32.dll");
-  FARPROC p = comctl ? GetProcAddress(comctl, "GetWindowSubclass") : nullptr;
-  if (p == nullptr && comctl) p = GetProcAddress(comctl, MAKEINTRESOURCEA(411));
-  if (p == nullptr) return FALSE;
-  return reinterpret_cast<Fn>(reinterpret_cast<void*>(p))(w, &EditorSubclassProc, kEditorSubclassId,
-                                                          ref);
-}
-
-// What a window host needs for the graphics object to find its window.
-class HwndHost final : public framework::WindowHost {
- public:
-  explicit HwndHost(HWND w) : hwnd(w) {}
-  void SetWindowSize(int, int) override {}
-  bool OpenURL(const char*) override { return false; }
-  void SetProperty(const char*, intptr_t) override {}
-  bool GetProperty(const char*, intptr_t&) const override { return false; }
-  void RemoveProperty(const char*) override {}
-  void* NativeHandle() const override { return hwnd; }
-  HWND hwnd;
-};
-
-TEST(WindowProcedures, SubclassComesOffBeforeTheProcedureIsRestored) {
+TEST(DropWindow, RestoringGivesTheWindowItsOwnProcedureBack) {
   HWND w = MakeWindow();
   if (w == nullptr) GTEST_SKIP() << "no display";
   const LONG_PTR original = GetWindowLongPtrW(w, GWLP_WNDPROC);
   DropRecorder target;
-  framework::EditorGraphics g(nullptr, 800, 450, 60, 1.0f);
-  HwndHost host(w);
-  g.SetWindow(&host);
   ASSERT_TRUE(InstallDropWindowProc(w, &target));
-  AttachEditorSubclass(g);
-  DWORD_PTR ref = 0;
-  ASSERT_TRUE(HasSubclass(w, &ref));
-  EXPECT_EQ(ref, reinterpret_cast<DWORD_PTR>(&g));
-  DetachWindowIntegration(g);
-  EXPECT_FALSE(HasSubclass(w, &ref));
-  // The window is back on its own procedure, not on one the subclass chain kept.
+  RestoreDropWindowProc(w);
   EXPECT_EQ(GetWindowLongPtrW(w, GWLP_WNDPROC), original);
-  EXPECT_EQ(GetPropW(w, kDropProcProperty), nullptr);
-  EXPECT_EQ(GetPropW(w, kDropTargetProperty), nullptr);
-  g.SetWindow(nullptr);
+  EXPECT_EQ(GetPropW(w, kDropProcName.text), nullptr);
+  EXPECT_EQ(GetPropW(w, kDropTargetName.text), nullptr);
   DestroyWindow(w);
 }
 
@@ -243,10 +220,95 @@ TEST(TextEntryHook, KeysGoToTheEntryAndNeverToTheLoop) {
 
 TEST(TextEntryHook, NoHookWhenTheFocusIsElsewhere) {
   DropRecorder owner;
-  InstallTextEntryHook(&owner, reinterpret_cast<void*>(static_cast<intptr_t>(0x1234)));
+  InstallTextEntryHook(&owner, reinterpret_cast<HWND>(static_cast<intptr_t>(0x1234)));
   EXPECT_EQ(TextEntryHookWindow(), nullptr);
   RemoveTextEntryHook(&owner);
 }
 
+TEST(Win32Keys, VirtualKeysBecomeTheFrameworksCodes) {
+  const struct {
+    WPARAM vk;
+    int code;
+  } rows[] = {{VK_RETURN, kKeyReturn},
+              {VK_ESCAPE, kKeyEscape},
+              {VK_BACK, kKeyBackspace},
+              {VK_TAB, kKeyTab},
+              {VK_DELETE, kKeyDelete},
+              {VK_LEFT, kKeyLeft},
+              {VK_DOWN, kKeyDown},
+              {VK_PRIOR, kKeyPageUp},
+              {VK_SPACE, ' '},
+              {'A', 'A'},
+              {'7', '7'},
+              {VK_F5, kKeyNone}};
+  for (const auto& r : rows) EXPECT_EQ(KeyFromVirtualKey(r.vk).code, r.code) << r.vk;
+}
+
+// A plug-in whose editor has one control that opens the text entry and is the drop target.
+struct EntryControl final : Control {
+  EntryControl() : Control({0, 0, 200, 100}) {}
+  void Draw(graphics::Graphics&) override {}
+  void OnDrop(const char* path) override { drops.emplace_back(path); }
+  std::vector<std::string> drops;
+};
+
+PluginConfig EntryConfig() {
+  PluginConfig c;
+  c.numParams = 1;
+  c.channelIO = "2-2";
+  c.pluginName = "Entry";
+  c.hasEditor = true;
+  c.editorWidth = 800;
+  c.editorHeight = 450;
+  return c;
+}
+
+struct EntryPlugin final : PluginBase {
+  EntryPlugin() : PluginBase(EntryConfig()) {
+    GetParam(0).InitDouble("A", 0.0, 0.0, 1.0, 0.01, "", ParamShape::kLinear);
+    SetMakeGraphicsFunc([this] { return new EditorGraphics(this, 800, 450, 60, 1.0f); });
+    SetLayoutFunc([this](EditorGraphics* g) {
+      if (g->NControls() > 0) return;
+      control = new EntryControl;
+      g->AttachControl(control, 0);
+      g->GetWindow()->SetDropTarget(control);
+    });
+  }
+  void ProcessAudioBlock(const double* const*, double* const*, int) override {}
+  EntryControl* control = nullptr;
+};
+
+TEST(Win32Window, TheWindowKeepsTheEntrysKeysAndTheDropTargetItself) {
+  HWND parent = MakeWindow();
+  if (parent == nullptr) GTEST_SKIP() << "no display";
+  ShowWindow(parent, SW_SHOW);
+  SetForegroundWindow(parent);
+  EntryPlugin p;
+  std::unique_ptr<EditorWindow> window = OpenPlatformEditorWindow(p, parent);
+  ASSERT_NE(window, nullptr);
+  EditorGraphics& g = *window->Graphics();
+  HWND editor = static_cast<HWND>(window->NativeHandle());
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(GetWindowLongPtrW(editor, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&DropWindowProc));
+  EXPECT_EQ(GetPropW(editor, kDropTargetName.text), reinterpret_cast<HANDLE>(p.control));
+
+  // The control only opens the entry: the window gives its EDIT the focus and hooks the keys.
+  g.CreateTextEntry(*p.control, graphics::Text{}, {10, 10, 100, 30}, "1");
+  if (GetFocus() == nullptr || GetParent(GetFocus()) != editor)
+    GTEST_SKIP() << "no keyboard focus on this display";
+  EXPECT_EQ(TextEntryHookWindow(), GetFocus());
+  g.CloseTextEntry();
+  EXPECT_EQ(TextEntryHookWindow(), nullptr) << "closing the entry removes the hook";
+  g.CreateTextEntry(*p.control, graphics::Text{}, {10, 10, 100, 30}, "2");
+  EXPECT_NE(TextEntryHookWindow(), nullptr);
+
+  // Closing the window with the entry open leaves no hook, no drop procedure, no properties.
+  window->Close();
+  EXPECT_EQ(TextEntryHookWindow(), nullptr);
+  EXPECT_FALSE(p.EditorIsOpen());
+  window.reset();
+  DestroyWindow(parent);
+}
+
 }  // namespace
-}  // namespace kestin::ui
+}  // namespace kestin::framework

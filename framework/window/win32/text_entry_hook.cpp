@@ -1,24 +1,12 @@
-#include "ui/text_entry_hook.h"
+#include "framework/window/win32/text_entry_hook.h"
 
-#include "ui/window_integration.h"
-
-namespace kestin::ui {
-
-#if !defined(_WIN32)
-
-// The offscreen window keeps typed keys inside the graphics object already.
-void InstallTextEntryHook(framework::Control* /*owner*/, void* /*editorWindow*/) {}
-
-void RemoveTextEntryHook(framework::Control* /*owner*/) {}
-
-#else
-
+namespace kestin::framework {
 namespace {
 
 struct HookState {
   HHOOK hook = nullptr;
   HWND entry = nullptr;
-  const framework::Control* owner = nullptr;
+  const void* owner = nullptr;
 };
 HookState gHook;
 
@@ -29,7 +17,7 @@ void ClearHook() {
 
 }  // namespace
 
-void InstallTextEntryHook(framework::Control* owner, void* editorWindow) {
+void InstallTextEntryHook(const void* owner, HWND editorWindow) {
   ClearHook();
   HWND focus = GetFocus();
   if (focus == nullptr || editorWindow == nullptr || GetParent(focus) != editorWindow) return;
@@ -39,7 +27,7 @@ void InstallTextEntryHook(framework::Control* owner, void* editorWindow) {
   if (gHook.hook == nullptr) gHook = {};
 }
 
-void RemoveTextEntryHook(framework::Control* owner) {
+void RemoveTextEntryHook(const void* owner) {
   if (owner != nullptr && owner == gHook.owner) ClearHook();
 }
 
@@ -68,6 +56,4 @@ LRESULT CALLBACK TextEntryHookProc(int code, WPARAM wParam, LPARAM lParam) {
   return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-#endif
-
-}  // namespace kestin::ui
+}  // namespace kestin::framework

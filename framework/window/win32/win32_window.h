@@ -1,13 +1,15 @@
 #pragma once
 // The Win32 window that presents an editor inside a host's window (the Windows build only; the
-// factory makes it). The editor session opens the editor in a child window of the host's
-// window. A 16 ms timer drives the display frame: the scale query while no window holds the
-// mouse capture, the display tick and dirty queries, and the dirty rectangles invalidated;
-// WM_PAINT draws the update region and presents only the rectangles drawn. Mouse input is
-// captured while a button is held, hover is tracked (WM_MOUSELEAVE), the wheel and keys go to
-// the graphics object; an EDIT child takes the keys while the framework's text entry is open;
-// files dropped on the window go to the control under them (DragAcceptFiles). Window
-// properties are the window's own (SetPropA).
+// factory makes it, and every Win32 call of the editor lives in this folder). The editor
+// session opens the editor in a child window of the host's window, at the scale of the
+// window's DPI (dpi.h). A 16 ms timer drives the display frame: the scale query while no
+// window holds the mouse capture, the display tick and dirty queries, and the dirty rectangles
+// invalidated; WM_PAINT draws the update region and presents only the rectangles drawn
+// (update_region.h). Mouse input is captured while a button is held, hover is tracked
+// (WM_MOUSELEAVE), the wheel and keys go to the graphics object in the framework's key codes;
+// an EDIT child takes the keys while the framework's text entry is open, with the keyboard
+// hook that keeps them from the host (text_entry_hook.h); files dropped on the window go to
+// its drop target (drop_target.h). Window properties are the window's own (SetPropA).
 // UI thread (the host's) only; allocates.
 #include <windows.h>
 
@@ -43,7 +45,7 @@ class Win32Window final : public EditorWindow {
   int PixelHeight() const override { return pixelHeight_; }
   void HostResize(int pixelWidth, int pixelHeight) override;
   void RevertToPixelSize(int pixelWidth, int pixelHeight) override;
-  float SystemScale() const override { return 1.0f; }
+  float SystemScale() const override;
   void Present(const graphics::RectList& rects) override;
   float MouseX() const override { return session_.MouseX(); }
   float MouseY() const override { return session_.MouseY(); }
@@ -83,21 +85,11 @@ class Win32Window final : public EditorWindow {
   graphics::RectList dirty_;
 };
 
-// What the editor adds to every Win32 editor window of the process (set once, when its module
-// loads): created runs when the window exists, before its first scale query; opened after the
-// plug-in's editor-open hook; closing before the plug-in's editor-close hook.
-struct Win32WindowHooks {
-  void (*created)(EditorGraphics& graphics, HWND window) = nullptr;
-  void (*opened)(EditorGraphics& graphics, HWND window) = nullptr;
-  void (*closing)(EditorGraphics& graphics, HWND window) = nullptr;
-};
-void SetWin32WindowHooks(const Win32WindowHooks& hooks);
-
-// Copies the rectangles of the graphics object's last draw pass from its pixel buffer to the
-// window (device-independent bitmaps of those rows); nothing else of the buffer is copied.
-void PresentEditorFrame(EditorGraphics& graphics, HWND hwnd);
+// Copies the rectangles (logical units) of the graphics object's pixel buffer to the window
+// (device-independent bitmaps of their rows); nothing else of the buffer is copied.
 void PresentRects(EditorGraphics& graphics, HWND hwnd, const graphics::RectList& rects);
-// Keys as the graphics object takes them, from a key message's virtual key.
+// Keys as the graphics object takes them (the framework's key codes), from a key message's
+// virtual key: the named keys, letters, digits and the space; other keys have no code.
 KeyPress KeyFromVirtualKey(WPARAM vk);
 
 }  // namespace kestin::framework

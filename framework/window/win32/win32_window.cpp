@@ -1,4 +1,4 @@
-#include "framework/window/win32_window.h"
+#include "framework/window/win32/win32_window.h"
 
 #if defined(_WIN32)
 #include <shellapi.h>
@@ -6,10 +6,12 @@
 
 #include <cmath>
 #include <string>
-#include <vector>
 
 #include "framework/core/plugin_base.h"
-#include "framework/window/window_properties.h"
+#include "framework/window/win32/dpi.h"
+#include "framework/window/win32/drop_target.h"
+#include "framework/window/win32/text_entry_hook.h"
+#include "framework/window/win32/update_region.h"
 
 namespace kestin::framework {
 namespace {
@@ -77,17 +79,63 @@ void Utf16ToUtf8(wchar_t unit, wchar_t& pendingHigh, char out[8]) {
   out[n > 0 ? n : 0] = 0;
 }
 
-Win32WindowHooks gHooks;  // written once at module load, read on UI threads
+int FrameworkKeyOf(WPARAM vk) {
+  switch (vk) {
+    case VK_BACK:
+      return kKeyBackspace;
+    case VK_TAB:
+      return kKeyTab;
+    case VK_RETURN:
+      return kKeyReturn;
+    case VK_ESCAPE:
+      return kKeyEscape;
+    case VK_DELETE:
+      return kKeyDelete;
+    case VK_INSERT:
+      return kKeyInsert;
+    case VK_LEFT:
+      return kKeyLeft;
+    case VK_UP:
+      return kKeyUp;
+    case VK_RIGHT:
+      return kKeyRight;
+    case VK_DOWN:
+      return kKeyDown;
+    case VK_HOME:
+      return kKeyHome;
+    case VK_END:
+      return kKeyEnd;
+    case VK_PRIOR:
+      return kKeyPageUp;
+    case VK_NEXT:
+      return kKeyPageDown;
+    case VK_CLEAR:
+      return kKeyClear;
+    case VK_PAUSE:
+      return kKeyPause;
+    case VK_SELECT:
+      return kKeySelect;
+    case VK_PRINT:
+      return kKeyPrint;
+    case VK_SNAPSHOT:
+      return kKeySnapshot;
+    case VK_HELP:
+      return kKeyHelp;
+    case VK_SPACE:
+      return ' ';
+    default:
+      break;
+  }
+  // Letters and digits: the virtual key is the upper-case character.
+  if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) return static_cast<int>(vk);
+  return kKeyNone;
+}
 
 }  // namespace
 
-void SetWin32WindowHooks(const Win32WindowHooks& hooks) {
-  gHooks = hooks;
-}
-
 KeyPress KeyFromVirtualKey(WPARAM vk) {
   KeyPress k;
-  k.vk = static_cast<int>(vk);
+  k.code = FrameworkKeyOf(vk);
   k.S = GetKeyState(VK_SHIFT) < 0;
   k.C = GetKeyState(VK_CONTROL) < 0;
   k.A = GetKeyState(VK_MENU) < 0;
@@ -120,10 +168,6 @@ void PresentRects(EditorGraphics& graphics, HWND hwnd, const graphics::RectList&
   ReleaseDC(hwnd, dc);
 }
 
-void PresentEditorFrame(EditorGraphics& graphics, HWND hwnd) {
-  PresentRects(graphics, hwnd, graphics.LastDrawPass());
-}
-
 Win32Window::Win32Window(PluginBase& plugin) : session_(plugin) {}
 
 bool Win32Window::Open(void* parent) {
@@ -140,13 +184,11 @@ bool Win32Window::Open(void* parent) {
   session_.Attach(*this, nullptr);
   EditorGraphics& g = *session_.Graphics();
   g.SetFramePacing(true);
-  if (gHooks.created != nullptr) gHooks.created(g, hwnd_);
   // The window opens at the scale the system gives it; the first size uses its whole part.
-  const float scale = g.QueryScale(1.0f);
+  const float scale = g.QueryScale(SystemScale());
   DragAcceptFiles(hwnd_, TRUE);
   session_.Open(std::floor(scale) >= 1.0f ? std::floor(scale) : 1.0f);
-  if (gHooks.opened != nullptr) gHooks.opened(g, hwnd_);
-  g.SetScreenScale(g.QueryScale(1.0f));
+  g.SetScreenScale(g.QueryScale(SystemScale()));
   SetTimer(hwnd_, kFrameTimerId, kFrameTimerMs, nullptr);
   ShowWindow(hwnd_, SW_SHOWNA);
   InvalidateRect(hwnd_, nullptr, FALSE);
@@ -159,8 +201,10 @@ Win32Window::~Win32Window() {
 
 void Win32Window::Close() {
   if (hwnd_ != nullptr) KillTimer(hwnd_, kFrameTimerId);
-  if (session_.IsOpen() && gHooks.closing != nullptr) gHooks.closing(*session_.Graphics(), hwnd_);
+  RemoveTextEntryHook(this);
   session_.Close();
+  // A drop after closing must reach no control, and the window has its own procedure back.
+  if (hwnd_ != nullptr) RestoreDropWindowProc(hwnd_);
   if (entry_ != nullptr) {
     DestroyWindow(entry_);
     entry_ = nullptr;
@@ -187,7 +231,7 @@ void Win32Window::FrameTick() {
   EditorGraphics& g = *graphics;
   if (entryClosing_) DestroyEntry();
   // A new scale only while no window holds the mouse: a drag keeps the scale it began with.
-  if (GetCapture() == nullptr) g.SetScreenScale(g.QueryScale(1.0f), true);
+  if (GetCapture() == nullptr) g.SetScreenScale(g.QueryScale(SystemScale()), true);
   if (!g.Tick(dirty_)) return;
   const float f = g.TotalScale();
   for (const graphics::Rect& r : dirty_) {
@@ -198,20 +242,13 @@ void Win32Window::FrameTick() {
 }
 
 void Win32Window::Paint() {
-  PAINTSTRUCT ps;
-  BeginPaint(hwnd_, &ps);
-  if (EditorGraphics* graphics = Graphics()) {
-    EditorGraphics& g = *graphics;
-    const float f = g.TotalScale();
-    graphics::RectList rects;
-    rects.Add({std::floor(static_cast<float>(ps.rcPaint.left) / f),
-               std::floor(static_cast<float>(ps.rcPaint.top) / f),
-               std::ceil(static_cast<float>(ps.rcPaint.right) / f),
-               std::ceil(static_cast<float>(ps.rcPaint.bottom) / f)});
-    g.Draw(rects);
-    Present(g.LastDrawPass());
-  }
-  EndPaint(hwnd_, &ps);
+  // No BeginPaint: it would empty the update region before it is read. The region is
+  // validated after it was drawn.
+  PaintUpdateRegion(hwnd_, *this);
+}
+
+float Win32Window::SystemScale() const {
+  return WindowDpiScale(hwnd_);
 }
 
 void Win32Window::Present(const graphics::RectList& rects) {
@@ -219,7 +256,7 @@ void Win32Window::Present(const graphics::RectList& rects) {
 }
 
 void Win32Window::SetDropTarget(Control* target) {
-  SetProperty(kDropTargetProperty, reinterpret_cast<intptr_t>(target));
+  if (hwnd_ != nullptr) InstallDropWindowProc(hwnd_, target);
 }
 
 DoubleClickRule Win32Window::DoubleClicks() const {
@@ -280,6 +317,7 @@ void Win32Window::RemoveProperty(const char* name) {
 void Win32Window::TextEntryChanged(bool open, const graphics::Rect& /*bounds*/) {
   if (hwnd_ == nullptr) return;
   if (!open) {
+    RemoveTextEntryHook(this);
     // The entry may close inside its own key message: it goes at the next frame.
     if (entry_ != nullptr) {
       entryClosing_ = true;
@@ -300,6 +338,7 @@ void Win32Window::TextEntryChanged(bool open, const graphics::Rect& /*bounds*/) 
   }
   entryClosing_ = false;
   SetFocus(entry_);
+  InstallTextEntryHook(this, hwnd_);
 }
 
 void Win32Window::DestroyEntry() {
@@ -434,28 +473,11 @@ LRESULT Win32Window::Handle(UINT msg, WPARAM wParam, LPARAM lParam) {
       if (used) return 0;
       break;
     }
-    case WM_DROPFILES: {
-      HDROP drop = reinterpret_cast<HDROP>(wParam);
-      POINT p{};
-      DragQueryPoint(drop, &p);
-      // Only the first file; a path that does not fit is refused, never cut.
-      const UINT length = DragQueryFileW(drop, 0, nullptr, 0);
-      if (g != nullptr && length > 0 && length < 32768) {
-        std::vector<wchar_t> path(length + 1);
-        if (DragQueryFileW(drop, 0, path.data(), length + 1) == length) {
-          const int n =
-              WideCharToMultiByte(CP_UTF8, 0, path.data(), -1, nullptr, 0, nullptr, nullptr);
-          if (n > 0) {
-            std::string utf8(static_cast<std::size_t>(n), '\0');
-            WideCharToMultiByte(CP_UTF8, 0, path.data(), -1, utf8.data(), n, nullptr, nullptr);
-            const float f = g->TotalScale();
-            session_.Drop(utf8.c_str(), static_cast<float>(p.x) / f, static_cast<float>(p.y) / f);
-          }
-        }
-      }
-      DragFinish(drop);
+    case WM_DROPFILES:
+      // With a drop target the drop procedure in front of this one takes every drop; without
+      // one a drop is finished and ignored.
+      DragFinish(reinterpret_cast<HDROP>(wParam));
       return 0;
-    }
     case WM_DESTROY:
       KillTimer(hwnd_, kFrameTimerId);
       return 0;
