@@ -11,14 +11,18 @@
 # It ends with what failed and how often, and exits non-zero if anything failed.
 # Settings: KESTIN_SOAK_LOAD (busy processes; default twice the processors), KESTIN_JOBS (build
 # and test parallelism of the test command; default 6 here), KESTIN_SOAK_PRESETS (the builds of
-# the pinned repeats), KESTIN_FUZZ_SECONDS (passed on to the test command).
+# the pinned repeats; empty for none), KESTIN_SOAK_CHUNK (repeats per process, default 10: the
+# module suites load the module once per test, and the Windows module gives up a thread-local
+# storage index per load, so one process cannot load it much more than a thousand times),
+# KESTIN_FUZZ_SECONDS (passed on to the test command).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 runs=${1:-3}
 repeats=${2:-50}
 load=${KESTIN_SOAK_LOAD:-$((2 * $(nproc)))}
 export KESTIN_JOBS=${KESTIN_JOBS:-6}
-pinned_presets=${KESTIN_SOAK_PRESETS:-linux-release linux-tsan windows}
+pinned_presets=${KESTIN_SOAK_PRESETS-linux-release linux-tsan windows}
+chunk=${KESTIN_SOAK_CHUNK:-10}
 out=build/soak/$(date +%Y%m%d-%H%M%S)
 mkdir -p "$out"
 
@@ -99,15 +103,21 @@ for preset in $pinned_presets; do
   for suite in $suites; do
     name=$(basename "$suite")
     log=$out/pinned-$preset-$name.log
-    # Run from the suite's own folder, as CTest does.
-    if [ "$preset" = windows ]; then
-      (cd "$(dirname "$suite")" && taskset -c 0 "$wine" "./$name" --gtest_filter="$filter" \
-        --gtest_repeat="$repeats" --gtest_brief=1) >"$log" 2>&1
-    else
-      (cd "$(dirname "$suite")" && taskset -c 0 "./$name" --gtest_filter="$filter" \
-        --gtest_repeat="$repeats" --gtest_brief=1) >"$log" 2>&1
-    fi
-    rc=$?
+    # Run from the suite's own folder, as CTest does; the repeats in processes of $chunk.
+    rc=0
+    : >"$log"
+    for ((done_repeats = 0; done_repeats < repeats; done_repeats += chunk)); do
+      n=$((repeats - done_repeats < chunk ? repeats - done_repeats : chunk))
+      if [ "$preset" = windows ]; then
+        (cd "$(dirname "$suite")" && taskset -c 0 "$wine" "./$name" --gtest_filter="$filter" \
+          --gtest_repeat="$n" --gtest_brief=1) >>"$log" 2>&1
+      else
+        (cd "$(dirname "$suite")" && taskset -c 0 "./$name" --gtest_filter="$filter" \
+          --gtest_repeat="$n" --gtest_brief=1) >>"$log" 2>&1
+      fi
+      part=$?
+      [ $part -eq 0 ] || rc=$part
+    done
     ran=$(grep -oE "^\[==========\] [0-9]+ tests? from" "$log" | head -n 1 | grep -oE "[0-9]+")
     [ "${ran:-0}" -gt 0 ] || continue
     pinned_suites=$((pinned_suites + 1))
@@ -130,7 +140,7 @@ stop_load
 echo "== soak summary ($out)"
 echo "test command: $runs_passed of $runs runs passed, under $load busy processes"
 echo "pinned repeats: $((pinned_suites - pinned_failed)) of $pinned_suites suite runs passed" \
-  "($repeats repeats each, taskset -c 0; $pinned_presets)"
+  "($repeats repeats each in processes of $chunk, taskset -c 0; $pinned_presets)"
 if [ -s "$failures" ]; then
   echo "what failed, and how often:"
   sort "$failures" | uniq -c | sort -rn
