@@ -13,22 +13,12 @@
 #include "framework/window/hosted_editor.h"
 #include "framework/window/offscreen_window.h"
 #include "framework/window/window_properties.h"
+#include "tests/support/editor_test_plugin.h"
 
 namespace kestin::framework {
 namespace {
 
 using graphics::Rect;
-
-PluginConfig WindowConfig() {
-  PluginConfig c;
-  c.numParams = 1;
-  c.channelIO = "2-2";
-  c.pluginName = "Panes";
-  c.hasEditor = true;
-  c.editorWidth = 900;
-  c.editorHeight = 500;
-  return c;
-}
 
 // A flat square whose colour the test changes.
 struct Pane final : Control {
@@ -39,18 +29,13 @@ struct Pane final : Control {
   uint32_t colour;
 };
 
-struct PanesPlugin final : PluginBase {
-  PanesPlugin() : PluginBase(WindowConfig()) {
-    GetParam(0).InitDouble("A", 0.0, 0.0, 1.0, 0.01, "", ParamShape::kLinear);
-    SetMakeGraphicsFunc([this] { return new EditorGraphics(this, 900, 500, 60, 1.0f); });
-    SetLayoutFunc([](EditorGraphics* g) {
-      if (g->NControls() > 0) return;
-      g->AttachControl(new Pane({0, 0, 900, 500}, 0x202020), 0);
-      g->AttachControl(new Pane({100, 100, 300, 200}, 0x804020), 1);
-      g->AttachControl(new Pane({500.5f, 300.25f, 620.75f, 410.5f}, 0x2040A0), 2);
-    });
-  }
-  void ProcessAudioBlock(const double* const*, double* const*, int) override {}
+struct PanesPlugin final : test::EditorTestPlugin {
+  PanesPlugin()
+      : EditorTestPlugin("Panes", 900, 500, [](EditorGraphics& g) {
+          g.AttachControl(new Pane({0, 0, 900, 500}, 0x202020), 0);
+          g.AttachControl(new Pane({100, 100, 300, 200}, 0x804020), 1);
+          g.AttachControl(new Pane({500.5f, 300.25f, 620.75f, 410.5f}, 0x2040A0), 2);
+        }) {}
 };
 
 Pane& PaneOf(OffscreenWindow& w, int tag) {
@@ -114,6 +99,7 @@ TEST(EditorWindow, WidePropertyNamesSpellTheSameNames) {
   const std::wstring w(wide.text);
   EXPECT_EQ(w, L"KestinEQ.dropTarget");
   EXPECT_EQ(std::wstring(Widened(kDropProcProperty).text), L"KestinEQ.dropProc");
+  EXPECT_EQ(std::string(kFramesProperty), "KestinEQ.frames");
 }
 
 TEST(HostedEditor, SizesWithoutAWindow) {
