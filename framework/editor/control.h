@@ -70,7 +70,7 @@ class Control {
   // dX, dY: movement since the previous drag event (or the press).
   virtual void OnMouseDrag(float /*x*/, float /*y*/, float /*dX*/, float /*dY*/,
                            const MouseMod& /*mod*/) {}
-  // Default: a control bound to a parameter sets it to its default in one gesture.
+  // Default: nothing. Controls edit their parameters through the plug-in's edit gestures.
   virtual void OnMouseDblClick(float x, float y, const MouseMod& mod);
   virtual void OnMouseOver(float x, float y, const MouseMod& mod);  // sets mouse-over
   virtual void OnMouseOut();                                        // clears mouse-over

@@ -66,7 +66,7 @@ void EditorGraphics::RunLayout() {
   if (layout_) layout_(this);
 }
 
-Control* EditorGraphics::AttachControl(Control* control, int tag, const char* /*group*/) {
+Control* EditorGraphics::AttachControl(Control* control, int tag) {
   std::unique_ptr<Control> owned(control);
   owned->ui_ = this;
   owned->tag_ = tag;
@@ -386,11 +386,6 @@ bool EditorGraphics::OnKeyUp(float /*x*/, float /*y*/, const KeyPress& key) {
     return true;
   }
   return keyHandler_ ? keyHandler_(key, true) : false;
-}
-
-void EditorGraphics::OnDrop(const char* utf8Path, float x, float y) {
-  Control* c = GetControlAt(x, y);
-  if (c != nullptr && utf8Path != nullptr) c->OnDrop(utf8Path);
 }
 
 // ---- Text entry ----

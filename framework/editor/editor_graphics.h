@@ -89,7 +89,7 @@ class EditorGraphics : public graphics::Graphics, public EditorParamSink, public
 
   // ---- Controls ----
   // Takes ownership; tag -1 for none. Calls OnAttached. Returns the control.
-  Control* AttachControl(Control* control, int tag = -1, const char* group = "");
+  Control* AttachControl(Control* control, int tag = -1);
   int NControls() const { return static_cast<int>(controls_.size()); }
   Control* GetControl(int index) const { return controls_[static_cast<std::size_t>(index)].get(); }
   Control* GetControlWithTag(int tag) const;  // null when none
@@ -157,8 +157,6 @@ class EditorGraphics : public graphics::Graphics, public EditorParamSink, public
   bool OnKeyDown(float x, float y, const KeyPress& key);
   bool OnKeyUp(float x, float y, const KeyPress& key);
   void SetKeyHandler(KeyHandler handler) { keyHandler_ = std::move(handler); }
-  // A file dropped at (x, y): the control there gets it.
-  void OnDrop(const char* utf8Path, float x, float y);
 
   // ---- Text entry ----
   // Opens over bounds with the style's entry colours, holding str; replaces an open one. With

@@ -11,6 +11,7 @@
 #include "ui/graph/band_colours.h"
 #include "ui/graph/frequency_axis.h"
 #include "ui/text/palette.h"
+#include "ui/text/text_fit.h"
 #include "ui/text/text_style.h"
 
 namespace kestin::ui {
@@ -592,7 +593,17 @@ void Graph::DrawNoteStrip(graphics::Graphics& g) {
     const float x = FrequencyToX(axis, 440.0 * std::exp2(n / 12.0), inputs.warp);
     if (x < r.L || x >= r.R) continue;
     std::snprintf(text, sizeof text, "C%d", NoteOctave(n));
-    g.DrawText(style, text, {x - 10.0f, r.B - 10.0f, x + 10.0f, r.B});
+    // The label spans several key columns: it sits on a plate of the white keys' colour that
+    // covers the gaps between them, below the black keys and inside the strip.
+    const float roomTop = top + kBlackKeyHeight + kTextClearance;
+    const Rect room{std::max(r.L + kTextClearance, x - 10.0f), roomTop,
+                    std::min(r.R - kTextClearance, x + 10.0f), r.B};
+    const FittedText fit = FitText(g, style, text, {x - 10.0f, r.B - 10.0f, x + 10.0f, r.B}, room);
+    const Rect ink = InkBox(g, fit);
+    g.FillRect(Color::FromRgb(kWhiteKeyColour),
+               {std::max(r.L, ink.L - kTextClearance - 1.0f), top + kBlackKeyHeight,
+                std::min(r.R, ink.R + kTextClearance + 1.0f), r.B});
+    DrawFitted(g, fit, room);
   }
 }
 

@@ -236,7 +236,7 @@ class PresetBrowser final : public framework::Control {
     if (GetUI() == nullptr) return;
     if (popup_ == nullptr) {
       popup_ = new PopupList();
-      GetUI()->AttachControl(popup_, -1, "");
+      GetUI()->AttachControl(popup_);
     }
     Rect prev, name, next;
     Boxes(prev, name, next);
