@@ -37,8 +37,7 @@ MAY_USE = {
     "ui/panel": ["plugin", "dsp", "framework/core", "framework/editor", "framework/graphics",
                  "ui/graph", "ui/controls", "ui/text", "ui/editor_layout.h"],
     "ui/header": ["plugin", "dsp", "framework/core", "framework/editor", "framework/graphics",
-                  "ui/controls", "ui/text", "ui/editor_layout.h",
-                  "framework/window/window_properties.h"],
+                  "ui/controls", "ui/text", "ui/editor_layout.h"],
     "ui/module": ["ui", "framework/vst3", "sdk/module_export.h"],
     "clap": ["clap", "plugin", "ui", "dsp", "framework", "sdk"],
 }
