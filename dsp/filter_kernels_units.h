@@ -90,8 +90,8 @@ KESTIN_KERNEL T TickUnit(const SvfLane<T>& d, const FirstOrderLane<T>& f, T& s1,
 template <typename L, int Count, int Pattern>
 KESTIN_KERNEL void UnitGroup(const SteadyUnit* u, const L& lanes, int from, int n) {
   using T = typename L::T;
-  SvfLane<T> d[Count];
-  FirstOrderLane<T> f[Count];
+  SvfLane<T> d[Count] = {};  // every lane is set below; zeroed so that every compiler sees it
+  FirstOrderLane<T> f[Count] = {};
   // The states as plain locals (not an array), so that they stay in registers.
   T a1 = T{}, a2 = T{}, b1 = T{}, b2 = T{}, c1 = T{}, c2 = T{}, e1 = T{}, e2 = T{};
   T* s1[4] = {&a1, &b1, &c1, &e1};

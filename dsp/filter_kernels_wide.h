@@ -89,8 +89,8 @@ template <int Count, int Pattern>
 __attribute__((target("avx2,fma"))) void WideGroupPair(const SteadyUnit* a, const SteadyUnit* b,
                                                        double* left, double* right, int from,
                                                        int n) {
-  WideSvf d[Count];
-  WideFirstOrder f[Count];
+  WideSvf d[Count] = {};  // every lane is set below; zeroed so that every compiler sees it
+  WideFirstOrder f[Count] = {};
   const __m256d zero = _mm256_setzero_pd();
   __m256d a1 = zero, a2 = zero, b1 = zero, b2 = zero, c1 = zero, c2 = zero, e1 = zero, e2 = zero;
   __m256d* s1[4] = {&a1, &b1, &c1, &e1};
@@ -116,7 +116,7 @@ __attribute__((target("avx2,fma"))) void WideGroupPair(const SteadyUnit* a, cons
   // wrote kWideSkew steps before, so that no step waits on the one before it. The first and
   // the last kWideSkew steps have one group's lanes idle, their states kept.
   // (No lambdas here: they would not carry the function's instruction set.)
-  __m256d saved[2 * Count];
+  __m256d saved[2 * Count] = {};  // set before use; zeroed so that every compiler sees it
   for (int j = from; j < n + kWideSkew; ++j) {
     const bool upstream = j < n, downstream = j - kWideSkew >= from;
     const int ja = upstream ? j : n - 1, jb = downstream ? j - kWideSkew : from;

@@ -130,7 +130,7 @@ void Relayout(EditorGraphics& g, const ControlRects& rects, const EditorLayout& 
 EditorGraphics* MakeEditorGraphics(framework::PluginBase* delegate) {
   auto* g = new EditorGraphics(delegate, kEditorWidth, kEditorHeight, kEditorFps, 1.0f);
   g->SetTextHook(&DrawTextHook);
-  g->SetScaleQuery(&GetWindowScale);
+  g->SetScaleQuery(&EditorDisplayScale);
   return g;
 }
 

@@ -1,5 +1,6 @@
 #include "ui/editor_chrome.h"
 
+#include <cmath>
 #include <string>
 
 #include "framework/editor/editor_graphics.h"
@@ -139,9 +140,18 @@ void Background::Draw(graphics::Graphics& g) {
   g.FillRect(Rgb(palette::kBarLine), {0, kHeaderHeight - 1, W, kHeaderHeight});
   g.FillRect(Rgb(palette::kBarLine),
              {W - kRightColumnWidth, kHeaderHeight, W - kRightColumnWidth + 1, H});
+  if (ui != nullptr && ui->DrawnRectangles() == drawnIn && drawnIn != 0) return;
+  if (ui != nullptr) drawnIn = ui->DrawnRectangles();
   ++frames;
   if (ui != nullptr && ui->GetWindow() != nullptr)
     ui->GetWindow()->SetProperty(framework::kFramesProperty, static_cast<intptr_t>(frames));
+}
+
+graphics::IntRect Background::CoveredPixels() {
+  // The ground fill is opaque: it sets every pixel that lies wholly inside the rectangle.
+  framework::EditorGraphics* ui = GetUI();
+  if (ui == nullptr) return {};
+  return graphics::InnerPixels(GetRECT(), ui->TotalScale()).Intersect(ui->GetCanvas().Region());
 }
 
 framework::Control* CreateLogo(const Rect& bounds) {

@@ -29,12 +29,14 @@ class Background final : public framework::Control {
              ViewState* viewState, AnalyzerRing* ring);
   ~Background() override;
   void Draw(graphics::Graphics& g) override;
+  graphics::IntRect CoveredPixels() override;
 
   DelegateAccess access;
   ParamGestures gestures;
-  BandEditModel model;  // the band model every band control works from
-  EditorLayout layout;  // written by BuildEditor, read by the band panel
-  uint64_t frames = 0;  // times drawn
+  BandEditModel model;   // the band model every band control works from
+  EditorLayout layout;   // written by BuildEditor, read by the band panel
+  uint64_t frames = 0;   // times drawn (once per drawn rectangle, however many parts)
+  uint64_t drawnIn = 0;  // the graphics object's rectangle count at the last draw
   SnapshotFunc snapshot;
   ViewState* viewState;
   AnalyzerRing* analyzerRing;

@@ -20,7 +20,7 @@ float TestScale() {
   return gTestScale.load();
 }
 
-float GetWindowScale(float systemScale) {
+float EditorDisplayScale(float systemScale) {
   const float override = gTestScale.load();
   if (override > 0.0f) return override;
   return systemScale > 0.0f && std::isfinite(systemScale) ? systemScale : 1.0f;

@@ -17,7 +17,7 @@ float TestScale();  // atomic load; 0 when none is set
 
 // The window's scale: the override when one is set, else the system's scale for the window
 // (1 when that is not a usable number).
-float GetWindowScale(float systemScale);
+float EditorDisplayScale(float systemScale);
 
 // A window's DPI as a scale: 96 dpi is 1; 0 (no answer) is 1 too, never 0.
 float ScaleFromDpi(unsigned dpi);

@@ -12,16 +12,9 @@ PluginBase* Control::GetDelegate() const {
   return ui_ != nullptr ? ui_->GetDelegate() : nullptr;
 }
 
-void Control::OnMouseDblClick(float /*x*/, float /*y*/, const MouseMod& /*mod*/) {
-  PluginBase* plugin = GetDelegate();
-  if (paramIdx_ < 0 || plugin == nullptr || paramIdx_ >= plugin->NumParams()) return;
-  const Param& p = plugin->GetParam(paramIdx_);
-  value_ = p.ToNormalized(p.Default());
-  plugin->BeginInformHostOfParamChangeFromUI(paramIdx_);
-  plugin->SendParameterValueFromUI(paramIdx_, value_);
-  plugin->EndInformHostOfParamChangeFromUI(paramIdx_);
-  SetDirty();
-}
+// Nothing by default: a control that edits its parameter does so through the plug-in's edit
+// gestures, so that every edit takes the same way to the host.
+void Control::OnMouseDblClick(float /*x*/, float /*y*/, const MouseMod& /*mod*/) {}
 
 void Control::OnMouseOver(float /*x*/, float /*y*/, const MouseMod& /*mod*/) {
   mouseIsOver_ = true;

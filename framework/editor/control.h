@@ -70,7 +70,7 @@ class Control {
   // dX, dY: movement since the previous drag event (or the press).
   virtual void OnMouseDrag(float /*x*/, float /*y*/, float /*dX*/, float /*dY*/,
                            const MouseMod& /*mod*/) {}
-  // Default: a control bound to a parameter sets it to its default in one gesture.
+  // Default: nothing. Controls edit their parameters through the plug-in's edit gestures.
   virtual void OnMouseDblClick(float x, float y, const MouseMod& mod);
   virtual void OnMouseOver(float x, float y, const MouseMod& mod);  // sets mouse-over
   virtual void OnMouseOut();                                        // clears mouse-over
@@ -81,6 +81,10 @@ class Control {
   virtual void OnAttached() {}  // after AttachControl
   // The per-frame dirty query: true asks for a redraw of the drawing rectangle this frame.
   virtual bool IsDirty() { return dirty_; }
+  // Asked with the canvas's region set to where the next Draw will draw: the device pixels of
+  // that region the draw sets without reading them, so that nothing under this control need
+  // be drawn there first (empty: none).
+  virtual graphics::IntRect CoveredPixels() { return {}; }
   // The text entry this control opened was confirmed (valIdx as given to CreateTextEntry).
   virtual void OnTextEntryCompletion(const char* /*str*/, int /*valIdx*/) {}
   virtual void OnDrop(const char* /*utf8Path*/) {}

@@ -66,7 +66,7 @@ void EditorGraphics::RunLayout() {
   if (layout_) layout_(this);
 }
 
-Control* EditorGraphics::AttachControl(Control* control, int tag, const char* /*group*/) {
+Control* EditorGraphics::AttachControl(Control* control, int tag) {
   std::unique_ptr<Control> owned(control);
   owned->ui_ = this;
   owned->tag_ = tag;
@@ -189,11 +189,9 @@ void EditorGraphics::Draw(const graphics::RectList& rects) {
   for (const graphics::Rect& r : rects) pass_.Add(r.Intersect(all).SnappedToGrid(f));
   pass_.Optimize();
   for (const graphics::Rect& r : pass_) {
+    ++drawnRects_;
     SetDrawRegion(r);
-    GetCanvas().Clear(0xFF000000u);
-    for (auto& c : controls_) {
-      if (!c->IsHidden() && c->GetRECT().Intersects(r)) DrawControl(*c, r);
-    }
+    DrawControls(r, GetCanvas().Region(), controls_.size());
     if (resizer_ && !resizer_->IsHidden() && resizer_->GetRECT().Intersects(r)) {
       DrawControl(*resizer_, r);
     }
@@ -204,10 +202,56 @@ void EditorGraphics::Draw(const graphics::RectList& rects) {
   frameCostNs_ += std::max<int64_t>(0, NowNs() - start);
 }
 
-void EditorGraphics::DrawControl(Control& c, const graphics::Rect& region) {
+void EditorGraphics::DrawControls(const graphics::Rect& r, graphics::IntRect area,
+                                  std::size_t end) {
+  // The topmost control that paints part of the area without reading it hides what lies under
+  // it there: only the rest of the area is drawn from below it.
+  std::size_t k = end;
+  graphics::IntRect covered{};
+  for (; k > 0; --k) {
+    Control& c = *controls_[k - 1];
+    const graphics::Rect clip = c.GetRECT().Intersect(r);
+    if (c.IsHidden() || !clip.HasArea()) continue;
+    SetDrawRegion(clip);
+    LimitDrawRegion(area);
+    covered = c.CoveredPixels().Intersect(GetCanvas().Region());
+    if (!covered.Empty()) break;
+  }
+  if (k == 0) {
+    SetDrawRegion(r);
+    LimitDrawRegion(area);
+    GetCanvas().Clear(0xFF000000u);
+  } else {
+    --k;
+    const graphics::IntRect strips[4] = {{area.left, area.top, area.right, covered.top},
+                                         {area.left, covered.bottom, area.right, area.bottom},
+                                         {area.left, covered.top, covered.left, covered.bottom},
+                                         {covered.right, covered.top, area.right, covered.bottom}};
+    for (const graphics::IntRect& s : strips) {
+      if (!s.Empty()) DrawControls(r, s, k);
+    }
+  }
+  const bool whole = area == GetCanvasRegionOf(r);
+  for (std::size_t i = k; i < end; ++i) {
+    Control& c = *controls_[i];
+    if (!c.IsHidden() && c.GetRECT().Intersects(r)) DrawControl(c, r, whole ? nullptr : &area);
+  }
+}
+
+graphics::IntRect EditorGraphics::GetCanvasRegionOf(const graphics::Rect& r) {
+  SetDrawRegion(r);
+  return GetCanvas().Region();
+}
+
+void EditorGraphics::DrawControl(Control& c, const graphics::Rect& region,
+                                 const graphics::IntRect* area) {
   const graphics::Rect clip = c.GetRECT().Intersect(region);
   if (!clip.HasArea()) return;
   SetDrawRegion(clip);
+  if (area != nullptr) {
+    LimitDrawRegion(*area);
+    if (GetCanvas().Region().Empty()) return;
+  }
   c.Draw(*this);
   ++controlDraws_;
 }
@@ -342,11 +386,6 @@ bool EditorGraphics::OnKeyUp(float /*x*/, float /*y*/, const KeyPress& key) {
     return true;
   }
   return keyHandler_ ? keyHandler_(key, true) : false;
-}
-
-void EditorGraphics::OnDrop(const char* utf8Path, float x, float y) {
-  Control* c = GetControlAt(x, y);
-  if (c != nullptr && utf8Path != nullptr) c->OnDrop(utf8Path);
 }
 
 // ---- Text entry ----

@@ -89,7 +89,7 @@ class EditorGraphics : public graphics::Graphics, public EditorParamSink, public
 
   // ---- Controls ----
   // Takes ownership; tag -1 for none. Calls OnAttached. Returns the control.
-  Control* AttachControl(Control* control, int tag = -1, const char* group = "");
+  Control* AttachControl(Control* control, int tag = -1);
   int NControls() const { return static_cast<int>(controls_.size()); }
   Control* GetControl(int index) const { return controls_[static_cast<std::size_t>(index)].get(); }
   Control* GetControlWithTag(int tag) const;  // null when none
@@ -131,9 +131,12 @@ class EditorGraphics : public graphics::Graphics, public EditorParamSink, public
   // The thread time the last whole frame took (its tick and draws), in nanoseconds.
   int64_t LastFrameCostNs() const { return lastFrameCostNs_; }
   // Draws the rectangles (snapped to the device grid, simplified): every visible control that
-  // meets a rectangle, clipped to it, then the corner resizer and the text entry.
+  // meets a rectangle, clipped to it, then the corner resizer and the text entry. Under the
+  // pixels a control sets without reading them (CoveredPixels) nothing is drawn or cleared.
   void Draw(const graphics::RectList& rects);
   uint64_t ControlDrawCount() const { return controlDraws_; }  // control draws since creation
+  // Counts the rectangles drawn: a control drawn in parts within one rectangle sees one value.
+  uint64_t DrawnRectangles() const { return drawnRects_; }
   // The rectangles the last Draw drew, after snapping and simplification.
   const graphics::RectList& LastDrawPass() const { return pass_; }
 
@@ -154,8 +157,6 @@ class EditorGraphics : public graphics::Graphics, public EditorParamSink, public
   bool OnKeyDown(float x, float y, const KeyPress& key);
   bool OnKeyUp(float x, float y, const KeyPress& key);
   void SetKeyHandler(KeyHandler handler) { keyHandler_ = std::move(handler); }
-  // A file dropped at (x, y): the control there gets it.
-  void OnDrop(const char* utf8Path, float x, float y);
 
   // ---- Text entry ----
   // Opens over bounds with the style's entry colours, holding str; replaces an open one. With
@@ -199,7 +200,12 @@ class EditorGraphics : public graphics::Graphics, public EditorParamSink, public
     bool replaceAll = true;  // the first key typed replaces the shown text
   };
   void SetHover(Control* c, float x, float y, const MouseMod& mod);
-  void DrawControl(Control& c, const graphics::Rect& region);
+  // Draws controls [0, end) that meet r, within the device pixels area of r's region.
+  void DrawControls(const graphics::Rect& r, graphics::IntRect area, std::size_t end);
+  graphics::IntRect GetCanvasRegionOf(const graphics::Rect& r);
+  // With area, only within those device pixels.
+  void DrawControl(Control& c, const graphics::Rect& region,
+                   const graphics::IntRect* area = nullptr);
   void DrawTextEntry(const graphics::Rect& region);
 
   PluginBase* delegate_;
@@ -224,6 +230,7 @@ class EditorGraphics : public graphics::Graphics, public EditorParamSink, public
   int swallowKeyUp_ = 0;
   graphics::RectList pass_;
   uint64_t controlDraws_ = 0;
+  uint64_t drawnRects_ = 0;
   bool pacing_ = false;
   int64_t frameStartNs_ = 0;  // when the current frame's tick ran (0: no frame yet)
   int64_t frameCostNs_ = 0;   // the current frame's busy time so far

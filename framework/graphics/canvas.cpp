@@ -457,16 +457,89 @@ void Canvas::ClipPath(const Path& path, FillRule rule, bool antialias) {
   state_.clip = bounds;
 }
 
+// Hands rows on to the painting sink and keeps a copy of each.
+class RecordingSink final : public CoverageSink {
+ public:
+  RecordingSink(CoverageSink& next, std::vector<uint8_t>& bytes,
+                std::vector<CoverageRecord::Row>& rows)
+      : next_(next), bytes_(bytes), rows_(rows) {}
+  bool SplitFree() const override { return next_.SplitFree(); }
+  void Row(int y, int x, int count, const uint8_t* coverage) override {
+    rows_.push_back({y, x, count, bytes_.size()});
+    bytes_.insert(bytes_.end(), coverage, coverage + count);
+    next_.Row(y, x, count, coverage);
+  }
+
+ private:
+  CoverageSink& next_;
+  std::vector<uint8_t>& bytes_;
+  std::vector<CoverageRecord::Row>& rows_;
+};
+
+void Canvas::BeginCoverageRecord(CoverageRecord& record, bool replay) {
+  record_ = &record;
+  replaying_ = replay && record.complete_;
+  nextShape_ = 0;
+  if (!replaying_) record.Drop();
+}
+
+void Canvas::EndCoverageRecord() {
+  if (record_ != nullptr) {
+    // A replay that used fewer shapes than were recorded is a different sequence.
+    record_->complete_ = !replaying_ || nextShape_ == record_->shapes_.size();
+    if (!record_->complete_) record_->Drop();
+  }
+  record_ = nullptr;
+  replaying_ = false;
+}
+
+bool Canvas::ReplayShape(const Paint& paint) {
+  if (record_ == nullptr || !replaying_) return false;
+  Matrix inv;
+  if (!state_.matrix.Invert(inv)) inv = {};
+  const ClipMask* mask = state_.mask >= 0 ? masks_[state_.mask].get() : nullptr;
+  PaintSink sink(*target_, mask, paint, inv, shade_, masked_);
+  CoverageRecord& rec = *record_;
+  if (nextShape_ < rec.shapes_.size()) {
+    const CoverageRecord::Shape& s = rec.shapes_[nextShape_];
+    if (s.clip == state_.clip && s.matrix == state_.matrix && s.splitFree == sink.SplitFree()) {
+      ++nextShape_;
+      for (std::size_t i = s.firstRow; i < s.endRow; ++i) {
+        const CoverageRecord::Row& r = rec.rows_[i];
+        sink.Row(r.y, r.x, r.count, rec.bytes_.data() + r.offset);
+      }
+      return true;
+    }
+  }
+  // From here on the sequence differs: keep what matched and record the rest.
+  rec.shapes_.resize(nextShape_);
+  const std::size_t rows = nextShape_ > 0 ? rec.shapes_.back().endRow : 0;
+  rec.bytes_.resize(rows > 0 ? rec.rows_[rows - 1].offset + rec.rows_[rows - 1].count : 0);
+  rec.rows_.resize(rows);
+  replaying_ = false;
+  return false;
+}
+
 void Canvas::FillDevice(const Paint& paint, FillRule rule) {
   Matrix inv;
   if (!state_.matrix.Invert(inv)) inv = {};
   const ClipMask* mask = state_.mask >= 0 ? masks_[state_.mask].get() : nullptr;
   PaintSink sink(*target_, mask, paint, inv, shade_, masked_);
-  rasterizer_.Sweep(rule, sink);
+  if (record_ == nullptr) {
+    rasterizer_.Sweep(rule, sink);
+    return;
+  }
+  CoverageRecord& rec = *record_;
+  CoverageRecord::Shape shape{state_.clip, state_.matrix, sink.SplitFree(), rec.rows_.size(), 0};
+  RecordingSink tee(sink, rec.bytes_, rec.rows_);
+  rasterizer_.Sweep(rule, tee);
+  shape.endRow = rec.rows_.size();
+  rec.shapes_.push_back(shape);
 }
 
 void Canvas::FillPath(const Path& path, const Paint& paint, FillRule rule) {
   if (state_.clip.Empty()) return;
+  if (ReplayShape(paint)) return;
   path.Flatten(state_.matrix, kTolerance, flat_);
   rasterizer_.Reset(state_.clip);
   rasterizer_.AddFlatPath(flat_);
@@ -478,6 +551,7 @@ void Canvas::StrokePath(const Path& path, const StrokeStyle& style, const Paint&
   const Matrix& m = state_.matrix;
   const double scale = m.MaxScale();
   if (!(scale > 0.0) || !std::isfinite(scale) || m.Determinant() == 0.0) return;
+  if (ReplayShape(paint)) return;
   // The outline is built in user units, so that a squeezed transform squeezes the pen too.
   path.Flatten({}, kTolerance / scale, flat_);
   if (style.width == 0.0) {

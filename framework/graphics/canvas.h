@@ -24,6 +24,39 @@ struct ClipMask {
   uint8_t* At(int x, int y) { return pixels.Row(y - top) + (x - left); }
 };
 
+// The coverage rows of a sequence of fills and strokes, as the rasterizer handed them over, so
+// that shapes which did not move can be painted again without converting them again.
+class CoverageRecord {
+ public:
+  // Holds a whole sequence (recorded to its end without a mismatch).
+  bool Complete() const { return complete_; }
+  void Drop() {
+    complete_ = false;
+    shapes_.clear();
+    rows_.clear();
+    bytes_.clear();
+  }
+
+  // What is kept (filled by the canvas).
+  struct Shape {
+    IntRect clip;
+    Matrix matrix;
+    bool splitFree = false;
+    std::size_t firstRow = 0, endRow = 0;
+  };
+  struct Row {
+    int y, x, count;
+    std::size_t offset;
+  };
+
+ private:
+  friend class Canvas;
+  bool complete_ = false;
+  std::vector<Shape> shapes_;
+  std::vector<Row> rows_;
+  std::vector<uint8_t> bytes_;
+};
+
 class Canvas {
  public:
   explicit Canvas(Bitmap& target);
@@ -64,6 +97,13 @@ class Canvas {
   // Sets every pixel of the region (ignoring transform and clips) to a premultiplied value.
   void Clear(uint32_t premultiplied = 0);
 
+  // The fills and strokes from here until EndCoverageRecord are recorded into record or, with
+  // replay and a complete record, painted from it in the same order: the caller vouches that
+  // they are the same shapes (paths, rules, stroke styles); the transform and the clip bounds
+  // are checked, and any difference converts that shape and the rest afresh and records them.
+  void BeginCoverageRecord(CoverageRecord& record, bool replay);
+  void EndCoverageRecord();
+
   void FillPath(const Path& path, const Paint& paint, FillRule rule = FillRule::kNonZero);
   void StrokePath(const Path& path, const StrokeStyle& style, const Paint& paint);
   void FillRect(double x, double y, double w, double h, const Paint& paint);
@@ -90,6 +130,8 @@ class Canvas {
     int mask = -1;  // index into masks_, or -1
   };
   void FillDevice(const Paint& paint, FillRule rule);  // rasterizer_ holds the shape
+  // Paints the next recorded shape when it matches; false: convert it (now recording).
+  bool ReplayShape(const Paint& paint);
   void BlitAlphaImageAligned(const AlphaBitmap& image, int x, int y, uint32_t colour);
   void BlitImageAligned(const Bitmap& image, int x, int y, uint32_t weight8);
 
@@ -106,6 +148,9 @@ class Canvas {
   Path rectPath_;
   std::vector<uint32_t> shade_;
   std::vector<uint8_t> masked_;  // coverage times the clip mask, one row
+  CoverageRecord* record_ = nullptr;
+  bool replaying_ = false;
+  std::size_t nextShape_ = 0;
 };
 
 }  // namespace kestin::graphics

@@ -116,6 +116,20 @@ void Graphics::SetDrawRegion(const Rect& r) {
   path_.Clear();
 }
 
+IntRect InnerPixels(const Rect& r, double scale) {
+  const IntRect inner{
+      static_cast<int>(std::ceil(r.L * scale)), static_cast<int>(std::ceil(r.T * scale)),
+      static_cast<int>(std::floor(r.R * scale)), static_cast<int>(std::floor(r.B * scale))};
+  return inner.Empty() ? IntRect{} : inner;
+}
+
+void Graphics::LimitDrawRegion(const IntRect& device) {
+  const double s = TotalScale();
+  canvas_.SetRegion(canvas_.Region().Intersect(device));
+  canvas_.SetMatrix(Matrix::Scaling(s, s));
+  path_.Clear();
+}
+
 void Graphics::PathClipRegion(const Rect& r) {
   canvas_.ResetClip();
   if (!r.Empty()) canvas_.ClipRect(r.L, r.T, r.W(), r.H());

@@ -45,6 +45,9 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
+// The device pixels lying wholly inside r at the given scale.
+IntRect InnerPixels(const Rect& r, double scale);
+
 // A list of dirty rectangles, simplified before a draw pass: rectangles that lie inside others
 // are dropped and rectangles that share a whole edge are merged.
 class RectList {
@@ -124,6 +127,8 @@ class Graphics {
   // Limits drawing to the device pixels of a logical rectangle (rounded out) within the
   // buffer, resetting the transform to the total scale, the clips and the path.
   void SetDrawRegion(const Rect& r);
+  // Narrows the current region to device pixels (same transform, clips and path reset).
+  void LimitDrawRegion(const IntRect& device);
 
   // Fonts and bitmaps from memory, by name. A second load of a name replaces the first.
   bool LoadFont(std::string_view id, const void* data, std::size_t size);

@@ -25,6 +25,8 @@ struct Matrix {
     return {co, s, -s, co, 0, 0};
   }
 
+  bool operator==(const Matrix&) const = default;
+
   Point Apply(Point p) const { return {a * p.x + c * p.y + e, b * p.x + d * p.y + f}; }
   Point ApplyVector(Point v) const { return {a * v.x + c * v.y, b * v.x + d * v.y}; }
 

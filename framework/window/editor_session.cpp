@@ -1,6 +1,7 @@
 #include "framework/window/editor_session.h"
 
 #include <cmath>
+#include <cstdint>
 
 #include "framework/core/plugin_base.h"
 #include "framework/window/editor_window.h"
@@ -144,8 +145,12 @@ bool EditorSession::KeyUp(const KeyPress& key) {
   return graphics_ && graphics_->OnKeyUp(mouseX_, mouseY_, key);
 }
 
-void EditorSession::Drop(const char* utf8Path, float x, float y) {
-  if (graphics_) graphics_->OnDrop(utf8Path, x, y);
+void EditorSession::Drop(const char* utf8Path, float /*x*/, float /*y*/) {
+  intptr_t target = 0;
+  if (!graphics_ || utf8Path == nullptr || window_ == nullptr ||
+      !window_->GetProperty(kDropTargetProperty, target) || target == 0)
+    return;
+  reinterpret_cast<Control*>(target)->OnDrop(utf8Path);
 }
 
 }  // namespace kestin::framework

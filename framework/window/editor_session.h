@@ -74,6 +74,8 @@ class EditorSession {
   void Wheel(float x, float y, const MouseMod& mod, float notches);
   bool KeyDown(const KeyPress& key);
   bool KeyUp(const KeyPress& key);
+  // A dropped file goes to the window's drop target (SetDropTarget), wherever it was dropped, as
+  // the Win32 drop procedure hands it; with no target it is ignored.
   void Drop(const char* utf8Path, float x, float y);
   bool ButtonsHeld() const { return buttons_ != 0; }
   float MouseX() const { return mouseX_; }

@@ -37,8 +37,7 @@ MAY_USE = {
     "ui/panel": ["plugin", "dsp", "framework/core", "framework/editor", "framework/graphics",
                  "ui/graph", "ui/controls", "ui/text", "ui/editor_layout.h"],
     "ui/header": ["plugin", "dsp", "framework/core", "framework/editor", "framework/graphics",
-                  "ui/controls", "ui/text", "ui/editor_layout.h",
-                  "framework/window/window_properties.h"],
+                  "ui/controls", "ui/text", "ui/editor_layout.h"],
     "ui/module": ["ui", "framework/vst3", "sdk/module_export.h"],
     "clap": ["clap", "plugin", "ui", "dsp", "framework", "sdk"],
 }
@@ -99,9 +98,9 @@ def check_file(rel, lines):
     return failures
 
 
-def check(root):
-    failures = []
-    for top in sorted({folder.split("/")[0] for folder in MAY_USE}):
+def sources(root, tops):
+    """(path relative to root, open file) of every source file under the given top folders."""
+    for top in sorted(tops):
         for dirpath, dirnames, filenames in os.walk(os.path.join(root, top)):
             dirnames[:] = sorted(d for d in dirnames if d not in ("build", "CMakeFiles"))
             for name in sorted(filenames):
@@ -110,35 +109,32 @@ def check(root):
                 full = os.path.join(dirpath, name)
                 rel = os.path.relpath(full, root).replace(os.sep, "/")
                 with open(full, encoding="utf-8", errors="replace") as f:
-                    failures += check_file(rel, f)
+                    yield rel, f
+
+
+def check(root):
+    failures = []
+    for rel, f in sources(root, {folder.split("/")[0] for folder in MAY_USE}):
+        failures += check_file(rel, f)
     return failures
 
 
 def check_win32_window(root):
     """The forbidden includes and the Win32 window's users, over every project folder."""
     failures = []
-    for top in sorted(PROJECT_TOPS):
-        for dirpath, dirnames, filenames in os.walk(os.path.join(root, top)):
-            dirnames[:] = sorted(d for d in dirnames if d not in ("build", "CMakeFiles"))
-            for name in sorted(filenames):
-                if not name.endswith(SOURCES):
-                    continue
-                full = os.path.join(dirpath, name)
-                rel = os.path.relpath(full, root).replace(os.sep, "/")
-                with open(full, encoding="utf-8", errors="replace") as f:
-                    for number, line in enumerate(f, 1):
-                        m = INCLUDE.match(line)
-                        if not m:
-                            continue
-                        target = m.group(1)
-                        where = f"{rel}:{number}: includes {target}"
-                        for folder, banned in FORBIDDEN.items():
-                            if under(rel, folder) and any(under(target, b) for b in banned):
-                                failures.append(f"{where}, which {folder}/ may not use")
-                        if under(target, WIN32_WINDOW) and not any(
-                                under(rel, u) for u in WIN32_WINDOW_USERS):
-                            failures.append(f"{where}: only the window factory and the Windows "
-                                            "build include the Win32 window")
+    for rel, f in sources(root, PROJECT_TOPS):
+        for number, line in enumerate(f, 1):
+            m = INCLUDE.match(line)
+            if not m:
+                continue
+            target = m.group(1)
+            where = f"{rel}:{number}: includes {target}"
+            for folder, banned in FORBIDDEN.items():
+                if under(rel, folder) and any(under(target, b) for b in banned):
+                    failures.append(f"{where}, which {folder}/ may not use")
+            if under(target, WIN32_WINDOW) and not any(under(rel, u) for u in WIN32_WINDOW_USERS):
+                failures.append(f"{where}: only the window factory and the Windows build include "
+                                "the Win32 window")
     return failures
 
 

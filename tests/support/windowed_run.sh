@@ -18,6 +18,12 @@ windowed_begin() {
   rm -rf "$windowed_out"
   mkdir -p "$windowed_out/presets"
   use_virtual_display "${KESTIN_XVFB:-Xvfb}" || exit 1
+  # The X pointer is parked in the screen's far corner, outside every editor window, wherever an
+  # earlier run on this display left it (kestin-host parks it too, but from inside Wine).
+  local w h
+  if command -v xdotool >/dev/null 2>&1 && read -r w h < <(xdotool getdisplaygeometry 2>/dev/null); then
+    xdotool mousemove "$((w - 1))" "$((h - 1))" >/dev/null 2>&1 || true
+  fi
   export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree=;mshtml="
   export KESTIN_PRESET_DIR="Z:$windowed_out/presets"
 }

@@ -214,13 +214,13 @@ TEST(WindowScale, TheOverrideTakesOnlySaneValues) {
     SetTestScale(c.set);
     EXPECT_EQ(TestScale(), c.expected) << c.set;
   }
-  EXPECT_EQ(GetWindowScale(1.25f), 1.25f);  // -1: the system's scale
+  EXPECT_EQ(EditorDisplayScale(1.25f), 1.25f);  // -1: the system's scale
   SetTestScale(2.0f);
-  EXPECT_EQ(GetWindowScale(1.25f), 2.0f);
+  EXPECT_EQ(EditorDisplayScale(1.25f), 2.0f);
   SetTestScale(0.0f);
-  EXPECT_EQ(GetWindowScale(1.25f), 1.25f);
-  EXPECT_EQ(GetWindowScale(0.0f), 1.0f);
-  EXPECT_EQ(GetWindowScale(std::nanf("")), 1.0f);
+  EXPECT_EQ(EditorDisplayScale(1.25f), 1.25f);
+  EXPECT_EQ(EditorDisplayScale(0.0f), 1.0f);
+  EXPECT_EQ(EditorDisplayScale(std::nanf("")), 1.0f);
   struct Dpi {
     unsigned dpi;
     float scale;

@@ -23,6 +23,7 @@
 #include "framework/window/win32/update_region.h"
 #include "framework/window/win32/win32_window.h"
 #include "framework/window/window_properties.h"
+#include "tests/support/editor_test_plugin.h"
 
 namespace kestin::framework {
 namespace {
@@ -252,29 +253,13 @@ struct EntryControl final : Control {
   std::vector<std::string> drops;
 };
 
-PluginConfig EntryConfig() {
-  PluginConfig c;
-  c.numParams = 1;
-  c.channelIO = "2-2";
-  c.pluginName = "Entry";
-  c.hasEditor = true;
-  c.editorWidth = 800;
-  c.editorHeight = 450;
-  return c;
-}
-
-struct EntryPlugin final : PluginBase {
-  EntryPlugin() : PluginBase(EntryConfig()) {
-    GetParam(0).InitDouble("A", 0.0, 0.0, 1.0, 0.01, "", ParamShape::kLinear);
-    SetMakeGraphicsFunc([this] { return new EditorGraphics(this, 800, 450, 60, 1.0f); });
-    SetLayoutFunc([this](EditorGraphics* g) {
-      if (g->NControls() > 0) return;
-      control = new EntryControl;
-      g->AttachControl(control, 0);
-      g->GetWindow()->SetDropTarget(control);
-    });
-  }
-  void ProcessAudioBlock(const double* const*, double* const*, int) override {}
+struct EntryPlugin final : test::EditorTestPlugin {
+  EntryPlugin()
+      : EditorTestPlugin("Entry", 800, 450, [this](EditorGraphics& g) {
+          control = new EntryControl;
+          g.AttachControl(control, 0);
+          g.GetWindow()->SetDropTarget(control);
+        }) {}
   EntryControl* control = nullptr;
 };
 

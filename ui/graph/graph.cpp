@@ -11,6 +11,7 @@
 #include "ui/graph/band_colours.h"
 #include "ui/graph/frequency_axis.h"
 #include "ui/text/palette.h"
+#include "ui/text/text_fit.h"
 #include "ui/text/text_style.h"
 
 namespace kestin::ui {
@@ -272,7 +273,7 @@ int32_t Graph::SoloScaled(int32_t band, int32_t alpha) const {
   return other ? alpha * kSoloAlpha / 255 : alpha;
 }
 
-void Graph::Draw(graphics::Graphics& g) {
+void Graph::PrepareDraw(graphics::Graphics& g) {
   const Rect r = GetRECT();
   inputs.left = r.L;
   inputs.top = r.T;
@@ -280,25 +281,50 @@ void Graph::Draw(graphics::Graphics& g) {
   inputs.height = r.H();
   UpdateCurveInputs(curves, inputs);
   RebuildCurves(curves);
+  GatherLayerState(g, nowState_);
+}
+
+const graphics::PixelSnapshot* Graph::StartLayer(int& next) const {
+  next = 0;
+  if (!cacheLayers) return nullptr;
+  if (keptLayer_.Holds() && FirstDifferentLayer(keptState_, nowState_) > keptDepth_) {
+    next = keptDepth_ + 1;
+    return &keptLayer_;
+  }
+  if (gridLayer_.Holds() && FirstDifferentLayer(gridState_, nowState_) > kGraphLayerGrid) {
+    next = kGraphLayerGrid + 1;
+    return &gridLayer_;
+  }
+  return nullptr;
+}
+
+graphics::IntRect Graph::CoveredPixels() {
+  framework::EditorGraphics* ui = GetUI();
+  if (ui == nullptr || !cacheLayers) return {};
+  PrepareDraw(*ui);
+  int next = 0;
+  const graphics::PixelSnapshot* start = StartLayer(next);
+  if (start == nullptr) return {};
+  // The put covers its bounds within the clip, which holds every pixel wholly inside the graph.
+  return start->Bounds()
+      .Intersect(graphics::InnerPixels(GetRECT(), ui->TotalScale()))
+      .Intersect(ui->GetCanvas().Region());
+}
+
+void Graph::Draw(graphics::Graphics& g) {
+  const Rect r = GetRECT();
+  PrepareDraw(g);
 
   g.PathClipRegion(r);
   graphics::Canvas& canvas = g.GetCanvas();
-  GatherLayerState(g, nowState_);
   // Layers are taken only from a draw that covers the whole graph.
   const float s = g.TotalScale();
   const graphics::IntRect region = canvas.Region();
   const bool whole = region.left <= std::floor(r.L * s) && region.top <= std::floor(r.T * s) &&
                      region.right >= std::ceil(r.R * s) && region.bottom >= std::ceil(r.B * s);
   int next = 0;  // the first layer to draw
-  if (cacheLayers && keptLayer_.Holds() &&
-      FirstDifferentLayer(keptState_, nowState_) > keptDepth_) {
-    keptLayer_.Put(canvas);
-    next = keptDepth_ + 1;
-    ++cachedDraws;
-  } else if (cacheLayers && gridLayer_.Holds() &&
-             FirstDifferentLayer(gridState_, nowState_) > kGraphLayerGrid) {
-    gridLayer_.Put(canvas);
-    next = kGraphLayerGrid + 1;
+  if (const graphics::PixelSnapshot* start = StartLayer(next)) {
+    start->Put(canvas);
     ++cachedDraws;
   }
   // Everything below the first layer that changed since the last draw is likely to stay: keep
@@ -462,6 +488,11 @@ void Graph::DrawBand(graphics::Graphics& g, int32_t i) {
   const float zeroY = GainToY(geo, 0.0);
   const uint32_t colour = static_cast<uint32_t>(BandColour(i));
   const bool emphasised = Emphasised(i);
+  const BandShapeKey key{r,           g.TotalScale(),  geo.warp,
+                         geo.dbRange, geo.snapToNotes, nowState_.bands[i]};
+  graphics::Canvas& canvas = g.GetCanvas();
+  canvas.BeginCoverageRecord(bandShapes_[i], cacheLayers && bandShapeKeys_[i] == key);
+  bandShapeKeys_[i] = key;
   const std::vector<float>& y = CurvePoints(curves.bandDb[i], geo, 0);
   const int n = static_cast<int>(y.size());
 
@@ -485,6 +516,7 @@ void Graph::DrawBand(graphics::Graphics& g, int32_t i) {
     StrokeCurve(g, CurvePoints(curves.dynamicDb[i], geo, 1), r.L,
                 Color::FromRgb(colour, SoloScaled(i, 255)), 1.4f);
   }
+  canvas.EndCoverageRecord();
 }
 
 void Graph::DrawCombined(graphics::Graphics& g) {
@@ -561,7 +593,17 @@ void Graph::DrawNoteStrip(graphics::Graphics& g) {
     const float x = FrequencyToX(axis, 440.0 * std::exp2(n / 12.0), inputs.warp);
     if (x < r.L || x >= r.R) continue;
     std::snprintf(text, sizeof text, "C%d", NoteOctave(n));
-    g.DrawText(style, text, {x - 10.0f, r.B - 10.0f, x + 10.0f, r.B});
+    // The label spans several key columns: it sits on a plate of the white keys' colour that
+    // covers the gaps between them, below the black keys and inside the strip.
+    const float roomTop = top + kBlackKeyHeight + kTextClearance;
+    const Rect room{std::max(r.L + kTextClearance, x - 10.0f), roomTop,
+                    std::min(r.R - kTextClearance, x + 10.0f), r.B};
+    const FittedText fit = FitText(g, style, text, {x - 10.0f, r.B - 10.0f, x + 10.0f, r.B}, room);
+    const Rect ink = InkBox(g, fit);
+    g.FillRect(Color::FromRgb(kWhiteKeyColour),
+               {std::max(r.L, ink.L - kTextClearance - 1.0f), top + kBlackKeyHeight,
+                std::min(r.R, ink.R + kTextClearance + 1.0f), r.B});
+    DrawFitted(g, fit, room);
   }
 }
 

@@ -106,6 +106,8 @@ class Graph final : public framework::Control, public NodeGeometry {
 
   // ---- Control hooks ----
   void Draw(graphics::Graphics& g) override;
+  // Where the draw starts from a cached layer: the pixels it puts back.
+  graphics::IntRect CoveredPixels() override;
   void OnAttached() override;
   void OnMouseDown(float x, float y, const framework::MouseMod& mod) override;
   void OnMouseUp(float x, float y, const framework::MouseMod& mod) override;
@@ -148,6 +150,10 @@ class Graph final : public framework::Control, public NodeGeometry {
   void DrawCombined(graphics::Graphics& g);
   void DrawLayer(graphics::Graphics& g, int layer);
   void GatherLayerState(graphics::Graphics& g, GraphLayerState& state) const;
+  // The curves and the layer state for a draw at the graph's current rectangle.
+  void PrepareDraw(graphics::Graphics& g);
+  // The cached layer a draw in nowState_ starts from (null: none) and the first layer it draws.
+  const graphics::PixelSnapshot* StartLayer(int& next) const;
   const std::vector<float>& CurvePoints(const DbCurve& db, const GraphGeometry& geometry, int slot);
   void DrawNewBandPreview(graphics::Graphics& g);
   void DrawNoteStrip(graphics::Graphics& g);
@@ -163,6 +169,18 @@ class Graph final : public framework::Control, public NodeGeometry {
   int keptDepth_ = -1;
   GraphLayerState lastState_;
   GraphLayerState nowState_;
+  // Each band's shapes as last converted, with what they were converted for: a band that did
+  // not change paints them again without converting them.
+  struct BandShapeKey {
+    graphics::Rect rect;
+    float scale = 0.0f;
+    double warp = 0.0, dbRange = 0.0;
+    bool notes = false;
+    GraphLayerState::Band band;
+    bool operator==(const BandShapeKey&) const = default;
+  };
+  graphics::CoverageRecord bandShapes_[kNumBands];
+  BandShapeKey bandShapeKeys_[kNumBands];
   // Scratch that keeps its capacity from draw to draw.
   std::vector<float> points_[3];
   std::vector<float> reversed_;

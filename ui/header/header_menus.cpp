@@ -59,7 +59,7 @@ class HeaderMenu : public framework::Control {
     if (!mod.L || GetUI() == nullptr) return;
     if (popup_ == nullptr) {
       popup_ = new PopupList();
-      GetUI()->AttachControl(popup_, -1, "");
+      GetUI()->AttachControl(popup_);
     }
     popup_->OpenPopupList(GetRECT(), BuildEntries(), [this](int32_t id) { OnSelect(id); });
   }

@@ -7,7 +7,6 @@
 #include <utility>
 #include <vector>
 
-#include "framework/window/window_properties.h"
 #include "plugin/params/param_ids.h"
 #include "plugin/presets/factory_presets.h"
 #include "plugin/presets/preset_folder.h"
@@ -236,7 +235,7 @@ class PresetBrowser final : public framework::Control {
     if (GetUI() == nullptr) return;
     if (popup_ == nullptr) {
       popup_ = new PopupList();
-      GetUI()->AttachControl(popup_, -1, "");
+      GetUI()->AttachControl(popup_);
     }
     Rect prev, name, next;
     Boxes(prev, name, next);
@@ -418,16 +417,6 @@ framework::Control* CreatePresetBrowser(const Rect& bounds, PresetSlots* slots) 
 
 void RegisterDropTarget(framework::EditorGraphics& g, framework::Control* target) {
   if (framework::WindowHost* window = g.GetWindow()) window->SetDropTarget(target);
-}
-
-bool DeliverDroppedFile(framework::WindowHost& window, const char* utf8Path) {
-  intptr_t value = 0;
-  if (utf8Path == nullptr || !window.GetProperty(framework::kDropTargetProperty, value) ||
-      value == 0) {
-    return false;
-  }
-  reinterpret_cast<framework::Control*>(value)->OnDrop(utf8Path);
-  return true;
 }
 
 std::string PresetBaseName(std::string_view name) {

@@ -23,10 +23,6 @@ framework::Control* CreatePresetBrowser(const graphics::Rect& bounds, PresetSlot
 // window: nothing.
 void RegisterDropTarget(framework::EditorGraphics& g, framework::Control* target);
 
-// What the window's drop procedure does with the first dropped file (UTF-8 path): hands it to
-// the control in the window's drop-target property. False when there is none.
-bool DeliverDroppedFile(framework::WindowHost& window, const char* utf8Path);
-
 // What the name box shows: "No Preset", or the current preset's base name with " *" while the
 // live values differ from its own.
 std::string PresetDisplayName(PresetSlots& slots);

@@ -49,6 +49,9 @@ constexpr float kMiniPadding = 3.0f;   // panel units between a box's edge and i
 constexpr float kChevronRoom = 18.0f;  // panel units at a choice box's right: the chevron and a gap
 constexpr float kCaptionGap = 4.0f;    // editor units between two mini captions' rooms
 constexpr float kReadoutPadding = 6.0f;
+// What a text keeps from a box's edge above or below it: the 1-unit outline and half a unit
+// (the fit itself keeps a device pixel more).
+constexpr float kOutlineRoom = 1.5f;
 constexpr float kNumberFloorShare = 0.5f;  // the smallest the band tab's number is drawn
 constexpr float kShortestPointer =
     3.0f;  // panel units; a pointer its texts leave less of is not drawn
@@ -271,8 +274,8 @@ void Panel::DrawKnobItem(graphics::Graphics& g, const BandParams& b, int32_t id,
     const Rect box = band_(size, offset);
     graphics::Text style = MakeTextStyle(s * size, colour, kBold);
     style.fgColor.a = a;
-    const Rect room = geometry.mini ? Bx(r.x + kMiniPadding * s, r.y + kTextClearance,
-                                         r.x + r.w - kMiniPadding * s, r.y + r.h - kTextClearance)
+    const Rect room = geometry.mini ? Bx(r.x + kMiniPadding * s, r.y + kOutlineRoom,
+                                         r.x + r.w - kMiniPadding * s, r.y + r.h - kOutlineRoom)
                                     : RoomInCircle(box, style.size, cx, cy, inside);
     fitted[lines++] = {FitText(g, style, text, box, room), room};
   };
@@ -444,10 +447,22 @@ void Panel::DrawMiniCaption(graphics::Graphics& g, const LayoutRect& r, const ch
     if (other < cx - 0.5f) left = std::max(left, 0.5f * (other + cx) + kCaptionGap / 2);
     if (other > cx + 0.5f) right = std::min(right, 0.5f * (other + cx) - kCaptionGap / 2);
   }
-  // Below the item it names.
-  const float roomTop = std::max(box.T, r.y + r.h + kTextClearance);
-  const Rect room = Bx(left, roomTop, std::max(left, right), box.B);
-  Text(g, text, box, 10 * s, kCaption, alpha, kBold, Align::kCenter, &room);
+  // The round buttons that share the row (the size toggle beside the last caption).
+  for (const LayoutRect* b : {&geometry.enableRect, &geometry.deleteRect, &geometry.sizeRect}) {
+    if (b->y > box.B || b->y + b->h < box.T) continue;
+    if (b->x >= cx) right = std::min(right, b->x - kCaptionGap / 2);
+    if (b->x + b->w <= cx) left = std::max(left, b->x + b->w + kCaptionGap / 2);
+  }
+  // Below the item it names (the side-chain selector reaches down into the row): a caption
+  // that would touch it moves down as far as the card's bottom edge allows, then shrinks.
+  const float roomTop = std::max(box.T, r.y + r.h + kOutlineRoom + kTextClearance);
+  const float roomBottom = geometry.panelRect.y + geometry.panelRect.h - kOutlineRoom;
+  float inkTop = 0, inkBottom = 0;
+  InkRows(box, MakeTextStyle(10 * s, 0).size, inkTop, inkBottom, text);
+  const float down = std::clamp(roomTop - inkTop, 0.0f, std::max(0.0f, roomBottom - inkBottom));
+  const Rect at = Bx(box.L, box.T + down, box.R, box.B + down);
+  const Rect room = Bx(left, roomTop, std::max(left, right), std::max(roomTop, roomBottom));
+  Text(g, text, at, 10 * s, kCaption, alpha, kBold, Align::kCenter, &room);
 }
 
 std::vector<float> Panel::MiniCaptionCentres() const {
@@ -475,8 +490,9 @@ void Panel::DrawSidechainSelector(graphics::Graphics& g, const BandParams& b) {
                                    : Bx(r.x + k * r.w / 2, r.y, r.x + (k + 1) * r.w / 2, r.y + r.h);
     const bool selected = b.sidechain == k;
     if (selected) g.FillRoundRect(C(kAccent, a), seg, 6 * s);
-    const Rect room =
-        Bx(seg.L + 2 * s, seg.T + kTextClearance, seg.R - 2 * s, seg.B - kTextClearance);
+    // Clear of the segment's rounded ends.
+    const float edge = kOutlineRoom + kTextClearance;  // a neighbouring segment's fill edge
+    const Rect room = Bx(seg.L + 4 * s, seg.T + edge, seg.R - 4 * s, seg.B - edge);
     Text(g, labels[k], seg, 11 * s, selected ? kOnAccent : kButtonText, a, kBold, Align::kCenter,
          &room);
   }

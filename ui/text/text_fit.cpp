@@ -146,7 +146,8 @@ FittedText FitText(const graphics::Graphics& g, const graphics::Text& style, std
   const float marginRight = style.align == graphics::Align::kFar ? 0.0f : margin;
   const bool fitsAcross =
       left >= room.L + marginLeft - kEpsilon && left + w <= room.R - marginRight + kEpsilon;
-  const bool fitsDown = top >= room.T - kEpsilon && bottom <= room.B + kEpsilon;
+  // The baseline lands on a whole device pixel too, and a figure's edge row below it.
+  const bool fitsDown = top >= room.T + margin - kEpsilon && bottom <= room.B - margin + kEpsilon;
   if (fitsAcross && fitsDown) return out;
 
   const float roomWidth = std::max(0.0f, fitsAcross ? room.W() - marginLeft - marginRight
@@ -161,13 +162,26 @@ FittedText FitText(const graphics::Graphics& g, const graphics::Text& style, std
     share = w > 0.0f ? roomWidth / w : 1.0f;
   }
   if (!fitsDown) {
-    const float up = bounds.MH() - top - 0.5f, down = bottom - bounds.MH() - 0.5f;
-    const float roomUp = bounds.MH() - room.T - 0.5f, roomDown = room.B - bounds.MH() - 0.5f;
-    share = std::min({share, up > 0 ? roomUp / up : 1.0f, down > 0 ? roomDown / down : 1.0f});
+    // Rows that fit the room's height move into it; taller ones are centred in it and shrink.
+    const float lo = room.T + margin, hi = room.B - margin;
+    float dy = 0.0f;
+    if (bottom - top <= hi - lo) {
+      dy = top < lo ? lo - top : hi - bottom;
+    } else {
+      dy = 0.5f * (lo + hi) - 0.5f * (top + bottom);
+      const float up = bounds.MH() - top - 0.5f, down = bottom - bounds.MH() - 0.5f;
+      const float middle = bounds.MH() + dy;
+      const float roomUp = middle - lo - 0.5f, roomDown = hi - middle - 0.5f;
+      share = std::min({share, up > 0 ? roomUp / up : 1.0f, down > 0 ? roomDown / down : 1.0f});
+    }
+    out.bounds.T += dy;
+    out.bounds.B += dy;
   }
   share = std::max(0.0f, share);
   if (share >= floorShare) {
-    out.style.size = style.size * std::min(1.0f, share) * 0.999f;
+    // Just under the share that fits, so that rounding cannot tip it over; moved or realigned
+    // text that fits at its own size keeps it.
+    if (share < 1.0f) out.style.size = style.size * share * 0.999f;
     return out;
   }
   out.style.size = style.size * floorShare;

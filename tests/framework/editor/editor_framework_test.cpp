@@ -465,5 +465,24 @@ TEST(EditorFramework, CostlyFramesComeLessOftenAndCatchUp) {
   EXPECT_EQ(g.Pixels().At(150, 120), 0xFF00FF00u);
 }
 
+// A control bound to a parameter changes nothing on a double click of its own: the plug-in's
+// controls edit through the plug-in's gestures, and a bare binding only shows the value.
+TEST(EditorFramework, ABoundControlsDoubleClickEditsNothing) {
+  ProbePlugin p;
+  OffscreenWindow w(p);
+  EditorGraphics& g = *w.Graphics();
+  struct Bound final : Control {
+    Bound() : Control({500, 300, 600, 400}, 1) {}
+    void Draw(graphics::Graphics&) override {}
+  };
+  g.AttachControl(new Bound);
+  p.GetParam(1).SetNormalized(0.7);
+  for (int click = 0; click < 2; ++click) {
+    w.MouseDown(550, 350);
+    w.MouseUp(550, 350);
+  }
+  EXPECT_EQ(p.GetParam(1).Normalized(), 0.7);
+}
+
 }  // namespace
 }  // namespace kestin::framework

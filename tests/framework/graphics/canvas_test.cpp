@@ -288,3 +288,87 @@ TEST(Canvas, RepeatedFramesAllocateNothing) {
 
 }  // namespace
 }  // namespace kestin::graphics
+
+namespace kestin::graphics {
+namespace {
+
+// A curve's fill and stroke over a patterned ground, at a transform and a clip.
+void DrawCurveShapes(Canvas& c, double shift, CoverageRecord* record, bool replay) {
+  for (int y = 0; y < c.Height(); ++y)
+    for (int x = 0; x < c.Width(); ++x) c.Target().Row(y)[x] = 0xFF000000u | (x * 7 + y * 13);
+  if (record != nullptr) c.BeginCoverageRecord(*record, replay);
+  Path p;
+  p.MoveTo(2.3, 30);
+  for (int i = 1; i <= 40; ++i) p.LineTo(2.3 + i * 1.4, 30 + 18 * std::sin(i * 0.3 + shift));
+  p.LineTo(58.3, 50);
+  p.LineTo(2.3, 50);
+  p.Close();
+  c.FillPath(p, Paint::Solid({90, 40, 200, 120}));
+  Path line;
+  line.MoveTo(1.5, 10);
+  for (int i = 1; i <= 30; ++i) line.LineTo(1.5 + i * 2.0, 10 + 25 * std::cos(i * 0.4 + shift));
+  StrokeStyle style;
+  style.width = 1.8;
+  c.StrokePath(line, style, Paint::Solid({255, 250, 180, 20}));
+  if (record != nullptr) c.EndCoverageRecord();
+}
+
+TEST(CoverageRecord, ReplayPaintsWhatConvertingPaints) {
+  struct Case {
+    const char* what;
+    double scale;
+    IntRect region;
+    bool clipRect;
+  };
+  const Case cases[] = {
+      {"whole buffer", 1.0, {0, 0, 64, 64}, false},
+      {"scaled", 1.5, {0, 0, 64, 64}, false},
+      {"region", 1.0, {5, 7, 50, 44}, false},
+      {"fractional clip (mask)", 1.25, {0, 0, 64, 64}, true},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.what);
+    Bitmap direct(64, 64), replayed(64, 64);
+    Canvas a(direct), b(replayed);
+    CoverageRecord record;
+    for (Canvas* c : {&a, &b}) {
+      c->SetRegion(k.region);
+      c->SetMatrix(Matrix::Scaling(k.scale, k.scale));
+      if (k.clipRect) c->ClipRect(3.3, 2.7, 40.1, 41.9);
+    }
+    DrawCurveShapes(b, 0.0, &record, false);
+    ASSERT_TRUE(record.Complete());
+    DrawCurveShapes(a, 0.0, nullptr, false);
+    DrawCurveShapes(b, 0.0, &record, true);
+    EXPECT_EQ(direct.pixels, replayed.pixels);
+  }
+}
+
+TEST(CoverageRecord, AChangedClipOrTransformConvertsAfresh) {
+  Bitmap direct(64, 64), replayed(64, 64);
+  Canvas a(direct), b(replayed);
+  CoverageRecord record;
+  DrawCurveShapes(b, 0.0, &record, false);
+  // Another transform, then another clip: the record must not be painted as it stands.
+  for (int step = 0; step < 2; ++step) {
+    for (Canvas* c : {&a, &b}) {
+      c->SetRegion({0, 0, 64, 64});
+      if (step == 0) c->SetMatrix(Matrix::Scaling(1.2, 1.2));
+      if (step == 1) c->ClipRect(0, 0, 30, 64);
+    }
+    DrawCurveShapes(a, 0.0, nullptr, false);
+    DrawCurveShapes(b, 0.0, &record, true);
+    EXPECT_EQ(direct.pixels, replayed.pixels) << step;
+    EXPECT_TRUE(record.Complete());
+  }
+  // The record now holds the last sequence and paints it again.
+  DrawCurveShapes(b, 0.0, &record, true);
+  EXPECT_EQ(direct.pixels, replayed.pixels);
+  // A different shape the caller does not vouch for is converted afresh.
+  DrawCurveShapes(a, 1.0, nullptr, false);
+  DrawCurveShapes(b, 1.0, &record, false);
+  EXPECT_EQ(direct.pixels, replayed.pixels);
+}
+
+}  // namespace
+}  // namespace kestin::graphics

@@ -13,22 +13,12 @@
 #include "framework/window/hosted_editor.h"
 #include "framework/window/offscreen_window.h"
 #include "framework/window/window_properties.h"
+#include "tests/support/editor_test_plugin.h"
 
 namespace kestin::framework {
 namespace {
 
 using graphics::Rect;
-
-PluginConfig WindowConfig() {
-  PluginConfig c;
-  c.numParams = 1;
-  c.channelIO = "2-2";
-  c.pluginName = "Panes";
-  c.hasEditor = true;
-  c.editorWidth = 900;
-  c.editorHeight = 500;
-  return c;
-}
 
 // A flat square whose colour the test changes.
 struct Pane final : Control {
@@ -39,18 +29,13 @@ struct Pane final : Control {
   uint32_t colour;
 };
 
-struct PanesPlugin final : PluginBase {
-  PanesPlugin() : PluginBase(WindowConfig()) {
-    GetParam(0).InitDouble("A", 0.0, 0.0, 1.0, 0.01, "", ParamShape::kLinear);
-    SetMakeGraphicsFunc([this] { return new EditorGraphics(this, 900, 500, 60, 1.0f); });
-    SetLayoutFunc([](EditorGraphics* g) {
-      if (g->NControls() > 0) return;
-      g->AttachControl(new Pane({0, 0, 900, 500}, 0x202020), 0);
-      g->AttachControl(new Pane({100, 100, 300, 200}, 0x804020), 1);
-      g->AttachControl(new Pane({500.5f, 300.25f, 620.75f, 410.5f}, 0x2040A0), 2);
-    });
-  }
-  void ProcessAudioBlock(const double* const*, double* const*, int) override {}
+struct PanesPlugin final : test::EditorTestPlugin {
+  PanesPlugin()
+      : EditorTestPlugin("Panes", 900, 500, [](EditorGraphics& g) {
+          g.AttachControl(new Pane({0, 0, 900, 500}, 0x202020), 0);
+          g.AttachControl(new Pane({100, 100, 300, 200}, 0x804020), 1);
+          g.AttachControl(new Pane({500.5f, 300.25f, 620.75f, 410.5f}, 0x2040A0), 2);
+        }) {}
 };
 
 Pane& PaneOf(OffscreenWindow& w, int tag) {
@@ -114,6 +99,7 @@ TEST(EditorWindow, WidePropertyNamesSpellTheSameNames) {
   const std::wstring w(wide.text);
   EXPECT_EQ(w, L"KestinEQ.dropTarget");
   EXPECT_EQ(std::wstring(Widened(kDropProcProperty).text), L"KestinEQ.dropProc");
+  EXPECT_EQ(std::string(kFramesProperty), "KestinEQ.frames");
 }
 
 TEST(HostedEditor, SizesWithoutAWindow) {
@@ -166,6 +152,35 @@ TEST(EditorWindowFactory, APlatformWindowOnlyInTheWindowsBuild) {
   PanesPlugin p;
   EXPECT_EQ(OpenPlatformEditorWindow(p, nullptr), nullptr);
   EXPECT_FALSE(p.EditorIsOpen());
+}
+
+// Files dropped on the window go to its drop target wherever they land, and to nothing without
+// one: the one way a drop reaches a control.
+TEST(EditorWindow, DropsGoToTheDropTarget) {
+  struct Catcher final : Control {
+    explicit Catcher(const Rect& r) : Control(r) {}
+    void Draw(graphics::Graphics&) override {}
+    void OnDrop(const char* path) override { paths.emplace_back(path); }
+    std::vector<std::string> paths;
+  };
+  PanesPlugin p;
+  OffscreenWindow w(p);
+  auto* under = new Catcher({0, 0, 900, 500});
+  auto* target = new Catcher({10, 10, 20, 20});
+  w.Graphics()->AttachControl(target);
+  w.Graphics()->AttachControl(under);
+  w.Drop("/a/first.kestinpreset", 450, 250);
+  EXPECT_TRUE(target->paths.empty()) << "no drop target yet";
+  EXPECT_TRUE(under->paths.empty()) << "the control under the point is not the target";
+  w.SetDropTarget(target);
+  w.Drop("/a/second.kestinpreset", 450, 250);
+  w.Drop("/a/third.kestinpreset", 15, 15);
+  EXPECT_EQ(target->paths,
+            (std::vector<std::string>{"/a/second.kestinpreset", "/a/third.kestinpreset"}));
+  EXPECT_TRUE(under->paths.empty());
+  w.SetDropTarget(nullptr);
+  w.Drop("/a/fourth.kestinpreset", 15, 15);
+  EXPECT_EQ(target->paths.size(), 2u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "plugin/params/param_ids.h"
 #include "tests/ui/editor_fixture.h"
 #include "ui/editor_build.h"
+#include "ui/editor_layout.h"
 #include "ui/graph/band_edit_model.h"
 #include "ui/graph/display_tick.h"
 #include "ui/graph/frequency_axis.h"
@@ -24,7 +25,7 @@ using Event = kestin::test::RecordingHost::Event;
 struct GraphFixture : ::testing::Test {
   EditorFixture editor;
 
-  Graph& TheGraph() { return *dynamic_cast<Graph*>(&editor.Tag(1)); }
+  Graph& TheGraph() { return *dynamic_cast<Graph*>(&editor.Tag(kTagGraph)); }
   GraphSlider& Slider(int index) { return *dynamic_cast<GraphSlider*>(&editor.Tag(16 + index)); }
   BandEditModel& Model() { return *TheGraph().model; }
   GraphGeometry Geo() { return TheGraph().Geometry(); }

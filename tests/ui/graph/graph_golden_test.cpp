@@ -38,7 +38,7 @@ struct GraphGolden : GraphFixture {
     g->SetDrawRegion(r);
     g->FillRect(graphics::Color::FromRgb(0x0C0D10), r);
     TheGraph().Draw(*g);
-    for (int tag : {16, 17, 18}) {
+    for (int tag : {kTagWarpSlider, kTagRangeSlider, kTagNodeLayer}) {
       framework::Control& c = editor.Tag(tag);
       g->SetDrawRegion(c.GetRECT().Intersect(r));
       c.Draw(*g);

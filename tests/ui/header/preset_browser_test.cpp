@@ -449,7 +449,7 @@ TEST(PresetBrowser, ADroppedPresetFileIsImportedAndLoaded) {
   ASSERT_TRUE(b.window->GetProperty(framework::kDropTargetProperty, target));
   EXPECT_EQ(target, reinterpret_cast<intptr_t>(&b.Tag(kTagPresetBrowser)));
   b.Edits().clear();
-  EXPECT_TRUE(DeliverDroppedFile(*b.window, source.c_str()));
+  b.window->Drop(source.c_str(), 640, 360);  // anywhere: the drop target takes it
   EXPECT_EQ(b.Current(), User("Dropped Kick"));
   EXPECT_NEAR(b.Value(kParamOutputGain), -2.5, 1e-12);
   EXPECT_EQ(ListUserPresets(b.folderText), std::vector<std::string>{"Dropped Kick"});
@@ -466,7 +466,7 @@ TEST(PresetBrowser, ADroppedFileThatIsNoPresetChangesNothing) {
   std::ofstream(fake) << "not a preset chunk";
   b.host->SetParam(kParamOutputGain, 3.0);
   b.Edits().clear();
-  for (const std::string& path : {text, fake}) DeliverDroppedFile(*b.window, path.c_str());
+  for (const std::string& path : {text, fake}) b.window->Drop(path.c_str(), 640, 360);
   EXPECT_EQ(b.Current(), Factory(0));
   EXPECT_EQ(b.Value(kParamOutputGain), 3.0);
   EXPECT_TRUE(ListUserPresets(b.folderText).empty());
@@ -479,7 +479,7 @@ TEST(PresetBrowser, ClosingTheEditorRemovesTheDropTarget) {
   ASSERT_TRUE(b.window->GetProperty(framework::kDropTargetProperty, target));
   b.window->Close();
   EXPECT_FALSE(b.window->GetProperty(framework::kDropTargetProperty, target));
-  EXPECT_FALSE(DeliverDroppedFile(*b.window, "/nowhere/x.kestinpreset"));
+  b.window->Drop("/nowhere/x.kestinpreset", 640, 360);  // reaches nothing
 }
 
 // A second editor in a window that already has a drop target: the target is always the new

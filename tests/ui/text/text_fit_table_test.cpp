@@ -3,10 +3,11 @@
 // alone at the same place, and its ink must lie inside the room it was given (its box less
 // padding and any chevron or icon beside it), keep a clear gap to every other text's ink, and
 // touch no other item: around its ink, the same frame drawn without any text shows no edge.
-// The states: the main screen in both phase modes with GAIN SCALE at 100 % and at 200 % and a
-// long modified preset name; the band panel in both layouts for every band type (each placement
-// among them) with dynamics on; the band readout; the header lists, the preset list, the delete
-// confirmation of a long name and the panel's type and placement lists.
+// The states: the main screen in both phase modes with GAIN SCALE at 100 % and at 200 %, B live
+// and the graph's note names; a long user preset name; the band panel in both layouts for every
+// band type (each placement among them) with dynamics on, and with the no-signal warning and the
+// boost meter; the band readout; the header lists with a sub-menu open, the preset list, the
+// delete confirmation of a long name and the panel's type and placement lists.
 // KESTIN_TEXT_FIT_DUMP=<folder> writes every checked frame there, to look at.
 #include <gtest/gtest.h>
 
@@ -272,6 +273,15 @@ class TextFitTable : public PanelFixture, public ::testing::WithParamInterface<F
     return false;
   }
 
+  // The list that is showing (each header menu has a list of its own).
+  PopupList* OpenPopup() {
+    for (int i = editor.G().NControls() - 1; i >= 0; --i) {
+      auto* list = dynamic_cast<PopupList*>(editor.G().GetControl(i));
+      if (list != nullptr && !list->IsHidden()) return list;
+    }
+    return nullptr;
+  }
+
   void OpenList(int tag) {
     const graphics::Rect r = editor.RectOf(tag);
     Win().Advance(600);
@@ -303,6 +313,22 @@ TEST_P(TextFitTable, MainScreen) {
     Check("header list " + std::to_string(tag));
     CloseList();
   }
+  // The analyzer list with its first sub-menu open.
+  OpenList(kTagAnalyzerMenu);
+  if (PopupList* list = OpenPopup()) {
+    const float y = PopupList::RowTop(list->MainPanel(), 0) + 9;
+    Win().MouseMove(list->MainPanel().left + 40, y);
+    Win().Frame();
+    EXPECT_EQ(list->OpenSubmenu(), 0);
+    Check("analyzer sub-menu");
+  }
+  CloseList();
+  // B live (the toggle and the copy button read the other way) and the graph's note names.
+  editor.Eq().presetSlots.ToggleAB();
+  editor.Eq().viewState.notes.store(true);
+  editor.G().SetAllControlsDirty();
+  Win().Frame();
+  Check("B live, notes");
   RecordProperty("states", states);
   RecordProperty("texts", texts);
 }
@@ -320,7 +346,7 @@ TEST_P(TextFitTable, LongPresetNameAndItsDeleteConfirmation) {
   OpenList(kTagPresetBrowser);
   Check("preset list with a long user name");
   // Delete: the next frame asks, with the name in the list's title.
-  auto* list = dynamic_cast<PopupList*>(editor.G().GetControl(editor.G().NControls() - 1));
+  PopupList* list = OpenPopup();
   ASSERT_NE(list, nullptr);
   const auto& items = list->Items();
   for (size_t i = 0; i < items.size(); ++i) {
@@ -363,6 +389,34 @@ TEST_P(TextFitTable, BandPanelEveryTypeBothLayouts) {
       Win().Frame();
       Check(std::string(mini ? "mini" : "normal") + " panel, type " + std::to_string(type));
     }
+  }
+}
+
+// An active band with a flat curve (its node mid-graph), dynamics on an external side-chain that
+// stays silent (the no-signal warning) and a positive range (the boost meter's labels).
+TEST_P(TextFitTable, BandPanelWarningAndBoostMeter) {
+  for (bool mini : {false, true}) {
+    editor.Eq().viewState.panelMini.store(mini);
+    SetBand(6, {{kBandActive, 1},
+                {kBandType, kTypeBell},
+                {kBandFrequency, 3000.0},
+                {kBandGain, 0.0},
+                {kBandDynamics, 1},
+                {kBandRange, 12.0},
+                {kBandSidechain, kSourceExternal}});
+    Select(6);
+    kestin::test::HeadlessHost& host = *editor.host;
+    host.sidechainLeft = host.sidechainRight = true;
+    for (int ch = 0; ch < 4; ++ch) host.Fill(ch, 0.0, 256);
+    host.Process(256);
+    editor.Eq().engine.bandGainDb[6].store(7.5f);
+    editor.Eq().engine.bandGainPeakDb[6].store(9.2f);
+    Win().Run(3200);
+    host.Process(256);
+    Win().Run(100);
+    Win().MouseMove(2, 2);
+    ASSERT_TRUE(ThePanel().SignalWarning());
+    Check(std::string(mini ? "mini" : "normal") + " panel, no-signal warning, boost meter");
   }
 }
 

@@ -68,18 +68,26 @@ TEST(TextFit, BelowTheFloorCutsWithAnEllipsisAtACharacterBoundary) {
   EXPECT_EQ(ElideToWidth(*g, style, "Kick", 1000.0f), "Kick\xE2\x80\xA6");
 }
 
-TEST(TextFit, RowsLeavingTheRoomShrinkAboutTheMiddle) {
+TEST(TextFit, RowsLeavingTheRoomMoveIntoItOrShrink) {
   auto g = test::MakeGraphics(400, 40);
   const graphics::Text style = MakeTextStyle(12, 0xFFFFFF, "Kestin-Inter-Bold");
   const Rect bounds{0, 0, 200, 30};
   float top = 0, bottom = 0;
   InkRows(bounds, style.size, top, bottom, "SIDECH");
-  const Rect room{0, top + 1.0f, 200, 30};
-  const FittedText fit = FitText(*g, style, "SIDECH", bounds, room);
+  // Room enough below: the same size, moved down into the room (one device pixel inside).
+  const Rect lower{0, top + 3.0f, 200, 40};
+  FittedText fit = FitText(*g, style, "SIDECH", bounds, lower);
+  EXPECT_EQ(fit.style.size, style.size);
+  EXPECT_NEAR(fit.bounds.T - bounds.T, 4.0f, 1e-4);
+  // A room lower than the rows: centred in it, and smaller.
+  const float middle = 0.5f * (top + bottom);
+  const Rect low{0, middle - 4.5f, 200, middle + 4.5f};
+  fit = FitText(*g, style, "SIDECH", bounds, low);
   EXPECT_LT(fit.style.size, style.size);
-  EXPECT_EQ(fit.bounds.T, bounds.T);
+  EXPECT_NEAR(fit.bounds.MH(), bounds.MH(), 1e-4);
   InkRows(fit.bounds, fit.style.size, top, bottom, "SIDECH");
-  EXPECT_GE(top, room.T - 0.01f);
+  EXPECT_GE(top, low.T);
+  EXPECT_LE(bottom, low.B);
   // Descenders need more room below than capitals.
   float capsBottom = 0, descBottom = 0;
   InkRows(bounds, style.size, top, capsBottom, "SIDECH");
