@@ -18,6 +18,7 @@
 #include "plugin/kestin_eq_factory.h"
 #include "plugin/params/param_defs.h"
 #include "tests/support/headless_host.h"
+#include "tests/support/signals.h"
 #include "ui/analyzer/analyzer.h"
 #include "ui/analyzer/analyzer_drawing.h"
 #include "ui/analyzer/analyzer_fft.h"
@@ -160,23 +161,6 @@ BENCHMARK(BM_ClearFrame)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
-// Pink noise (white noise through a sum of three one-pole low-passes), fixed seed.
-class PinkNoise {
- public:
-  double Next() {
-    const double w = white_(rng_);
-    b0_ = 0.99765 * b0_ + w * 0.0990460;
-    b1_ = 0.96300 * b1_ + w * 0.2965164;
-    b2_ = 0.57000 * b2_ + w * 1.0526913;
-    return 0.05 * (b0_ + b1_ + b2_ + w * 0.1848);
-  }
-
- private:
-  std::mt19937 rng_{5};
-  std::uniform_real_distribution<double> white_{-1.0, 1.0};
-  double b0_ = 0, b1_ = 0, b2_ = 0;
-};
-
 // One second of an open 1280 x 720 (logical) editor at 60 frames per second at the display scale
 // of the first argument, the analyzer due every 25 ms; with audio (pink noise through the
 // module, processed outside the timing) every analyzer run changes the traces and the graph
@@ -200,7 +184,7 @@ void EditorSecond(benchmark::State& state, bool audio, bool allBands = false) {
   }
   framework::OffscreenWindow window(host.Plugin(), static_cast<float>(state.range(0)));
   window.Run(200);
-  PinkNoise pink;
+  kestin::test::PinkNoise pink{5};
   for (auto _ : state) {
     for (int frame = 0; frame < 60; ++frame) {
       if (audio) {

@@ -36,4 +36,23 @@ inline double Rms(const std::vector<double>& x, std::size_t from = 0) {
   return x.size() > from ? std::sqrt(sum / static_cast<double>(x.size() - from)) : 0.0;
 }
 
+// Pink noise: white noise in [-1, 1) from std::mt19937 through a sum of three one-pole
+// low-passes; one sample per Next().
+class PinkNoise {
+ public:
+  explicit PinkNoise(unsigned seed) : rng_(seed) {}
+  double Next() {
+    const double w = white_(rng_);
+    b0_ = 0.99765 * b0_ + w * 0.0990460;
+    b1_ = 0.96300 * b1_ + w * 0.2965164;
+    b2_ = 0.57000 * b2_ + w * 1.0526913;
+    return 0.05 * (b0_ + b1_ + b2_ + w * 0.1848);
+  }
+
+ private:
+  std::mt19937 rng_;
+  std::uniform_real_distribution<double> white_{-1.0, 1.0};
+  double b0_ = 0, b1_ = 0, b2_ = 0;
+};
+
 }  // namespace kestin::test

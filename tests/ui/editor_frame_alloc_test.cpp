@@ -8,26 +8,11 @@
 #include "dsp/layout.h"
 #include "plugin/params/param_defs.h"
 #include "tests/support/alloc_counter.h"
+#include "tests/support/signals.h"
 #include "tests/ui/editor_fixture.h"
 
 namespace kestin::ui {
 namespace {
-
-class PinkNoise {
- public:
-  double Next() {
-    const double w = white_(rng_);
-    b0_ = 0.99765 * b0_ + w * 0.0990460;
-    b1_ = 0.96300 * b1_ + w * 0.2965164;
-    b2_ = 0.57000 * b2_ + w * 1.0526913;
-    return 0.05 * (b0_ + b1_ + b2_ + w * 0.1848);
-  }
-
- private:
-  std::mt19937 rng_{9};
-  std::uniform_real_distribution<double> white_{-1.0, 1.0};
-  double b0_ = 0, b1_ = 0, b2_ = 0;
-};
 
 TEST(EditorAllocations, OpenEditorFramesAllocateNothing) {
   for (const float scale : {1.0f, 2.0f}) {
@@ -40,7 +25,7 @@ TEST(EditorAllocations, OpenEditorFramesAllocateNothing) {
       eq.GetParam(BandParamIndex(b, kBandFrequency)).Set(30.0 * std::pow(1.5, b));
       eq.GetParam(BandParamIndex(b, kBandGain)).Set((b % 3 - 1) * 4.0);
     }
-    PinkNoise pink;
+    kestin::test::PinkNoise pink{9};
     auto second = [&](int frames, std::size_t* allocations) {
       for (int frame = 0; frame < frames; ++frame) {
         for (int i = 0; i < 256; ++i) f.host->in[0][i] = f.host->in[1][i] = pink.Next();
